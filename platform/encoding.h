@@ -1,0 +1,19 @@
+// The one place where text crosses between UTF-8 (database, terminal, command
+// line) and Windows-1252 (everything inside the module, the form, the pages).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vta {
+
+// Converts into out (capacity cap) and returns the number of bytes written; a
+// character that Windows-1252 cannot hold becomes '?', a malformed sequence too.
+std::size_t utf8_to_cp1252(std::string_view in, char* out, std::size_t cap);
+std::string utf8_to_cp1252(std::string_view in);
+
+void append_cp1252_as_utf8(std::string_view in, std::string& out);
+std::string cp1252_to_utf8(std::string_view in);
+
+}  // namespace vta
