@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <charconv>
+#include <ctime>
 
 namespace vta {
 
@@ -25,17 +26,27 @@ bool civil_from_day(DayNumber n, int& y, int& m, int& d) {
     return true;
 }
 
+namespace {
+std::tm local_now(long& centiseconds) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    ::localtime_r(&ts.tv_sec, &tm);
+    centiseconds = ts.tv_nsec / 10'000'000;
+    return tm;
+}
+}  // namespace
+
 DayNumber today() {
-    const auto now = current_zone()->to_local(system_clock::now());
-    const year_month_day ymd{floor<days>(now)};
-    return day_number(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-                      static_cast<int>(static_cast<unsigned>(ymd.day())));
+    long cs = 0;
+    const std::tm tm = local_now(cs);
+    return day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 std::int32_t time_of_day() {
-    const auto now = current_zone()->to_local(system_clock::now());
-    const auto since_midnight = now - floor<days>(now);
-    return static_cast<std::int32_t>(duration_cast<milliseconds>(since_midnight).count() / 10) + 1;
+    long cs = 0;
+    const std::tm tm = local_now(cs);
+    return static_cast<std::int32_t>(((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100 + cs) + 1;
 }
 
 DayNumber TableDate::to_day() const {

@@ -1,0 +1,3 @@
+#include "run/run.h"
+
+extern "C" __attribute__((visibility("default"))) void VTA51(void) { vta::run_vta51(); }

@@ -1,0 +1,7 @@
+#include "run/run.h"
+
+namespace vta {
+
+void run_vta51() {}
+
+}  // namespace vta
