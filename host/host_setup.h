@@ -1,0 +1,41 @@
+// What the host application decides before it calls the module: the company
+// database, the answers of the output-device dialog, the preview's answer.
+// The vta51 command fills it from its options; tests fill it directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vta {
+
+struct DeviceAnswers {
+    std::string destino = "Pantalla";  // Windows-1252, passed on as typed
+    std::string tmpfile;
+    std::string genprint;
+    int copias = 1;
+    bool slcfont = false;
+    std::string typeface;
+    int fontsize = 0, fontcolor = 0, fontstyle = 0;
+    bool landscape = false;
+    // The dialog was not completed: PROCESO left blank, or the response not 1.
+    bool clear_proceso = false;
+    bool not_accepted = false;
+    // Show the window dialog, prefilled from these answers (when windows are on).
+    bool ask = false;
+};
+
+struct HostSetup {
+    std::string database;            // SQLite file or postgresql:// URI
+    DeviceAnswers device;
+    std::uint8_t preview_answer = 0; // what a headless preview answers: nonzero prints
+    bool windows = false;            // real windows (Qt) instead of the headless face
+    bool trace_tables = false;
+    // Settings served before the company table (a host may keep them elsewhere).
+    std::function<std::optional<std::string>(std::string_view key)> settings;
+};
+
+HostSetup& host_setup();
+
+}  // namespace vta

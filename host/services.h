@@ -1,0 +1,30 @@
+// Host environment and utility services the module calls.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vta {
+
+// 1 when the company database grants the user the process of the application, else 0.
+std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process);
+
+// The output-device dialog: fills the KRX output globals and GLOBALRESPONSE.
+void O_GETDEV();
+
+// One complete SQL string literal for text (quotes doubled): no input can end
+// the literal or change the statement.
+std::string FNSQLFMT(std::string_view text);
+
+// The value of a company setting, or the default when the company has none.
+std::string LEERVSV(std::string_view key, std::optional<std::uint8_t> flag = std::nullopt,
+                    std::optional<std::string_view> description = std::nullopt,
+                    std::optional<std::string_view> type = std::nullopt,
+                    std::optional<std::string_view> default_value = std::nullopt);
+
+// The amount in Spanish words, upper case, Windows-1252, as Colombian invoices write it.
+std::string MONTOESC(double amount);
+
+}  // namespace vta

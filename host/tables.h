@@ -1,0 +1,54 @@
+// The host data library as the module uses it: per table a relation object
+// (open, close) and an access object (use, SQL selection, look-up by key),
+// all belonging to the calling thread and filling that thread's record buffer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vta {
+
+enum class TableId { FCT, FCTI, IPF, PRO, CIU, RET, GCSS, DTS, WDUM };
+std::string_view table_name(TableId t);
+
+enum class Key { IPFLLAVE, PROLLAVE, CIULLAVE };
+
+class Relation {
+public:
+    explicit Relation(TableId t) : table_(t) {}
+    // The argument is the host's open mode; each open is undone by one close.
+    void open(int mode);
+    void close(int mode);
+    int opens() const { return opens_; }
+private:
+    TableId table_;
+    int opens_ = 0;
+};
+
+class Access {
+public:
+    explicit Access(TableId t) : table_(t) {}
+    void use(int mode);
+    // Sets the statement (Windows-1252 text) that the following next() reads.
+    void set_sql(std::string_view statement);
+    // Fills the record with the next row; 0 on success, nonzero when there is no
+    // row or the statement failed.
+    int next();
+    // Looks up the row whose key fields equal those in the record buffer; 0 when
+    // found. fetch leaves the record as it was when nothing is found; get
+    // reports an error (nonzero) the same way.
+    int fetch(Key key);
+    int get(Key key);
+private:
+    TableId table_;
+};
+
+Relation& relation(TableId t);
+Access& access(TableId t);
+
+// What the calling thread did with its tables, when tracing is on (host set-up):
+// lines like "open FCT 0", "close WDUM 0", "use PRO 2".
+std::vector<std::string>& table_trace();
+
+}  // namespace vta

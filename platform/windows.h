@@ -1,0 +1,58 @@
+// The window system behind one interface. Headless: titles, texts and message
+// dialogs go to standard error, nothing blocks. Qt: real windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vta {
+
+enum class ControlKind { progress_bar, text_centred, button };
+
+struct WindowControl {
+    int number;
+    ControlKind kind;
+    int x, y, width, height;  // dialog units
+    std::string_view text;    // Windows-1252
+};
+
+struct WindowSpec {
+    std::string_view title;   // Windows-1252
+    int width, height;        // dialog units
+    std::span<const WindowControl> controls;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual void open() = 0;
+    virtual bool is_open() const = 0;
+    virtual void set_title(std::string_view text) = 0;
+    virtual void set_text(int control, std::string_view text) = 0;
+    // Processes pending events once, acts on none of them, never blocks; also
+    // shows the current value of the bound progress byte.
+    virtual void event_pass() = 0;
+    virtual std::string_view title() const = 0;
+    virtual std::string_view text(int control) const = 0;
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t* bound_value) = 0;
+    // Modal message with the information icon and one OK button.
+    virtual void message(std::string_view text, std::string_view caption) = 0;
+    virtual bool headless() const = 0;
+};
+
+// The window system in use; headless until select_windows(true) finds a display.
+WindowSystem& window_system();
+void select_windows(bool windows);
+
+// Factory of the Qt face, defined by the Qt window code; nullptr when no display can be used.
+std::unique_ptr<WindowSystem> make_qt_window_system();
+
+}  // namespace vta

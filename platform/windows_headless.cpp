@@ -1,0 +1,86 @@
+// The headless face: every window text a person would read goes to standard
+// error as one line, in UTF-8, and nothing waits for a person.
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/windows.h"
+
+namespace vta {
+
+namespace {
+
+void say(std::string_view label, std::string_view text_1252) {
+    std::string line(label);
+    append_cp1252_as_utf8(text_1252, line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+class HeadlessWindow final : public Window {
+public:
+    explicit HeadlessWindow(const WindowSpec& spec) : title_(spec.title) {
+        for (const auto& c : spec.controls) texts_[c.number] = std::string(c.text);
+    }
+    void open() override {
+        open_ = true;
+        say("Ventana: ", title_);
+    }
+    bool is_open() const override { return open_; }
+    void set_title(std::string_view t) override {
+        title_ = t;
+        if (open_) say("Ventana: ", title_);
+    }
+    void set_text(int control, std::string_view t) override {
+        auto& slot = texts_[control];
+        slot = t;
+        if (open_ && !slot.empty()) say("", slot);
+    }
+    void event_pass() override {}
+    std::string_view title() const override { return title_; }
+    std::string_view text(int control) const override {
+        const auto it = texts_.find(control);
+        return it == texts_.end() ? std::string_view{} : std::string_view{it->second};
+    }
+private:
+    std::string title_;
+    std::map<int, std::string> texts_;
+    bool open_ = false;
+};
+
+class HeadlessWindowSystem final : public WindowSystem {
+public:
+    std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t*) override {
+        return std::make_unique<HeadlessWindow>(spec);
+    }
+    void message(std::string_view text, std::string_view caption) override {
+        std::string label = "Mensaje [";
+        append_cp1252_as_utf8(caption, label);
+        label += "]: ";
+        say(label, text);
+    }
+    bool headless() const override { return true; }
+};
+
+std::mutex g_mutex;
+std::unique_ptr<WindowSystem> g_system;
+
+}  // namespace
+
+WindowSystem& window_system() {
+    std::lock_guard lock(g_mutex);
+    if (!g_system) g_system = std::make_unique<HeadlessWindowSystem>();
+    return *g_system;
+}
+
+void select_windows(bool windows) {
+    std::unique_ptr<WindowSystem> chosen;
+    if (windows) chosen = make_qt_window_system();
+    if (!chosen) chosen = std::make_unique<HeadlessWindowSystem>();
+    std::lock_guard lock(g_mutex);
+    g_system = std::move(chosen);
+}
+
+}  // namespace vta
