@@ -3,6 +3,11 @@
 
 namespace vta {
 
+class TextFile;
+
 void run_vta51();
+
+// The calling thread's plain text file object; nullptr before the thread's first run.
+const TextFile* thread_plain_file();
 
 }  // namespace vta
