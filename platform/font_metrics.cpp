@@ -1,0 +1,100 @@
+#include "platform/font_metrics.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+#include "platform/encoding.h"
+#include "platform/qt_app.h"
+
+namespace vta {
+
+namespace {
+
+std::array<char16_t, 256> make_cp1252_table() {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const QString s = QString::fromUtf8(cp1252_to_utf8(std::string_view(&c, 1)));
+        table[b] = s.size() == 1 ? s[0].unicode() : u'\uFFFD';
+    }
+    return table;
+}
+
+struct Key {
+    char face[32];
+    std::int16_t height, weight;
+    std::uint8_t italic;
+    bool operator<(const Key& o) const {
+        const int c = std::memcmp(face, o.face, sizeof face);
+        if (c != 0) return c < 0;
+        return std::tie(height, weight, italic) < std::tie(o.height, o.weight, o.italic);
+    }
+};
+
+std::int16_t to_units(qreal v) { return static_cast<std::int16_t>(std::lround(v)); }
+
+std::unique_ptr<FontMetrics> measure(const FontSpec& spec) {
+    const QFont font = qt_font(spec);
+    const QFontMetricsF fm(font);
+    auto m = std::make_unique<FontMetrics>();
+    for (int b = 0x20; b < 256; ++b) {
+        const char16_t u = cp1252_unicode(static_cast<unsigned char>(b));
+        if (b == 0x7F || u == u'\uFFFD') continue;
+        m->advance[b] = to_units(fm.horizontalAdvance(QChar(u)));
+    }
+    m->ascent = to_units(fm.ascent());
+    m->descent = to_units(fm.descent());
+    return m;
+}
+
+}  // namespace
+
+QFont qt_font(const FontSpec& spec) {
+    ensure_gui_application();
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("EB Garamond"));
+        return true;
+    }();
+    (void)substituted;
+    QFont font(QString::fromLatin1(spec.face_name()));
+    font.setPixelSize(std::max(1, std::abs(static_cast<int>(spec.height))));
+    font.setWeight(static_cast<QFont::Weight>(spec.weight > 0 ? std::clamp<int>(spec.weight, 1, 1000) : 400));
+    font.setItalic(spec.italic != 0);
+    font.setUnderline(spec.underline != 0);
+    font.setStrikeOut(spec.strikeout != 0);
+    // Design advances, not ones rounded to a device grid.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+char16_t cp1252_unicode(unsigned char byte) {
+    static const std::array<char16_t, 256> table = make_cp1252_table();
+    return table[byte];
+}
+
+const FontMetrics& metrics_for(const FontSpec& font) {
+    Key key{};
+    std::memcpy(key.face, font.face, sizeof key.face);
+    key.height = font.height;
+    key.weight = font.weight;
+    key.italic = font.italic;
+    static std::mutex mutex;
+    static std::map<Key, std::unique_ptr<FontMetrics>> cache;
+    const std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, measure(font)).first;
+    return *it->second;
+}
+
+}  // namespace vta

@@ -1,0 +1,13 @@
+// The Qt application object that fonts, images and painting need.
+#pragma once
+
+namespace vta {
+
+// Creates the process's Qt application when none exists yet: a QGuiApplication
+// on the offscreen platform, or, when widgets is true and a display is there, a
+// QApplication on the default platform. Safe to call any number of times and
+// from any thread; the object lives until the process ends. An application
+// created earlier (by the host or by an earlier call) is kept as it is.
+void ensure_gui_application(bool widgets = false);
+
+}  // namespace vta

@@ -1,0 +1,286 @@
+#include "platform/wmf_writer.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/font_metrics.h"
+
+namespace vta {
+
+namespace {
+
+using namespace wmf;
+
+// Little-endian, field by field: the format has unaligned 32-bit fields.
+class Writer {
+public:
+    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void u8(std::uint8_t v) { out_.push_back(v); }
+    void u16(std::uint16_t v) {
+        out_.push_back(static_cast<std::uint8_t>(v));
+        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void s16(int v) { u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v))); }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        out_.insert(out_.end(), b, b + n);
+    }
+    void put_u16(std::size_t at, std::uint16_t v) {
+        out_[at] = static_cast<std::uint8_t>(v);
+        out_[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    void put_u32(std::size_t at, std::uint32_t v) {
+        put_u16(at, static_cast<std::uint16_t>(v));
+        put_u16(at + 2, static_cast<std::uint16_t>(v >> 16));
+    }
+
+    // A record's size is known only when its parameters are written.
+    void begin(Function f) {
+        record_at_ = out_.size();
+        u32(0);
+        u16(f);
+    }
+    void end() {
+        if ((out_.size() - record_at_) % 2) u8(0);
+        const auto words = static_cast<std::uint32_t>((out_.size() - record_at_) / 2);
+        put_u32(record_at_, words);
+        if (words > max_record_) max_record_ = words;
+    }
+    void record(Function f, std::initializer_list<int> params) {
+        begin(f);
+        for (int p : params) s16(p);
+        end();
+    }
+
+    std::size_t size() const { return out_.size(); }
+    std::uint32_t max_record() const { return max_record_; }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::size_t record_at_ = 0;
+    std::uint32_t max_record_ = 0;
+};
+
+// Mirror of the player's object table: a new object takes the lowest free slot.
+class Objects {
+public:
+    std::uint16_t create() {
+        std::size_t i = 0;
+        while (i < used_.size() && used_[i]) ++i;
+        used_[i] = true;
+        if (i + 1 > high_) high_ = i + 1;
+        return static_cast<std::uint16_t>(i);
+    }
+    void release(std::uint16_t i) { used_[i] = false; }
+    bool used(std::size_t i) const { return used_[i]; }
+    std::size_t high() const { return high_; }
+    static constexpr std::size_t kSlots = 8;  // a page never holds more than four at once
+
+private:
+    std::array<bool, kSlots> used_{};
+    std::size_t high_ = 0;
+};
+
+void color_ref(Writer& w, std::uint32_t c) { w.u32(c & 0x00FFFFFF); }
+
+std::uint16_t create_pen(Writer& w, Objects& objects, std::uint16_t style) {
+    w.begin(kCreatePenIndirect);
+    w.u16(style);
+    w.s16(0);  // width 0: the thinnest line the device draws
+    w.s16(0);
+    color_ref(w, 0);
+    w.end();
+    return objects.create();
+}
+
+std::uint16_t create_font(Writer& w, Objects& objects, const FontSpec& f) {
+    w.begin(kCreateFontIndirect);
+    w.s16(f.height);
+    w.s16(0);  // width: the face's own proportions
+    w.s16(0);  // escapement
+    w.s16(0);  // orientation
+    w.s16(f.weight);
+    w.u8(f.italic);
+    w.u8(f.underline);
+    w.u8(f.strikeout);
+    w.u8(f.charset);
+    w.u8(0);  // out precision
+    w.u8(0);  // clip precision
+    w.u8(0);  // quality
+    w.u8(f.pitch_family);
+    w.bytes(f.face, sizeof f.face);
+    w.end();
+    return objects.create();
+}
+
+void text_out(Writer& w, const Page& page, const TextOp& t, const FontMetrics* metrics) {
+    std::string_view s = page.text_of(t);
+    if (s.size() > 0x7FFF) s = s.substr(0, 0x7FFF);
+    w.begin(kExtTextOut);
+    w.s16(t.y);
+    w.s16(t.x);
+    w.s16(static_cast<int>(s.size()));
+    w.u16(t.clipped ? kEtoClipped : 0);
+    if (t.clipped) {
+        w.s16(t.clip.left);
+        w.s16(t.clip.top);
+        w.s16(t.clip.right);
+        w.s16(t.clip.bottom);
+    }
+    w.bytes(s.data(), s.size());
+    if (s.size() % 2) w.u8(0);
+    // Advances always go in, so that readers lay the text out with our widths
+    // whatever font they substitute.
+    const auto dx = page.dx_of(t);
+    if (dx.size() >= s.size()) {
+        for (std::size_t i = 0; i < s.size(); ++i) w.s16(dx[i]);
+    } else {
+        for (char c : s) w.s16(metrics->advance[static_cast<unsigned char>(c)]);
+    }
+    w.end();
+}
+
+void stretch_dib(Writer& w, const ImageOp& im) {
+    const Dib& dib = *im.dib;
+    w.begin(kStretchDib);
+    w.u32(kSrcCopy);
+    w.u16(kDibRgbColors);
+    w.s16(dib.height);
+    w.s16(dib.width);
+    w.s16(0);  // ySrc
+    w.s16(0);  // xSrc
+    w.s16(im.dest.bottom - im.dest.top);
+    w.s16(im.dest.right - im.dest.left);
+    w.s16(im.dest.top);
+    w.s16(im.dest.left);
+    w.bytes(dib.bytes.data(), dib.bytes.size());
+    w.end();
+}
+
+}  // namespace
+
+void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
+    out.clear();
+    Writer w(out);
+
+    // Placeable header: a box of the page in thousandths of an inch.
+    w.u32(kPlaceableKey);
+    w.u16(0);  // handle
+    w.s16(0);
+    w.s16(0);
+    w.s16(page.width);
+    w.s16(page.height);
+    w.u16(kUnitsPerInch);
+    w.u32(0);  // reserved
+    std::uint16_t checksum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) checksum ^= static_cast<std::uint16_t>(out[i] | out[i + 1] << 8);
+    w.u16(checksum);
+
+    const std::size_t header_at = w.size();
+    w.u16(kMemoryMetafile);
+    w.u16(kHeaderWords);
+    w.u16(kVersion3);
+    w.u32(0);  // size, patched below
+    w.u16(0);  // number of objects, patched below
+    w.u32(0);  // largest record, patched below
+    w.u16(0);  // number of members
+
+    w.record(kSetMapMode, {kMapAnisotropic});
+    w.record(kSetWindowOrg, {0, 0});
+    w.record(kSetWindowExt, {page.height, page.width});
+    w.record(kSetBkMode, {kTransparent});
+    std::uint32_t text_color = 0;
+    w.begin(kSetTextColor);
+    color_ref(w, text_color);
+    w.end();
+
+    // An invisible page-sized rectangle first: readers that size the picture by
+    // what is drawn then see the whole page.
+    Objects objects;
+    std::uint16_t pen = create_pen(w, objects, kPenNull);
+    w.record(kSelectObject, {pen});
+    w.begin(kCreateBrushIndirect);
+    w.u16(kBrushSolid);
+    color_ref(w, kWhite);
+    w.u16(0);  // hatch
+    w.end();
+    const std::uint16_t brush = objects.create();
+    w.record(kSelectObject, {brush});
+    w.record(kRectangle, {page.height, page.width, 0, 0});
+
+    bool has_lines = false;
+    for (const DrawOp& op : page.ops) has_lines = has_lines || std::holds_alternative<LineOp>(op);
+    if (has_lines) {
+        const std::uint16_t solid = create_pen(w, objects, kPenSolid);
+        w.record(kSelectObject, {solid});
+        w.record(kDeleteObject, {pen});
+        objects.release(pen);
+        pen = solid;
+    }
+
+    // Metrics per page font, looked up once per page and only when a text lacks advances.
+    thread_local std::vector<const FontMetrics*> metrics;
+    metrics.assign(page.fonts.size(), nullptr);
+    int font_selected = -1;
+    std::uint16_t font_slot = 0;
+    bool align_set = false;
+    for (const DrawOp& op : page.ops) {
+        if (const auto* t = std::get_if<TextOp>(&op)) {
+            if (t->font >= page.fonts.size()) continue;
+            const FontSpec& f = page.fonts[t->font];
+            if (font_selected != t->font) {
+                // Create, select, then delete the old one: a selected object cannot be deleted.
+                const std::uint16_t slot = create_font(w, objects, f);
+                w.record(kSelectObject, {slot});
+                if (font_selected >= 0) {
+                    w.record(kDeleteObject, {font_slot});
+                    objects.release(font_slot);
+                }
+                font_slot = slot;
+                font_selected = t->font;
+            }
+            if ((f.color & 0x00FFFFFF) != text_color) {
+                text_color = f.color & 0x00FFFFFF;
+                w.begin(kSetTextColor);
+                color_ref(w, text_color);
+                w.end();
+            }
+            if (!align_set) {
+                w.record(kSetTextAlign, {kTaBaseline});
+                align_set = true;
+            }
+            if (t->dx_len < t->text_len && !metrics[t->font]) metrics[t->font] = &metrics_for(f);
+            text_out(w, page, *t, metrics[t->font]);
+        } else if (const auto* l = std::get_if<LineOp>(&op)) {
+            w.record(kMoveTo, {l->y1, l->x1});
+            w.record(kLineTo, {l->y2, l->x2});
+        } else if (const auto* im = std::get_if<ImageOp>(&op)) {
+            if (im->dib) stretch_dib(w, *im);
+        }
+    }
+
+    for (std::size_t i = 0; i < Objects::kSlots; ++i)
+        if (objects.used(i)) w.record(kDeleteObject, {static_cast<int>(i)});
+    w.begin(kEof);
+    w.end();
+
+    w.put_u32(header_at + 6, static_cast<std::uint32_t>((w.size() - header_at) / 2));
+    w.put_u16(header_at + 10, static_cast<std::uint16_t>(objects.high()));
+    w.put_u32(header_at + 12, w.max_record());
+}
+
+bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
+    write_wmf(page, scratch);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(scratch.data(), 1, scratch.size(), f) == scratch.size();
+    return std::fclose(f) == 0 && written;
+}
+
+}  // namespace vta
