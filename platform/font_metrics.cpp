@@ -70,6 +70,10 @@ QFont qt_font(const FontSpec& spec) {
     font.setPixelSize(std::max(1, std::abs(static_cast<int>(spec.height))));
     font.setWeight(static_cast<QFont::Weight>(spec.weight > 0 ? std::clamp<int>(spec.weight, 1, 1000) : 400));
     font.setItalic(spec.italic != 0);
+    // EB Garamond's only bold face lacks the Spanish accented capitals and ñ;
+    // the optical-size 08 faces have them all and Qt emboldens them for weight
+    // 700, as fontconfig does for other readers.
+    if (spec.face_name() == "Garamond") font.setStyleName(spec.italic ? QStringLiteral("08 Italic") : QStringLiteral("08 Regular"));
     font.setUnderline(spec.underline != 0);
     font.setStrikeOut(spec.strikeout != 0);
     // Design advances, not ones rounded to a device grid.

@@ -78,7 +78,7 @@ inline Page sample_page() {
     p.line(73, 1479, 8000, 1479);
     const std::int16_t advances[] = {100, 90, 80, 70, 60};
     p.text(6010, 302, garamond, "1.234", advances, nullptr);
-    p.text(448, 625, arial_red, "Valor en Letras:", {}, nullptr);
+    p.text(448, 3000, arial_red, "Valor en Letras:", {}, nullptr);
     p.text(4271, 73, arial_bold, "SUBTOTAL :", {}, nullptr);
     p.line(4250, 42, 7073, 42);
     p.image(Rect{115, 177, 115 + 1365, 177 + 740}, two_colour_dib(45, 24));

@@ -1,0 +1,122 @@
+#include "platform/qt_page_painter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPen>
+#include <QTransform>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/font_metrics.h"
+
+namespace vta {
+
+namespace {
+
+// A DIB is a BMP file without its 14-byte file header; Qt's BMP reader then
+// decodes every depth and compression a metafile may carry.
+QImage to_qimage(const Dib& dib) {
+    constexpr std::size_t kFileHeader = 14;
+    if (dib.bytes.size() < 40) return {};
+    thread_local std::vector<std::uint8_t> bmp;
+    bmp.assign(kFileHeader, 0);
+    bmp.insert(bmp.end(), dib.bytes.begin(), dib.bytes.end());
+    const auto put32 = [](std::uint8_t* p, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(&bmp[2], static_cast<std::uint32_t>(bmp.size()));
+    // Pixel data starts after the info header and the palette.
+    const std::uint32_t header = dib.bytes[0] | dib.bytes[1] << 8 | dib.bytes[2] << 16 | dib.bytes[3] << 24;
+    const unsigned bpp = dib.bytes[14] | dib.bytes[15] << 8;
+    const std::uint32_t used = dib.bytes[32] | dib.bytes[33] << 8 | dib.bytes[34] << 16 | dib.bytes[35] << 24;
+    const std::uint32_t palette = bpp <= 8 ? (used ? used : 1u << bpp) : 0;
+    put32(&bmp[10], static_cast<std::uint32_t>(kFileHeader + header + palette * 4));
+    return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
+}
+
+QColor qcolor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Text is drawn at its size on the target rather than scaled by the painter:
+// scaled text goes out as outlines, which lose synthetic bold and hinting.
+void draw_text(const Page& page, const TextOp& t, const QTransform& to_target, QPainter& painter) {
+    const std::string_view s = page.text_of(t);
+    const auto dx = page.dx_of(t);
+    if (t.clipped) {
+        painter.save();
+        // Right and bottom edges are outside the rectangle, as in GDI.
+        painter.setClipRect(
+            to_target.mapRect(QRectF(t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top)),
+            Qt::IntersectClip);
+    }
+    if (dx.size() >= s.size()) {
+        // Each character where the advances put it, as the writer measured them.
+        int x = t.x;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char16_t u = cp1252_unicode(static_cast<unsigned char>(s[i]));
+            if (u != u' ') painter.drawText(to_target.map(QPointF(x, t.y)), QString(QChar(u)));
+            x += dx[i];
+        }
+    } else {
+        QString text;
+        text.reserve(static_cast<qsizetype>(s.size()));
+        for (char c : s) text += QChar(cp1252_unicode(static_cast<unsigned char>(c)));
+        painter.drawText(to_target.map(QPointF(t.x, t.y)), text);
+    }
+    if (t.clipped) painter.restore();
+}
+
+}  // namespace
+
+void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
+    if (page.width <= 0 || page.height <= 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal sx = target.width() / page.width, sy = target.height() / page.height;
+    const QTransform to_target = QTransform::fromTranslate(target.left(), target.top()).scale(sx, sy);
+    const QTransform outer = painter.worldTransform();
+    const qreal dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+
+    QPen pen(Qt::black);
+    pen.setCosmetic(true);
+    pen.setWidth(1);
+    int font_set = -1;
+    for (const DrawOp& op : page.ops) {
+        if (const auto* t = std::get_if<TextOp>(&op)) {
+            if (t->font >= page.fonts.size()) continue;
+            if (font_set != t->font) {
+                const FontSpec& f = page.fonts[t->font];
+                QFont font = qt_font(f);
+                // The em height on the target, in points of the device.
+                font.setPointSizeF(std::max(0.1, std::abs(f.height) * sy * 72.0 / dpi));
+                painter.setFont(font);
+                painter.setPen(qcolor(f.color));
+                font_set = t->font;
+            }
+            draw_text(page, *t, to_target, painter);
+        } else if (const auto* l = std::get_if<LineOp>(&op)) {
+            painter.setPen(pen);
+            font_set = -1;  // the text colour goes with the pen
+            painter.drawLine(to_target.map(QPointF(l->x1, l->y1)), to_target.map(QPointF(l->x2, l->y2)));
+        } else if (const auto* im = std::get_if<ImageOp>(&op)) {
+            if (!im->dib) continue;
+            const QImage image = to_qimage(*im->dib);
+            if (image.isNull()) continue;
+            const Rect& d = im->dest;
+            painter.setWorldTransform(to_target * outer);
+            painter.drawImage(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
+            painter.setWorldTransform(outer);
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace vta

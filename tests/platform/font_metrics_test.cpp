@@ -1,0 +1,70 @@
+#include "platform/font_metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontInfo>
+
+#include <thread>
+
+namespace vta {
+namespace {
+
+TEST(FontMetrics, WidthsComeFromTheFont) {
+    const FontSpec arial = FontSpec::make("Arial", 10, true);
+    EXPECT_EQ(arial.height, -139);
+    EXPECT_EQ(arial.weight, 700);
+    EXPECT_EQ(arial.face_name(), "Arial");
+    const FontMetrics& m = metrics_for(arial);
+    EXPECT_GT(m.width("0"), 0);
+    EXPECT_GT(m.width("W"), m.width("i"));
+    EXPECT_EQ(m.width("0W"), m.advance['0'] + m.advance['W']);
+    EXPECT_EQ(m.width(""), 0);
+    EXPECT_GT(m.ascent, 0);
+    EXPECT_GT(m.descent, 0);
+    // Liberation Sans has Arial's widths: a bold digit is 0.556 em.
+    EXPECT_NEAR(m.advance['0'], 139 * 0.556, 1.5);
+    // Accented letters of Windows-1252 are measured too, the euro sign at 0x80 as well.
+    EXPECT_EQ(m.advance[0xF3], m.advance['o']);
+    EXPECT_GT(m.advance[0x80], 0);
+    EXPECT_EQ(m.advance['\n'], 0);
+
+    const FontMetrics& regular = metrics_for(FontSpec::make("Arial", 10, false));
+    EXPECT_NE(&regular, &m);
+    EXPECT_LT(regular.width("SUBTOTAL"), m.width("SUBTOTAL"));
+}
+
+TEST(FontMetrics, CachedOncePerFontAndSharedAcrossThreads) {
+    FontSpec f = FontSpec::make("Garamond", 8, false);
+    const FontMetrics* first = &metrics_for(f);
+    // The text colour does not change the widths.
+    f.color = 0x0000FF;
+    EXPECT_EQ(&metrics_for(f), first);
+    const FontMetrics* seen[4] = {};
+    std::thread threads[4];
+    for (int i = 0; i < 4; ++i)
+        threads[i] = std::thread([&seen, i] { seen[i] = &metrics_for(FontSpec::make("Garamond", 8, false)); });
+    for (auto& t : threads) t.join();
+    for (const auto* p : seen) EXPECT_EQ(p, first);
+}
+
+TEST(FontMetrics, FacesResolveToTheInstalledLookAlikes) {
+    const struct {
+        const char* face;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"}, {"Garamond", "EB Garamond"}};
+    for (const auto& c : cases) {
+        const QFontInfo info(qt_font(FontSpec::make(c.face, 10, false)));
+        EXPECT_EQ(info.family().toStdString(), c.family) << c.face;
+    }
+    // Bold Garamond is the emboldened regular face, which holds Ñ and ñ.
+    const QFontInfo bold(qt_font(FontSpec::make("Garamond", 10, true)));
+    EXPECT_EQ(bold.styleName().toStdString(), "08 Regular");
+    EXPECT_TRUE(bold.bold());
+    // Garamond is narrower than Arial: the widths are not one face's for all.
+    EXPECT_LT(metrics_for(FontSpec::make("Garamond", 10, false)).width("FACTURA"),
+              metrics_for(FontSpec::make("Arial", 10, false)).width("FACTURA"));
+}
+
+}  // namespace
+}  // namespace vta

@@ -1,0 +1,88 @@
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <fstream>
+
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// Top half red, bottom half blue, the top-left pixel transparent when alpha is there.
+QImage two_colour(int w, int h, QImage::Format format) {
+    QImage image(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixelColor(x, y, y < h / 2 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    if (image.hasAlphaChannel()) image.setPixelColor(0, 0, QColor(0, 0, 0, 0));
+    return image;
+}
+
+TEST(Image, DecodesEachFormatIntoABottomUpDib) {
+    test::TempDir dir;
+    const struct {
+        const char* file;
+        QImage::Format format;
+    } cases[] = {{"logo.bmp", QImage::Format_RGB32}, {"logo.png", QImage::Format_ARGB32}, {"logo.jpg", QImage::Format_RGB32}};
+    for (const auto& c : cases) {
+        const std::string path = (dir / c.file).string();
+        ASSERT_TRUE(two_colour(45, 24, c.format).save(QString::fromStdString(path))) << c.file;
+        const auto dib = load_dib(path, 1000, 1000);
+        ASSERT_TRUE(dib) << c.file;
+        EXPECT_EQ(dib->width, 45);
+        EXPECT_EQ(dib->height, 24);
+        const auto& b = dib->bytes;
+        ASSERT_EQ(b.size(), 40u + 136 * 24) << c.file;
+        EXPECT_EQ(le32(b, 0), 40u);
+        EXPECT_EQ(le32(b, 8), 24u);   // positive height: bottom-up
+        EXPECT_EQ(b[14], 24);         // bits per pixel
+        EXPECT_EQ(le32(b, 16), 0u);   // BI_RGB
+        EXPECT_EQ(le32(b, 20), 136u * 24);
+        // First stored row is the bottom one (blue), the last the top one (red); B, G, R order.
+        const std::size_t bottom = 40 + 136 * 0 + 3 * 20, top = 40 + 136 * 23 + 3 * 20;
+        EXPECT_GT(b[bottom], 200) << c.file;
+        EXPECT_LT(b[bottom + 2], 60) << c.file;
+        EXPECT_GT(b[top + 2], 200) << c.file;
+        EXPECT_LT(b[top], 60) << c.file;
+        if (c.format == QImage::Format_ARGB32) {
+            // The transparent top-left pixel is on white.
+            const std::size_t corner = 40 + 136 * 23;
+            EXPECT_EQ(b[corner], 255);
+            EXPECT_EQ(b[corner + 1], 255);
+            EXPECT_EQ(b[corner + 2], 255);
+        }
+    }
+}
+
+TEST(Image, ShrinksToTheBoundsKeepingProportions) {
+    test::TempDir dir;
+    const std::string path = (dir / "big.png").string();
+    ASSERT_TRUE(two_colour(400, 200, QImage::Format_RGB32).save(QString::fromStdString(path)));
+    const struct {
+        int max_w, max_h, w, h;
+    } cases[] = {{100, 100, 100, 50}, {1000, 40, 80, 40}, {0, 0, 400, 200}, {400, 200, 400, 200}};
+    for (const auto& c : cases) {
+        const auto dib = load_dib(path, c.max_w, c.max_h);
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(dib->width, c.w) << c.max_w << 'x' << c.max_h;
+        EXPECT_EQ(dib->height, c.h) << c.max_w << 'x' << c.max_h;
+        EXPECT_EQ(dib->bytes.size(), 40 + (static_cast<std::size_t>(c.w) * 3 + 3) / 4 * 4 * c.h);
+    }
+}
+
+TEST(Image, UnreadableFilesGiveNothing) {
+    test::TempDir dir;
+    std::ofstream(dir / "not.png") << "this is not a picture";
+    EXPECT_EQ(load_dib((dir / "not.png").string(), 100, 100), nullptr);
+    EXPECT_EQ(load_dib((dir / "missing.bmp").string(), 100, 100), nullptr);
+}
+
+}  // namespace
+}  // namespace vta

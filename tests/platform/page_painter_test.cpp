@@ -1,0 +1,91 @@
+#include "platform/qt_page_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "platform/qt_app.h"
+#include "platform/wmf_player.h"
+#include "platform/wmf_writer.h"
+#include "tests/platform/wmf_sample.h"
+
+namespace vta {
+namespace {
+
+// Pixels of the page at 100 dpi: one pixel is ten logical units.
+int dark_pixels(const QImage& image, int l, int t, int r, int b) {
+    int n = 0;
+    for (int y = std::max(0, t / 10); y < std::min(image.height(), b / 10); ++y)
+        for (int x = std::max(0, l / 10); x < std::min(image.width(), r / 10); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++n;
+    return n;
+}
+
+QImage painted(const Page& page) {
+    ensure_gui_application();
+    QImage image(850, 1100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint_page(page, painter, QRectF(0, 0, 850, 1100));
+    painter.end();
+    return image;
+}
+
+TEST(PagePainter, DrawsTextLinesAndImages) {
+    // The page goes through the metafile, as the preview shows it.
+    std::vector<std::uint8_t> bytes;
+    write_wmf(test::sample_page(), bytes);
+    Page page;
+    std::string error;
+    ASSERT_TRUE(read_wmf(bytes, page, error)) << error;
+    const QImage image = painted(page);
+
+    // "SUBTOTAL :" in Arial 8 bold, baseline 73: its letters stand above the baseline.
+    EXPECT_GT(dark_pixels(image, 4271, 0, 4271 + 700, 80), 20);
+    // The line across at y 1479.
+    EXPECT_GT(dark_pixels(image, 100, 1460, 7900, 1500), 700);
+    // The logo: red above, blue below.
+    const QColor top = image.pixelColor(50, 25), bottom = image.pixelColor(50, 85);
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+    // Red text stays red.
+    int red = 0;
+    for (int y = 287; y < 301; ++y)
+        for (int x = 44; x < 160; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+        }
+    EXPECT_GT(red, 10);
+    // Nothing where the page has nothing.
+    EXPECT_EQ(dark_pixels(image, 0, 5000, 8500, 11000), 0);
+}
+
+TEST(PagePainter, ClippedTextStopsAtTheRectangle) {
+    Page page;
+    const auto f = page.font(FontSpec::make("Arial", 10, true));
+    const Rect clip{1000, 850, 2000, 1060};
+    page.text(1000, 1000, f, "WWWWWWWWWWWWWWWWWWWWWWWW", {}, &clip);
+    page.text(1000, 2000, f, "WWWWWWWWWWWWWWWWWWWWWWWW", {}, nullptr);
+    const QImage image = painted(page);
+    EXPECT_GT(dark_pixels(image, 1000, 850, 2000, 1060), 50);
+    EXPECT_EQ(dark_pixels(image, 2000, 850, 8500, 1060), 0);
+    // Unclipped, the same text runs on past that edge.
+    EXPECT_GT(dark_pixels(image, 2000, 1850, 8500, 2060), 50);
+}
+
+TEST(PagePainter, AdvancesPlaceEachCharacter) {
+    Page page;
+    const auto f = page.font(FontSpec::make("Arial", 10, true));
+    const std::int16_t wide[] = {1000, 1000, 1000};
+    page.text(1000, 1000, f, "III", wide, nullptr);
+    const QImage image = painted(page);
+    // One stroke at each advance, empty space between them.
+    for (int x : {1000, 2000, 3000}) EXPECT_GT(dark_pixels(image, x, 850, x + 60, 1010), 5) << x;
+    for (int x : {1200, 2200}) EXPECT_EQ(dark_pixels(image, x, 850, x + 600, 1010), 0) << x;
+}
+
+}  // namespace
+}  // namespace vta
