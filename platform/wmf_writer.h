@@ -52,11 +52,10 @@ constexpr std::uint16_t kTransparent = 1;
 constexpr std::uint16_t kPenSolid = 0, kPenNull = 5;
 constexpr std::uint16_t kBrushSolid = 0;
 constexpr std::uint16_t kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000;
-constexpr std::uint16_t kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24;
+constexpr std::uint16_t kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24;
 constexpr std::uint32_t kSrcCopy = 0x00CC0020;
 constexpr std::uint16_t kDibRgbColors = 0;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::size_t kFontObjectBytes = 50;  // 18 bytes of fields and the 32-byte face
 constexpr std::size_t kDibHeaderBytes = 40;   // BITMAPINFOHEADER
 
 }  // namespace wmf
