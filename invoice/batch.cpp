@@ -1,0 +1,28 @@
+#include "invoice/batch.h"
+
+#include "form/progress_window.h"
+#include "host/globals.h"
+#include "invoice/invoice_step.h"
+#include "platform/windows.h"
+
+namespace vta {
+
+void run_batch(RunState& st) {
+    auto& c = st.counters;
+    c.FACTURAS_PROCESADAS = 0;
+    GLO.TREG = 0;
+    st.TOTAL_FACTURAS = GLO.QGCIG.records();
+    if (st.TOTAL_FACTURAS <= 0) {
+        window_system().message("No Existen Facturas para Imprimir", "Imprimir");
+        return;
+    }
+    const int n = GLO.QGCIG.records();
+    for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
+        // An entry that cannot be got is skipped; it still counts in TOTAL_FACTURAS.
+        if (GLO.QGCIG.get(c.queue_position) != 0) continue;
+        st.progress->event_pass();
+        invoice_step(st);
+    }
+}
+
+}  // namespace vta

@@ -1,0 +1,124 @@
+#include "invoice/invoice_step.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "form/band_printer.h"
+#include "form/progress_window.h"
+#include "host/globals.h"
+#include "host/records.h"
+#include "host/services.h"
+#include "host/tables.h"
+#include "invoice/bands.h"
+#include "invoice/item_step.h"
+#include "invoice/number_text.h"
+#include "invoice/statement.h"
+#include "invoice/text_lines.h"
+#include "platform/encoding.h"
+#include "platform/windows.h"
+
+namespace vta {
+
+namespace {
+
+void reset_invoice_fields(RunState& st) {
+    auto& LOC = st.LOC;
+    LOC.DES_RETEFUENTE.clear();
+    LOC.TASARETEF.clear();
+    LOC.TASARETEI.clear();
+    LOC.DES_RETEIVA.clear();
+    LOC.TASA.clear();
+    LOC.VLR_RETEFUENTE = LOC.IVA = LOC.VALOR = LOC.TASA1 = LOC.SUBTOTAL = LOC.DESCUENTO = LOC.TOTAL = 0;
+    st.TOTALL.clear();
+    LOC.CIUDADFCT.clear();
+    LOC.IDTERCERO.clear();
+    for (auto& line : LOC.OBSERVACIONES) line.clear();
+}
+
+void show_progress(RunState& st) {
+    auto& done = st.counters.FACTURAS_PROCESADAS;
+    ++done;
+    // Whole percent, fraction dropped: 100 only once every entry has been read.
+    GLO.TREG = static_cast<std::int32_t>(std::int64_t{done} * 100 / st.TOTAL_FACTURAS);
+    constexpr std::string_view kText = "Generando Factura ";
+    char text[kText.size() + 12];
+    kText.copy(text, kText.size());
+    const auto r = std::to_chars(text + kText.size(), text + sizeof text, GLO.TREG);
+    st.progress->set_text(PROGRESS_USERSTRING, {text, static_cast<std::size_t>(r.ptr - text)});
+}
+
+void fill_customer_lines(RunState& st) {
+    auto& LOC = st.LOC;
+    {
+        TextBuilder b(LOC.IDTERCERO.data, LOC.IDTERCERO.width() - 1);
+        b << FCT.IDTERCERO.clip() << " - " << PRO.DV.clip();
+        LOC.IDTERCERO.data[b.size()] = '\0';
+    }
+    clear_record(CIU);
+    CIU.CODIGO = FCT.CIUDAD.view();
+    if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
+    {
+        char line[FixedString<40>::width()];
+        char date[11];
+        TextBuilder b(line, sizeof line);
+        b << CIU.NOMBRE.view() << ',' << date_d6_text(FCT.F_FACTURA.to_day(), date);
+        LOC.CIUDADFCT = b.view();
+    }
+    // The page header shows the customer's city from the CIU buffer.
+    clear_record(CIU);
+    CIU.CODIGO = PRO.CIUDAD.view();
+    if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
+}
+
+void apply_logo(RunState& st) {
+    auto& LOC = st.LOC;
+    LOC.LOGO = LEERVSV("Rpt:logo");
+    const std::string_view name = LOC.LOGO.clip();
+    if (name.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(cp1252_to_utf8(name)), ec))
+        st.report->set_image_file(kLogoControl, name);
+}
+
+}  // namespace
+
+void compute_totals(WorkingRecord& LOC) {
+    LOC.IVA = round_whole(LOC.TASA1 / 100 * LOC.VALOR);
+    LOC.SUBTOTAL = LOC.VALOR - LOC.DESCUENTO;
+    LOC.TOTAL = LOC.SUBTOTAL + LOC.IVA;
+}
+
+void invoice_step(RunState& st) {
+    auto& LOC = st.LOC;
+    set_statement(LOC, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ",
+                  FNSQLFMT(GLO.QGCIG.current.CNSFCT.clip()));
+    Access& headers = access(TableId::FCT);
+    while (headers.next() == 0) {
+        // The previous invoice's last page must show its own observation lines,
+        // which the resets below empty. Its page is finished now, while they
+        // still hold its text, rather than when this invoice's first band
+        // prints. A row with the same invoice number continues the open page.
+        st.report->invoice_break_check();
+        st.progress->event_pass();
+        reset_invoice_fields(st);
+        show_progress(st);
+
+        PRO.IDTERCERO = FCT.IDTERCERO.view();
+        if (access(TableId::PRO).get(Key::PROLLAVE) != 0) {
+            window_system().message("Tercero No Encontrado ", "");
+            continue;
+        }
+        fill_customer_lines(st);
+        apply_logo(st);
+        item_step(st);
+        print_concept_lines(st);
+        compute_totals(LOC);
+        st.TOTALL = MONTOESC(LOC.TOTAL);
+        st.report->print_band(kTotalsBand);
+        fill_observation_lines(st);
+    }
+}
+
+}  // namespace vta
