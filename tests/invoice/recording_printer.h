@@ -1,0 +1,53 @@
+// A report that records, at each call, what the bound fields hold at that
+// moment, in place of the form that would draw them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "form/band_printer.h"
+#include "form/progress_window.h"
+#include "invoice/run_state.h"
+
+namespace vta::test {
+
+struct PrintedBand {
+    int band = 0;  // 0 for an invoice break check
+    std::string N_FACTURA;
+    std::string COD_IPF, DES_IPF;
+    double VALOR_IPF = 0;
+    std::string CONCEPTO;
+    double SUBTOTAL = 0, IVA = 0, TOTAL = 0, VALOR = 0, TASA1 = 0;
+    std::string TASA, TOTALL;
+    std::string DES_RETEFUENTE, TASARETEF, DES_RETEIVA, TASARETEI;
+    std::array<std::string, 10> OBSERVACIONES;
+    std::string CIUDADFCT, IDTERCERO, RAZONSOCIAL, CIU_NOMBRE;
+    std::string progress_text;  // ?PROGRESS:USERSTRING at that moment
+};
+
+class RecordingPrinter final : public BandPrinter {
+public:
+    explicit RecordingPrinter(const RunState& st, const ProgressWindow* progress = nullptr)
+        : st_(st), progress_(progress) {}
+    void print_band(int band) override { calls.push_back(snapshot(band)); }
+    void set_image_file(int control, std::string_view file) override {
+        images.push_back(std::to_string(control) + " " + std::string(file));
+    }
+    void invoice_break_check() override { calls.push_back(snapshot(0)); }
+
+    // The printed bands, without the break checks.
+    std::vector<PrintedBand> bands() const;
+    // Every call in order, 0 standing for a break check.
+    std::vector<int> band_numbers() const;
+
+    std::vector<PrintedBand> calls;
+    std::vector<std::string> images;
+
+private:
+    PrintedBand snapshot(int band) const;
+    const RunState& st_;
+    const ProgressWindow* progress_;
+};
+
+}  // namespace vta::test
