@@ -22,7 +22,7 @@ protected:
         CompanyFixture::SetUp();
         city("11001", "Bogot\xC3\xA1 D.C.");
         city("05001", "Medell\xC3\xADn");
-        customer("900123456", "7", "Ferreter\xC3\xADa El Tornillo S.A.S.", "05001");
+        customer("900123456", "7", "Ferreter\xC3\xAD" "a El Tornillo S.A.S.", "05001");
         master("VENTA", "Venta de mercanc\xC3\xAD" "a", "N", "CR", "");
         master("IVA16", "IVA 16%", "C", "CR", "A");
     }
@@ -144,7 +144,7 @@ TEST_F(InvoiceStep, CustomerIdentificationAndCityDateLine) {
     EXPECT_EQ(t[0].IDTERCERO, "900123456 - 7");
     EXPECT_EQ(clip(t[0].CIUDADFCT), "Bogot\xE1 D.C.,07.03.2026");
     EXPECT_EQ(t[0].CIU_NOMBRE, "Medell\xEDn");  // the customer's city, for the page header
-    EXPECT_EQ(t[0].RAZONSOCIAL, "Ferreter\xEDa El Tornillo S.A.S.");
+    EXPECT_EQ(t[0].RAZONSOCIAL, "Ferreter\xED" "a El Tornillo S.A.S.");
     EXPECT_EQ(t[1].IDTERCERO, "12345678901234567 - ");
     EXPECT_EQ(t[1].CIUDADFCT, std::string(40, 'X'));
     EXPECT_EQ(t[1].CIU_NOMBRE, "");

@@ -30,6 +30,12 @@ protected:
             if (b.band == kItemBand) out.push_back(b);
         return out;
     }
+    std::vector<PrintedBand> totals_bands() const {
+        std::vector<PrintedBand> out;
+        for (const auto& b : printer.bands())
+            if (b.band == kTotalsBand) out.push_back(b);
+        return out;
+    }
     PrintedBand totals() const {
         for (const auto& b : printer.bands())
             if (b.band == kTotalsBand) return b;
@@ -95,9 +101,10 @@ TEST_F(ItemStep, DecisionTableInBothModes) {
         {master_nature, "DB", "C", "V", "", false, 0, 0, "", "", ""},
         {master_nature, "", "N", "", "", false, 0, 0, "", "", ""},
     };
-    int n = 0;
-    for (const auto& c : cases) {
-        const std::string cns = "C" + std::to_string(++n);
+    // All rows go in before the first run: the host keeps its selections open.
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        const std::string cns = "C" + std::to_string(n);
         const std::string code = "COD" + std::to_string(n);
         const std::string other = std::string(c.nature) == "DB" ? "CR" : "DB";
         const bool item_mode = c.mode == item_nature;
@@ -105,12 +112,15 @@ TEST_F(ItemStep, DecisionTableInBothModes) {
         invoice(cns, "F" + std::to_string(n), "900123456");
         const std::string cpto = std::string(c.clase) == "V" ? "RI15" : "RF04";
         item(cns, {code, 100, item_mode ? c.nature : other, 16, cpto, c.omitir});
-
-        SCOPED_TRACE(std::string(item_mode ? "item " : "master ") + c.nature + " " + c.tipo + " " + c.clase +
-                     " omitir=" + c.omitir);
+    }
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        const std::string code = "COD" + std::to_string(n);
+        SCOPED_TRACE(std::string(c.mode == item_nature ? "item " : "master ") + c.nature + " " + c.tipo + " " +
+                     c.clase + " omitir=" + c.omitir);
         use_mode(c.mode);
         printer.calls.clear();
-        run({cns});
+        run({"C" + std::to_string(n)});
         const auto items = item_bands();
         ASSERT_EQ(items.size(), c.item_line ? 1u : 0u);
         if (c.item_line) {
@@ -156,29 +166,30 @@ TEST_F(ItemStep, InvoiceWithoutItemsPrintsNoItemBand) {
 
 TEST_F(ItemStep, RateRowsSumInItemNatureModeAndReplaceInMasterNatureMode) {
     master("IVA", "IVA", "C", "DB", "A");
-    invoice("C1", "F1", "900123456");
+    for (const char* cns : {"C1", "C2", "C3", "C4"}) invoice(cns, cns, "900123456");
     item("C1", {"IVA", 0, "CR", 16, "", ""});
     item("C1", {"IVA", 0, "CR", 16, "", ""});
-    run_one(ClassificationMode::item_nature);
-    EXPECT_EQ(totals().TASA1, 32);
+    item("C2", {"IVA", 0, "CR", 16, "", ""});
+    item("C2", {"IVA", 0, "DB", 16, "", ""});
+    item("C3", {"IVA", 0, "", 16, "", ""});
+    item("C3", {"IVA", 0, "", 10, "", ""});
+    item("C4", {"IVA", 0, "", 2.5, "", ""});
 
-    sql("DELETE FROM FCTI", {});
-    item("C1", {"IVA", 0, "CR", 16, "", ""});
-    item("C1", {"IVA", 0, "DB", 16, "", ""});
-    run_one(ClassificationMode::item_nature);
-    EXPECT_EQ(totals().TASA1, 0);
+    use_mode(ClassificationMode::item_nature);
+    run({"C1", "C2"});
+    auto t = totals_bands();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].TASA1, 32);
+    EXPECT_EQ(t[1].TASA1, 0);
 
-    sql("DELETE FROM FCTI", {});
-    item("C1", {"IVA", 0, "", 16, "", ""});
-    item("C1", {"IVA", 0, "", 10, "", ""});
-    run_one(ClassificationMode::master_nature);
-    EXPECT_EQ(totals().TASA1, 10);
-    EXPECT_EQ(totals().TASA, "10 %");
-
-    sql("DELETE FROM FCTI", {});
-    item("C1", {"IVA", 0, "", 2.5, "", ""});
-    run_one(ClassificationMode::master_nature);
-    EXPECT_EQ(totals().TASA, "2.5 %");
+    printer.calls.clear();
+    use_mode(ClassificationMode::master_nature);
+    run({"C3", "C4"});
+    t = totals_bands();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].TASA1, 10);
+    EXPECT_EQ(t[0].TASA, "10 %");
+    EXPECT_EQ(t[1].TASA, "2.5 %");
 }
 
 TEST_F(ItemStep, LastWithholdingLineWinsAndMissingConceptKeepsTheAmount) {
@@ -202,7 +213,7 @@ TEST_F(ItemStep, CodesAreCutForTheKeyAndPrintedCutAndUpperCase) {
     // 35 characters; the master row holds the first 30.
     const std::string code = "c\xC3\xADmara-digital-0123456789-abcdefghi";
     const std::string first30 = "c\xC3\xADmara-digital-0123456789-abcd";
-    master(first30, "c\xC3\xA1mara digital \xC3\xB1and\xC3\xBA", "N", "CR", "");
+    master(first30, "c\xC3\xA1mara digital \xC3\xB1" "and\xC3\xBA", "N", "CR", "");
     invoice("C1", "F1", "900123456");
     item("C1", {code, 150, "CR", 0, "", ""});
     run_one(ClassificationMode::item_nature);
