@@ -1,0 +1,129 @@
+// The demo company, printed by the batch as a run would print it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/records.h"
+#include "host/services.h"
+#include "host/tables.h"
+#include "invoice/bands.h"
+#include "invoice/batch.h"
+#include "invoice/number_text.h"
+#include "tests/invoice/recording_printer.h"
+#include "tests/support/test_env.h"
+
+// The demo belongs to the command, which the test programs do not link.
+#include "app/demo.cpp"
+
+namespace vta {
+namespace {
+
+struct InvoicePrint {
+    int items = 0;
+    int concepts = 0;
+    test::PrintedBand totals;
+};
+
+class DemoCompany : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(create_demo_company((dir / "demo").string(), error)) << error;
+        host_setup() = HostSetup{};
+        host_setup().database = (dir / "demo" / "empresa.db").string();
+        GLO.CIAUSR = "01";
+        for (TableId t : {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::RET}) relation(t).open(0);
+        access(TableId::PRO).use(2);
+        access(TableId::CIU).use(2);
+    }
+    void TearDown() override {
+        for (TableId t : {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::RET}) relation(t).close(0);
+        GLO.QGCIG.clear();
+        host_setup() = HostSetup{};
+    }
+    // Every invoice of the demo, printed in the given classification mode.
+    std::map<std::string, InvoicePrint> print_all(const char* mode) {
+        GLO.TP_APLICACION = mode;
+        GLO.QGCIG.clear();
+        for (int n = 0; n < 25; ++n) GLO.QGCIG.add("FV" + std::to_string(1001 + n));
+        RunState st;
+        std::uint8_t value = 0;
+        ProgressWindow progress(&value);
+        test::RecordingPrinter printer(st, &progress);
+        st.report = &printer;
+        st.progress = &progress;
+        run_batch(st);
+        EXPECT_EQ(GLO.TREG, 100);
+        std::map<std::string, InvoicePrint> out;
+        for (const auto& b : printer.bands()) {
+            auto& p = out[b.N_FACTURA];
+            if (b.band == kItemBand) ++p.items;
+            if (b.band == kConceptBand) ++p.concepts;
+            if (b.band == kTotalsBand) p.totals = b;
+        }
+        return out;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(DemoCompany, EveryInvoicePrintsAliveInBothModes) {
+    const auto item_mode = print_all("1");
+    const auto master_mode = print_all("2");
+    ASSERT_EQ(item_mode.size(), 25u);
+    int withholdings = 0, vat5 = 0, vat19 = 0, exempt = 0, multi_line = 0;
+    for (const auto& [number, p] : item_mode) {
+        SCOPED_TRACE(number);
+        const auto& other = master_mode.at(number);
+        EXPECT_EQ(p.items, other.items);
+        EXPECT_EQ(p.totals.TOTAL, other.totals.TOTAL);
+        EXPECT_EQ(p.totals.DES_RETEFUENTE, other.totals.DES_RETEFUENTE);
+        EXPECT_GE(p.items, 1);
+        EXPECT_GT(p.totals.SUBTOTAL, 0);
+        EXPECT_EQ(p.totals.IVA, round_whole(p.totals.TASA1 / 100 * p.totals.SUBTOTAL));
+        EXPECT_EQ(p.totals.TOTAL, p.totals.SUBTOTAL + p.totals.IVA);
+        EXPECT_NE(clip(p.totals.RAZONSOCIAL), "");
+        EXPECT_NE(p.totals.CIUDADFCT.substr(0, 1), ",");
+        EXPECT_NE(clip(p.totals.TOTALL), "");
+        withholdings += !p.totals.DES_RETEFUENTE.empty() && !p.totals.DES_RETEIVA.empty();
+        vat5 += p.totals.TASA == "5 %";
+        vat19 += p.totals.TASA == "19 %";
+        exempt += p.totals.TASA.empty();
+        multi_line += p.concepts > 1;
+    }
+    EXPECT_GT(withholdings, 0);
+    EXPECT_GT(vat5, 0);
+    EXPECT_GT(vat19, 0);
+    EXPECT_EQ(exempt, 1);
+    EXPECT_GT(multi_line, 0);
+    EXPECT_EQ(item_mode.at("FV-1013").items, 24);  // runs onto a second page
+}
+
+TEST_F(DemoCompany, SettingsRightAndLogo) {
+    for (const char* key : {"Fct:Resolucion", "Fct:Fecha_Res", "Fct:Razon_Social", "Fct:Razon_Social_Alt", "Fct:Nit",
+                            "Fct:Iva_Reg", "Fct:Direccion", "Fct:Ciudad", "Fct:Telefono", "Fct:Fax", "Fct:Num_Desde",
+                            "Fct:Num_Hasta"})
+        EXPECT_NE(LEERVSV(key, 1, "", "Alfanumerica", "sin valor"), "sin valor") << key;
+    EXPECT_EQ(LEERVSV("Fct:Iva_Reg"), "IVA R\xC9GIMEN COM\xDAN");
+    const std::string logo = LEERVSV("Rpt:logo");
+    const QImage image(QString::fromStdString(logo));
+    EXPECT_FALSE(image.isNull()) << logo;
+    EXPECT_EQ(image.width(), 368);
+    EXPECT_EQ(O_VERIFI(login_name(), "VTA", "VTA51"), 1);
+    EXPECT_EQ(O_VERIFI("otro", "VTA", "VTA51"), 0);
+}
+
+TEST_F(DemoCompany, ASecondDemoReplacesTheFirst) {
+    std::string error;
+    ASSERT_TRUE(create_demo_company((dir / "demo").string(), error)) << error;
+    EXPECT_EQ(print_all("1").size(), 25u);
+}
+
+}  // namespace
+}  // namespace vta
