@@ -40,7 +40,7 @@ std::string_view cut_line(RunState& st, std::string_view text) {
     const auto size = static_cast<std::int32_t>(text.size());
     c.separator_at = find_cr(text, c.line_start);
     const std::int32_t end = c.separator_at ? c.separator_at : size + 1;
-    std::string_view line;
+    std::string_view line = text.substr(0, 0);
     if (c.line_start <= size) line = text.substr(static_cast<std::size_t>(c.line_start - 1),
                                                  static_cast<std::size_t>(end - c.line_start));
     c.line_start = end + 2;
