@@ -72,9 +72,12 @@ void fill_customer_lines(RunState& st) {
     if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
 }
 
+// The company header's settings reads pass the same one-byte flag.
+constexpr std::uint8_t kSettingsFlag = 1;
+
 void apply_logo(RunState& st) {
     auto& LOC = st.LOC;
-    LOC.LOGO = LEERVSV("Rpt:logo");
+    LOC.LOGO = LEERVSV("Rpt:logo", kSettingsFlag);
     const std::string_view name = LOC.LOGO.clip();
     if (name.empty()) return;
     std::error_code ec;
