@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vta {
 
@@ -32,10 +33,16 @@ struct HostSetup {
     std::uint8_t preview_answer = 0; // what a headless preview answers: nonzero prints
     bool windows = false;            // real windows (Qt) instead of the headless face
     bool trace_tables = false;
-    // Settings served before the company table (a host may keep them elsewhere).
+    // Settings served before the company table (a host may keep them
+    // elsewhere); key and value are Windows-1252.
     std::function<std::optional<std::string>(std::string_view key)> settings;
 };
 
 HostSetup& host_setup();
+
+// The output-device dialog of a window system, given the answers to prefill;
+// it returns false when the user closes it without choosing. Empty until a
+// window face installs one; O_GETDEV calls it only when windows are on.
+std::function<bool(DeviceAnswers&)>& device_dialog_hook();
 
 }  // namespace vta

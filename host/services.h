@@ -8,23 +8,30 @@
 
 namespace vta {
 
-// 1 when the company database grants the user the process of the application, else 0.
+// 1 when the company database grants the user the process of the application
+// (a PERMISOS row with the three; the application without trailing blanks), else 0.
 std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process);
 
-// The output-device dialog: fills the KRX output globals and GLOBALRESPONSE.
+// The output-device dialog: fills the KRX output globals from the host's
+// answers and sets GLOBALRESPONSE, 1 when the dialog was completed, else 2.
 void O_GETDEV();
 
-// One complete SQL string literal for text (quotes doubled): no input can end
-// the literal or change the statement.
+// One complete SQL string literal for text (quotes doubled, the text taken up
+// to a zero byte): no input can end the literal or change the statement.
+// Backslashes stay as they are, as SQLite and standard-conforming PostgreSQL read them.
 std::string FNSQLFMT(std::string_view text);
 
-// The value of a company setting, or the default when the company has none.
+// The value of a setting of the company in GLO.CIAUSR: the host set-up's
+// settings answer first, then the company's VSV table; else the default
+// (empty when none is given). Never writes.
 std::string LEERVSV(std::string_view key, std::optional<std::uint8_t> flag = std::nullopt,
                     std::optional<std::string_view> description = std::nullopt,
                     std::optional<std::string_view> type = std::nullopt,
                     std::optional<std::string_view> default_value = std::nullopt);
 
-// The amount in Spanish words, upper case, Windows-1252, as Colombian invoices write it.
+// The amount in Spanish words, upper case, Windows-1252, as Colombian invoices
+// write it, rounded to the cent. Empty for a value that is not a number or
+// reaches 10^66 pesos.
 std::string MONTOESC(double amount);
 
 }  // namespace vta

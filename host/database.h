@@ -1,0 +1,64 @@
+// The company database behind one small interface, so that the tables and
+// the services do not care which engine holds the company: SQLite for a file,
+// PostgreSQL for a server. Every text crossing this interface is UTF-8; error
+// texts are in Spanish, for a person to read.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vta::db {
+
+// The rows of one statement; column values are valid until the next call of next().
+class Rows {
+public:
+    virtual ~Rows() = default;
+    // Moves to the following row (the first row on the first call); false at
+    // the end or when the statement fails.
+    virtual bool next() = 0;
+    virtual int column_count() const = 0;
+    virtual std::string_view column_name(int column) const = 0;
+    virtual bool is_null(int column) const = 0;
+    virtual std::string_view text(int column) const = 0;
+    virtual double real(int column) const = 0;
+};
+
+// A statement with ? parameters, prepared once and run many times.
+// Parameters are texts; the PostgreSQL face numbers the marks for the server.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // Runs with the given parameter values; the rows stay valid until the next
+    // run or finish(). nullptr when the statement cannot run.
+    virtual Rows* run(std::initializer_list<std::string_view> parameters) = 0;
+    // Ends the current run early, releasing what the engine holds for it.
+    virtual void finish() = 0;
+};
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // nullptr when the statement cannot be prepared; last_error() tells why.
+    virtual std::unique_ptr<Rows> query(std::string_view statement) = 0;
+    virtual std::unique_ptr<Statement> prepare(std::string_view statement) = 0;
+    // Runs statements separated by semicolons, for schema creation and test data.
+    virtual bool execute(std::string_view script) = 0;
+    virtual std::string last_error() const = 0;
+};
+
+enum class OpenMode {
+    read_only,   // runs: the module never writes to the company database
+    read_write,  // an existing database, for filling it
+    create,      // read and write, creating the file when it does not exist
+};
+
+// A file path opens SQLite; "postgresql://" or "postgres://" names a server.
+// nullptr with error set when the database cannot be opened.
+std::unique_ptr<Connection> open_database(const std::string& source, std::string& error,
+                                          OpenMode mode = OpenMode::read_only);
+
+std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& error, OpenMode mode);
+
+}  // namespace vta::db

@@ -1,0 +1,155 @@
+#include "host/record_columns.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "host/records.h"
+#include "platform/date.h"
+#include "platform/encoding.h"
+
+namespace vta {
+
+namespace {
+
+constexpr ColumnField real(std::string_view column, std::size_t offset) {
+    return {column, offset, FieldKind::real, sizeof(Real)};
+}
+
+constexpr ColumnField date(std::string_view column, std::size_t offset) {
+    return {column, offset, FieldKind::date, sizeof(TableDate)};
+}
+
+constexpr ColumnField kFct[] = {
+    {"CNSFCT", offsetof(FctRecord, CNSFCT), FieldKind::text, sizeof(FctRecord::CNSFCT)},
+    {"IDTERCERO", offsetof(FctRecord, IDTERCERO), FieldKind::text, sizeof(FctRecord::IDTERCERO)},
+    {"N_FACTURA", offsetof(FctRecord, N_FACTURA), FieldKind::text, sizeof(FctRecord::N_FACTURA)},
+    date("F_FACTURA", offsetof(FctRecord, F_FACTURA)),
+    date("F_VENCE", offsetof(FctRecord, F_VENCE)),
+    {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), FieldKind::text, sizeof(FctRecord::OBSERVACIONES)},
+    {"CIUDAD", offsetof(FctRecord, CIUDAD), FieldKind::text, sizeof(FctRecord::CIUDAD)},
+    {"CONCEPTO", offsetof(FctRecord, CONCEPTO), FieldKind::text, sizeof(FctRecord::CONCEPTO)},
+};
+
+constexpr ColumnField kFcti[] = {
+    {"CNSFCT", offsetof(FctiRecord, CNSFCT), FieldKind::text, sizeof(FctiRecord::CNSFCT)},
+    {"CODIGO", offsetof(FctiRecord, CODIGO), FieldKind::text, sizeof(FctiRecord::CODIGO)},
+    real("VALOR", offsetof(FctiRecord, VALOR)),
+    {"NATURALEZA", offsetof(FctiRecord, NATURALEZA), FieldKind::text, sizeof(FctiRecord::NATURALEZA)},
+    real("TASA", offsetof(FctiRecord, TASA)),
+    {"CPTORETEN", offsetof(FctiRecord, CPTORETEN), FieldKind::text, sizeof(FctiRecord::CPTORETEN)},
+    {"OMITIR", offsetof(FctiRecord, OMITIR), FieldKind::text, sizeof(FctiRecord::OMITIR)},
+};
+
+constexpr ColumnField kIpf[] = {
+    {"CIAUSR", offsetof(IpfRecord, CIAUSR), FieldKind::text, sizeof(IpfRecord::CIAUSR)},
+    {"CODIGO", offsetof(IpfRecord, CODIGO), FieldKind::text, sizeof(IpfRecord::CODIGO)},
+    {"DESCRIPCION", offsetof(IpfRecord, DESCRIPCION), FieldKind::text, sizeof(IpfRecord::DESCRIPCION)},
+    {"TIPO", offsetof(IpfRecord, TIPO), FieldKind::text, sizeof(IpfRecord::TIPO)},
+    {"NATURALEZA", offsetof(IpfRecord, NATURALEZA), FieldKind::text, sizeof(IpfRecord::NATURALEZA)},
+    {"CLASE", offsetof(IpfRecord, CLASE), FieldKind::text, sizeof(IpfRecord::CLASE)},
+};
+
+constexpr ColumnField kPro[] = {
+    {"IDTERCERO", offsetof(ProRecord, IDTERCERO), FieldKind::text, sizeof(ProRecord::IDTERCERO)},
+    {"RAZONSOCIAL", offsetof(ProRecord, RAZONSOCIAL), FieldKind::text, sizeof(ProRecord::RAZONSOCIAL)},
+    {"DV", offsetof(ProRecord, DV), FieldKind::text, sizeof(ProRecord::DV)},
+    {"DIRECCION", offsetof(ProRecord, DIRECCION), FieldKind::text, sizeof(ProRecord::DIRECCION)},
+    {"CIUDAD", offsetof(ProRecord, CIUDAD), FieldKind::text, sizeof(ProRecord::CIUDAD)},
+    {"TELEFONOS", offsetof(ProRecord, TELEFONOS), FieldKind::text, sizeof(ProRecord::TELEFONOS)},
+};
+
+constexpr ColumnField kCiu[] = {
+    {"CODIGO", offsetof(CiuRecord, CODIGO), FieldKind::text, sizeof(CiuRecord::CODIGO)},
+    {"NOMBRE", offsetof(CiuRecord, NOMBRE), FieldKind::text, sizeof(CiuRecord::NOMBRE)},
+};
+
+constexpr ColumnField kRet[] = {
+    {"CPTORETEN", offsetof(RetRecord, CPTORETEN), FieldKind::text, sizeof(RetRecord::CPTORETEN)},
+    {"DESCRIPCION", offsetof(RetRecord, DESCRIPCION), FieldKind::text, sizeof(RetRecord::DESCRIPCION)},
+};
+
+constexpr RecordLayout kFctLayout{kFct, sizeof(FctRecord)};
+constexpr RecordLayout kFctiLayout{kFcti, sizeof(FctiRecord)};
+constexpr RecordLayout kIpfLayout{kIpf, sizeof(IpfRecord)};
+constexpr RecordLayout kProLayout{kPro, sizeof(ProRecord)};
+constexpr RecordLayout kCiuLayout{kCiu, sizeof(CiuRecord)};
+constexpr RecordLayout kRetLayout{kRet, sizeof(RetRecord)};
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const RecordLayout* record_layout(TableId t) {
+    switch (t) {
+        case TableId::FCT: return &kFctLayout;
+        case TableId::FCTI: return &kFctiLayout;
+        case TableId::IPF: return &kIpfLayout;
+        case TableId::PRO: return &kProLayout;
+        case TableId::CIU: return &kCiuLayout;
+        case TableId::RET: return &kRetLayout;
+        default: return nullptr;
+    }
+}
+
+void* record_buffer(TableId t) {
+    switch (t) {
+        case TableId::FCT: return &FCT;
+        case TableId::FCTI: return &FCTI;
+        case TableId::IPF: return &IPF;
+        case TableId::PRO: return &PRO;
+        case TableId::CIU: return &CIU;
+        case TableId::RET: return &RET;
+        default: return nullptr;
+    }
+}
+
+void ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
+    layout_ = &layout;
+    field_of_column_.assign(static_cast<std::size_t>(rows.column_count()), -1);
+    for (int c = 0; c < rows.column_count(); ++c) {
+        const std::string_view name = rows.column_name(c);
+        for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+            if (same_name(name, layout.fields[f].column)) {
+                field_of_column_[static_cast<std::size_t>(c)] = static_cast<int>(f);
+                break;
+            }
+        }
+    }
+}
+
+void ColumnMap::fill(const db::Rows& rows, void* record) const {
+    auto* bytes = static_cast<char*>(record);
+    std::memset(bytes, 0, layout_->size);
+    for (std::size_t c = 0; c < field_of_column_.size(); ++c) {
+        const int f = field_of_column_[c];
+        const int column = static_cast<int>(c);
+        if (f < 0 || rows.is_null(column)) continue;
+        const ColumnField& field = layout_->fields[static_cast<std::size_t>(f)];
+        char* at = bytes + field.offset;
+        switch (field.kind) {
+            case FieldKind::text:
+                at[utf8_to_cp1252(rows.text(column), at, field.width - 1)] = '\0';
+                break;
+            case FieldKind::real: {
+                const double value = rows.real(column);
+                std::memcpy(at, &value, sizeof value);
+                break;
+            }
+            case FieldKind::date: {
+                TableDate d{};
+                d.set(parse_iso_date(rows.text(column)));
+                std::memcpy(at, &d, sizeof d);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace vta

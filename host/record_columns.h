@@ -1,0 +1,52 @@
+// How a table's result columns fill its record: per record a list of the
+// columns it takes, by name, with the place and kind of their field.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/database.h"
+#include "host/tables.h"
+
+namespace vta {
+
+enum class FieldKind {
+    text,  // UTF-8 in the database, Windows-1252 zero-terminated in the record, cut at its width
+    real,  // 8-byte double
+    date,  // ISO 'YYYY-MM-DD' in the database, the 4-byte table date in the record
+};
+
+struct ColumnField {
+    std::string_view column;
+    std::size_t offset;
+    FieldKind kind;
+    std::size_t width;  // bytes of the field, the zero byte of a text included
+};
+
+struct RecordLayout {
+    std::span<const ColumnField> fields;
+    std::size_t size;
+};
+
+// nullptr for the tables the module opens but never reads.
+const RecordLayout* record_layout(TableId t);
+// The calling thread's record buffer of the table; nullptr as above.
+void* record_buffer(TableId t);
+
+// The columns of one result matched to the record's fields by name (any
+// case), once per statement; columns without a field are ignored.
+class ColumnMap {
+public:
+    void bind(const RecordLayout& layout, const db::Rows& rows);
+    // Clears the record, then copies the current row into it: NULL leaves the
+    // field empty or 0, an unreadable date gives 0.
+    void fill(const db::Rows& rows, void* record) const;
+
+private:
+    const RecordLayout* layout_ = nullptr;
+    std::vector<int> field_of_column_;  // -1 for an ignored column
+};
+
+}  // namespace vta

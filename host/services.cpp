@@ -1,0 +1,82 @@
+#include "host/services.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/thread_connection.h"
+#include "platform/encoding.h"
+#include "platform/text.h"
+#include "platform/windows.h"
+
+namespace vta {
+
+std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process) {
+    db::Statement* statement = thread_statement(Prepared::permission);
+    if (!statement) return 0;
+    const std::string user8 = cp1252_to_utf8(user);
+    const std::string application8 = cp1252_to_utf8(clip(application));
+    const std::string process8 = cp1252_to_utf8(process);
+    db::Rows* rows = statement->run({user8, application8, process8});
+    const bool granted = rows && rows->next();
+    statement->finish();
+    return granted ? 1 : 0;
+}
+
+void O_GETDEV() {
+    DeviceAnswers answers = host_setup().device;
+    if (answers.ask && !window_system().headless() && device_dialog_hook()) {
+        if (!device_dialog_hook()(answers)) {
+            KRX.PROCESO.clear();
+            GLOBALRESPONSE = 2;
+            return;
+        }
+    }
+    KRX.DESTINO = answers.destino;
+    KRX.TMPFILE = answers.tmpfile;
+    KRX.GENPRINT = answers.genprint;
+    KRX.NCOPIAS = static_cast<std::int16_t>(std::clamp<int>(answers.copias, std::numeric_limits<std::int16_t>::min(),
+                                                             std::numeric_limits<std::int16_t>::max()));
+    KRX.SLCFONT = answers.slcfont ? 1 : 0;
+    KRX.TYPEFACE = answers.typeface;
+    KRX.FONTSIZE = answers.fontsize;
+    KRX.FONTCOLOR = answers.fontcolor;
+    KRX.FONTSTYLE = answers.fontstyle;
+    KRX.LANDSCAPE = answers.landscape ? 1 : 0;
+    if (answers.clear_proceso) KRX.PROCESO.clear();
+    GLOBALRESPONSE = answers.clear_proceso || answers.not_accepted ? 2 : 1;
+}
+
+std::string FNSQLFMT(std::string_view text) {
+    // The host's texts end at their zero byte; neither database stores one in a text.
+    const std::size_t end = text.find('\0');
+    if (end != std::string_view::npos) text = text.substr(0, end);
+    std::string literal;
+    literal.reserve(text.size() + 2);
+    literal += '\'';
+    for (char c : text) {
+        if (c == '\'') literal += '\'';
+        literal += c;
+    }
+    literal += '\'';
+    return literal;
+}
+
+std::string LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::optional<std::string_view>,
+                    std::optional<std::string_view>, std::optional<std::string_view> default_value) {
+    if (const auto& settings = host_setup().settings) {
+        if (std::optional<std::string> value = settings(key)) return *std::move(value);
+    }
+    std::string value(default_value.value_or(std::string_view{}));
+    db::Statement* statement = thread_statement(Prepared::setting);
+    if (!statement) return value;
+    const std::string company8 = cp1252_to_utf8(GLO.CIAUSR.clip());
+    const std::string key8 = cp1252_to_utf8(key);
+    db::Rows* rows = statement->run({company8, key8});
+    if (rows && rows->next() && !rows->is_null(0)) value = utf8_to_cp1252(rows->text(0));
+    statement->finish();
+    return value;
+}
+
+}  // namespace vta

@@ -1,0 +1,211 @@
+#include "host/tables.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "host/host_setup.h"
+#include "host/record_columns.h"
+#include "host/records.h"
+#include "host/thread_connection.h"
+#include "platform/encoding.h"
+
+namespace vta {
+
+namespace {
+
+constexpr int kTableCount = 9;
+constexpr int kNoRow = 1;
+
+constexpr std::array<std::string_view, kPreparedCount> kPreparedText = {
+    "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?",
+    "SELECT * FROM PRO WHERE IDTERCERO = ?",
+    "SELECT * FROM CIU WHERE CODIGO = ?",
+    "SELECT 1 FROM PERMISOS WHERE USUARIO = ? AND APLICACION = ? AND PROCESO = ?",
+    "SELECT VALOR FROM VSV WHERE CIAUSR = ? AND CLAVE = ?",
+};
+
+std::size_t index(TableId t) { return static_cast<std::size_t>(t); }
+std::size_t index(Prepared p) { return static_cast<std::size_t>(p); }
+
+struct Selection {
+    std::unique_ptr<db::Rows> rows;
+    ColumnMap map;
+};
+
+struct KeyedStatement {
+    std::unique_ptr<db::Statement> statement;
+    bool tried = false;
+    bool mapped = false;
+    ColumnMap map;
+};
+
+template <class T, std::size_t... I>
+std::array<T, sizeof...(I)> per_table(std::index_sequence<I...>) {
+    return {T(static_cast<TableId>(I))...};
+}
+
+// Everything the host keeps per thread. The connection is declared first so
+// that it outlives the statements and results that belong to it.
+struct ThreadTables {
+    std::unique_ptr<db::Connection> connection;
+    std::string source;
+    std::array<KeyedStatement, kPreparedCount> keyed;
+    std::array<Selection, kTableCount> selections;
+    // UTF-8 forms of the statement and the key values, reused from call to call.
+    std::string sql, key1, key2;
+    std::vector<std::string> trace;
+    std::array<Relation, kTableCount> relations = per_table<Relation>(std::make_index_sequence<kTableCount>());
+    std::array<Access, kTableCount> accesses = per_table<Access>(std::make_index_sequence<kTableCount>());
+
+    void drop_connection() {
+        selections = {};
+        keyed = {};
+        connection.reset();
+    }
+};
+
+ThreadTables& tables() {
+    thread_local ThreadTables t;
+    return t;
+}
+
+void trace(std::string_view action, TableId t, int mode) {
+    if (!host_setup().trace_tables) return;
+    std::string line(action);
+    line += ' ';
+    line += table_name(t);
+    line += ' ';
+    line += std::to_string(mode);
+    tables().trace.push_back(std::move(line));
+}
+
+// Runs a keyed statement with the given key values; found: the record is
+// cleared and filled from the first row and 0 is returned.
+int look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
+    db::Statement* statement = thread_statement(which);
+    if (!statement) return kNoRow;
+    KeyedStatement& keyed = tables().keyed[index(which)];
+    db::Rows* rows = statement->run(key);
+    if (!rows || !rows->next()) {
+        statement->finish();
+        return kNoRow;
+    }
+    if (!keyed.mapped) {
+        keyed.map.bind(*record_layout(table), *rows);
+        keyed.mapped = true;
+    }
+    keyed.map.fill(*rows, record_buffer(table));
+    statement->finish();
+    return 0;
+}
+
+// The key value in UTF-8, as the record holds it (trailing blanks kept).
+std::string_view utf8_key(std::string& buffer, std::string_view value) {
+    buffer.clear();
+    append_cp1252_as_utf8(value, buffer);
+    return buffer;
+}
+
+int look_up_key(TableId table, Key key) {
+    ThreadTables& t = tables();
+    switch (key) {
+        case Key::IPFLLAVE:
+            if (table != TableId::IPF) return kNoRow;
+            return look_up(Prepared::ipf_key, table,
+                           {utf8_key(t.key1, IPF.CIAUSR.view()), utf8_key(t.key2, IPF.CODIGO.view())});
+        case Key::PROLLAVE:
+            if (table != TableId::PRO) return kNoRow;
+            return look_up(Prepared::pro_key, table, {utf8_key(t.key1, PRO.IDTERCERO.view())});
+        case Key::CIULLAVE:
+            if (table != TableId::CIU) return kNoRow;
+            return look_up(Prepared::ciu_key, table, {utf8_key(t.key1, CIU.CODIGO.view())});
+    }
+    return kNoRow;
+}
+
+}  // namespace
+
+std::string_view table_name(TableId t) {
+    switch (t) {
+        case TableId::FCT: return "FCT";
+        case TableId::FCTI: return "FCTI";
+        case TableId::IPF: return "IPF";
+        case TableId::PRO: return "PRO";
+        case TableId::CIU: return "CIU";
+        case TableId::RET: return "RET";
+        case TableId::GCSS: return "GCSS";
+        case TableId::DTS: return "DTS";
+        case TableId::WDUM: return "WDUM";
+    }
+    return {};
+}
+
+db::Connection* thread_connection() {
+    ThreadTables& t = tables();
+    const std::string& source = host_setup().database;
+    if (t.connection && t.source == source) return t.connection.get();
+    t.drop_connection();
+    std::string error;
+    t.connection = db::open_database(source, error);
+    t.source = source;
+    return t.connection.get();
+}
+
+db::Statement* thread_statement(Prepared which) {
+    db::Connection* connection = thread_connection();
+    if (!connection) return nullptr;
+    KeyedStatement& keyed = tables().keyed[index(which)];
+    if (!keyed.tried) {
+        keyed.statement = connection->prepare(kPreparedText[index(which)]);
+        keyed.tried = true;
+    }
+    return keyed.statement.get();
+}
+
+void Relation::open(int mode) {
+    ++opens_;
+    trace("open", table_, mode);
+}
+
+void Relation::close(int mode) {
+    if (opens_ > 0) --opens_;
+    trace("close", table_, mode);
+}
+
+void Access::use(int mode) { trace("use", table_, mode); }
+
+void Access::set_sql(std::string_view statement) {
+    ThreadTables& t = tables();
+    db::Connection* connection = thread_connection();
+    Selection& s = t.selections[index(table_)];
+    s.rows.reset();
+    if (!connection) return;
+    t.sql.clear();
+    append_cp1252_as_utf8(statement, t.sql);
+    s.rows = connection->query(t.sql);
+    if (s.rows && record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+}
+
+int Access::next() {
+    Selection& s = tables().selections[index(table_)];
+    if (!s.rows) return kNoRow;
+    if (!s.rows->next()) {
+        s.rows.reset();
+        return kNoRow;
+    }
+    if (void* record = record_buffer(table_)) s.map.fill(*s.rows, record);
+    return 0;
+}
+
+int Access::fetch(Key key) { return look_up_key(table_, key); }
+
+int Access::get(Key key) { return look_up_key(table_, key); }
+
+Relation& relation(TableId t) { return tables().relations[index(t)]; }
+
+Access& access(TableId t) { return tables().accesses[index(t)]; }
+
+std::vector<std::string>& table_trace() { return tables().trace; }
+
+}  // namespace vta

@@ -1,0 +1,19 @@
+// Each thread of the host reads the company through its own connection,
+// opened on first need from host_setup().database and again when that changes.
+#pragma once
+
+#include "host/database.h"
+
+namespace vta {
+
+// nullptr when the database cannot be opened (tried again at the next need).
+db::Connection* thread_connection();
+
+// The keyed statements run again and again, prepared once per connection.
+enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting };
+inline constexpr int kPreparedCount = 5;
+
+// nullptr when there is no connection or the statement does not prepare.
+db::Statement* thread_statement(Prepared which);
+
+}  // namespace vta

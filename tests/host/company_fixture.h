@@ -1,0 +1,39 @@
+// A real company database in a fresh folder, filled by SQL, that the calling
+// thread's tables and services read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/database.h"
+#include "host/host_setup.h"
+#include "host/schema.h"
+#include "tests/support/test_env.h"
+
+namespace vta::test {
+
+class CompanyDb {
+public:
+    explicit CompanyDb(const std::string& script = {}) : path_((dir_ / "empresa.db").string()) {
+        std::string error;
+        EXPECT_TRUE(create_company_database(path_, error)) << error;
+        if (!script.empty()) run(script);
+        host_setup().database = path_;
+    }
+    // Runs UTF-8 SQL on a writing connection of its own.
+    void run(const std::string& script) const {
+        std::string error;
+        auto connection = db::open_database(path_, error, db::OpenMode::read_write);
+        ASSERT_TRUE(connection) << error;
+        ASSERT_TRUE(connection->execute(script)) << connection->last_error();
+    }
+    const std::string& path() const { return path_; }
+    const TempDir& dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+};
+
+}  // namespace vta::test

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/records.h"
+#include "host/services.h"
+#include "host/tables.h"
+#include "tests/host/company_fixture.h"
+
+namespace vta {
+namespace {
+
+using test::CompanyDb;
+
+void select_fct(std::string_view consecutive) {
+    access(TableId::FCT).set_sql(std::string("SELECT * FROM FCT WHERE FCT.CNSFCT = ") + FNSQLFMT(consecutive));
+}
+
+TEST(RecordColumns, FillsFctFieldsFromTheRow) {
+    CompanyDb db(R"sql(
+        INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
+                                'Línea uno' || char(13, 10) || 'Línea dos', '11001', 'Servicios de diseño €');
+    )sql");
+    select_fct("F1");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.CNSFCT.view(), "F1");
+    EXPECT_EQ(FCT.IDTERCERO.view(), "800123");
+    EXPECT_EQ(FCT.N_FACTURA.view(), "FV-0001");
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2024, 2, 29));
+    EXPECT_EQ(FCT.F_VENCE.to_day(), day_number(2024, 3, 30));
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "L\xEDnea uno\r\nL\xEDnea dos");
+    EXPECT_EQ(FCT.CIUDAD.view(), "11001");
+    EXPECT_EQ(FCT.CONCEPTO.view(), "Servicios de dise\xF1o \x80");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+}
+
+TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
+    CompanyDb db(R"sql(
+        INSERT INTO FCT VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
+        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '2023-02-29', 'mañana');
+        INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
+    )sql");
+    select_fct("F2");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "observaci\xF3n");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.IDTERCERO.view(), "");
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "");
+    EXPECT_EQ(FCT.CIUDAD.view(), "");
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), 0);
+    EXPECT_EQ(FCT.F_VENCE.to_day(), 0);
+    EXPECT_EQ(FCT.F_FACTURA.day, 0);
+    EXPECT_EQ(FCT.F_FACTURA.month, 0);
+
+    FCTI.VALOR = 99.0;
+    access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F2'");
+    ASSERT_EQ(access(TableId::FCTI).next(), 0);
+    EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.0);
+    EXPECT_EQ(static_cast<double>(FCTI.TASA), 16.0);
+    EXPECT_EQ(FCTI.CODIGO.view(), "P1");
+}
+
+TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
+    CompanyDb db(R"sql(
+        INSERT INTO RET VALUES ('RF', 'Retención en la fuente');
+    )sql");
+    access(TableId::RET).set_sql(
+        "SELECT 'sobra' AS EXTRA, 7 AS VALOR, descripcion AS descripcion, CPTORETEN FROM RET");
+    ASSERT_EQ(access(TableId::RET).next(), 0);
+    EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n en la fuente");
+    EXPECT_EQ(RET.CPTORETEN.view(), "RF");
+}
+
+TEST(RecordColumns, CutsTextAtTheFieldWidthInWindows1252) {
+    // CIUDAD holds 5 bytes; each accented letter is one byte in the record but two in the database.
+    CompanyDb db(R"sql(
+        INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES) VALUES
+            ('F3', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin');
+    )sql");
+    select_fct("F3");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
+    EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
+    // A character that Windows-1252 cannot hold becomes '?'.
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
+}
+
+TEST(RecordColumns, StatementTextIsConvertedToUtf8) {
+    CompanyDb db(R"sql(
+        INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('Ñ-1', 'eñe');
+        INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('N-1', 'ene');
+    )sql");
+    select_fct("\xD1-1");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.N_FACTURA.view(), "e\xF1" "e");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+}
+
+TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
+    CompanyDb db("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F4', 'uno');");
+    select_fct("F4");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+    // Reading on after the end must not start the statement over.
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
+
+    access(TableId::FCT).set_sql("SELECT * FROM NO_EXISTE");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
+}
+
+}  // namespace
+}  // namespace vta

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/database.h"
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/schema.h"
+#include "host/services.h"
+#include "tests/host/company_fixture.h"
+
+namespace vta {
+namespace {
+
+using test::CompanyDb;
+
+TEST(Services, VerifiGrantsOnlyTheUsersListedProcess) {
+    CompanyDb db(R"sql(
+        INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');
+        INSERT INTO PERMISOS VALUES ('josé', 'VENTAS', 'VTA52');
+    )sql");
+    struct Case {
+        const char* user;
+        const char* application;
+        const char* process;
+        std::uint8_t expected;
+    };
+    const Case cases[] = {
+        {"ana", "VENTAS", "VTA51", 1},
+        {"ana", "VENTAS      ", "VTA51", 1},  // the application as a 12-byte fixed text
+        {"ana", "VENTAS", "VTA52", 0},
+        {"ana", "COMPRAS", "VTA51", 0},
+        {"ANA", "VENTAS", "VTA51", 0},
+        {"ana ", "VENTAS", "VTA51", 0},
+        {"jos\xE9", "VENTAS", "VTA52", 1},
+        {"", "VENTAS", "VTA51", 0},
+        {"admin", "VENTAS", "VTA51", 0},
+        {"x' OR '1'='1", "VENTAS", "VTA51", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(O_VERIFI(c.user, c.application, c.process), c.expected) << c.user << "/" << c.application;
+}
+
+TEST(Services, VerifiRefusesWhenTheDatabaseCannotBeOpened) {
+    test::TempDir dir;
+    host_setup().database = (dir / "falta.db").string();
+    EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
+    host_setup().database = "postgresql://servidor/empresa";
+    EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
+}
+
+TEST(Services, LeervsvReadsTheCompanysSettingOrTheDefault) {
+    CompanyDb db(R"sql(
+        INSERT INTO VSV VALUES ('01', 'Fct:Razon_Social', 'Compañía Andina S.A.');
+        INSERT INTO VSV VALUES ('02', 'Fct:Razon_Social', 'Otra');
+        INSERT INTO VSV VALUES ('01', 'Fct:Vacio', NULL);
+        INSERT INTO VSV VALUES ('01', 'Fct:Nit', '  900.123  ');
+    )sql");
+    GLO.CIAUSR = "01   ";
+    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica"), "Compa\xF1\xED" "a Andina S.A.");
+    EXPECT_EQ(LEERVSV("Fct:Nit"), "  900.123  ");
+    EXPECT_EQ(LEERVSV("Fct:Telefono"), "");
+    EXPECT_EQ(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono"), "sin tel\xE9" "fono");
+    EXPECT_EQ(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto"), "defecto");
+    EXPECT_EQ(LEERVSV("fct:razon_social"), "");
+    GLO.CIAUSR = "02";
+    EXPECT_EQ(LEERVSV("Fct:Razon_Social"), "Otra");
+    GLO.CIAUSR = "03";
+    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, {}, {}, "x"), "x");
+}
+
+TEST(Services, LeervsvAsksTheHostSettingsFirst) {
+    CompanyDb db(R"sql(
+        INSERT INTO VSV VALUES ('01', 'Rpt:logo', 'logo.bmp');
+        INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');
+    )sql");
+    GLO.CIAUSR = "01";
+    host_setup().settings = [](std::string_view key) -> std::optional<std::string> {
+        if (key == "Rpt:logo") return std::string("/tmp/log\xF3.png");
+        return std::nullopt;
+    };
+    EXPECT_EQ(LEERVSV("Rpt:logo"), "/tmp/log\xF3.png");
+    EXPECT_EQ(LEERVSV("Fct:Nit"), "900");
+    host_setup().settings = nullptr;
+    EXPECT_EQ(LEERVSV("Rpt:logo"), "logo.bmp");
+}
+
+TEST(Services, GetdevPassesTheHostsAnswersOn) {
+    DeviceAnswers& device = host_setup().device;
+    device = DeviceAnswers{};
+    device.destino = "MetaFile";
+    device.tmpfile = "/tmp/salida";
+    device.genprint = "Oficina";
+    device.copias = 3;
+    device.slcfont = true;
+    device.typeface = "Garamond";
+    device.fontsize = 11;
+    device.fontcolor = 255;
+    device.fontstyle = 700;
+    device.landscape = true;
+    KRX.PROCESO = "VTA51";
+    GLOBALRESPONSE = 0;
+    O_GETDEV();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_EQ(KRX.PROCESO.view(), "VTA51                    ");
+    EXPECT_EQ(KRX.DESTINO.view(), "MetaFile ");
+    EXPECT_EQ(KRX.TMPFILE.clip(), "/tmp/salida");
+    EXPECT_EQ(KRX.GENPRINT.view(), "Oficina");
+    EXPECT_EQ(KRX.NCOPIAS, 3);
+    EXPECT_EQ(KRX.SLCFONT, 1);
+    EXPECT_EQ(KRX.TYPEFACE.clip(), "Garamond");
+    EXPECT_EQ(KRX.FONTSIZE, 11);
+    EXPECT_EQ(KRX.FONTCOLOR, 255);
+    EXPECT_EQ(KRX.FONTSTYLE, 700);
+    EXPECT_EQ(KRX.LANDSCAPE, 1);
+
+    device.not_accepted = true;
+    O_GETDEV();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_FALSE(KRX.PROCESO.blank());
+
+    device.not_accepted = false;
+    device.clear_proceso = true;
+    O_GETDEV();
+    EXPECT_TRUE(KRX.PROCESO.blank());
+    EXPECT_NE(GLOBALRESPONSE, 1);
+    device = DeviceAnswers{};
+}
+
+TEST(Services, GetdevShowsNoDialogWithoutWindows) {
+    int shown = 0;
+    device_dialog_hook() = [&shown](DeviceAnswers&) {
+        ++shown;
+        return false;
+    };
+    host_setup().device = DeviceAnswers{};
+    host_setup().device.ask = true;
+    KRX.PROCESO = "VTA51";
+    O_GETDEV();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_EQ(KRX.DESTINO.clip(), "Pantalla");
+    device_dialog_hook() = nullptr;
+    host_setup().device = DeviceAnswers{};
+}
+
+TEST(Schema, CreatesACompanyDatabaseOnceAndRecognisesIt) {
+    test::TempDir dir;
+    const std::string path = (dir / "nueva.db").string();
+    std::string error;
+    ASSERT_TRUE(create_company_database(path, error)) << error;
+    EXPECT_TRUE(is_company_database(path, error)) << error;
+    EXPECT_FALSE(create_company_database(path, error));
+    EXPECT_NE(error.find("No se pudieron crear las tablas"), std::string::npos) << error;
+    EXPECT_TRUE(is_company_database(path, error)) << error;
+}
+
+TEST(Schema, TellsWhatIsWrongWithASource) {
+    test::TempDir dir;
+    std::string error;
+
+    const std::string missing = (dir / "falta.db").string();
+    EXPECT_FALSE(is_company_database(missing, error));
+    EXPECT_NE(error.find("No se pudo abrir la base de datos"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    const std::string text = (dir / "texto.db").string();
+    std::ofstream(text) << "esto no es una base de datos, sino un texto bastante largo para parecer un archivo\n";
+    EXPECT_FALSE(is_company_database(text, error));
+    EXPECT_NE(error.find("no es una base de datos SQLite"), std::string::npos) << error;
+
+    const std::string other = (dir / "otra.db").string();
+    {
+        auto connection = db::open_database(other, error, db::OpenMode::create);
+        ASSERT_TRUE(connection) << error;
+        ASSERT_TRUE(connection->execute("CREATE TABLE FCT (CNSFCT TEXT)"));
+    }
+    EXPECT_FALSE(is_company_database(other, error));
+    EXPECT_NE(error.find("le falta la tabla FCTI"), std::string::npos) << error;
+
+    for (const char* uri : {"postgresql://usuario:clave@servidor/empresa", "postgres://servidor/empresa"}) {
+        EXPECT_EQ(db::open_database(uri, error), nullptr);
+        EXPECT_NE(error.find("PostgreSQL"), std::string::npos) << error;
+        EXPECT_EQ(error.find("clave"), std::string::npos) << error;
+    }
+    EXPECT_EQ(db::open_database("", error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace vta

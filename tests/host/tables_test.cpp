@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_setup.h"
+#include "host/records.h"
+#include "host/tables.h"
+#include "host/thread_connection.h"
+#include "tests/host/company_fixture.h"
+
+namespace vta {
+namespace {
+
+using test::CompanyDb;
+
+const std::string kLongCode = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";  // 36 characters
+
+CompanyDb item_company() {
+    return CompanyDb(
+        "INSERT INTO IPF VALUES ('01', '" + kLongCode.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', '" + kLongCode + "', 'Código completo', 'C', 'CR', 'A');"
+        "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
+        "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
+        "INSERT INTO CIU VALUES ('05001', 'Medellín');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');");
+}
+
+TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
+    CompanyDb db = item_company();
+    clear_record(IPF);
+    IPF.CIAUSR = "01";
+    IPF.CODIGO = kLongCode;
+    EXPECT_EQ(IPF.CODIGO.view().size(), 30u);
+    ASSERT_EQ(access(TableId::IPF).fetch(Key::IPFLLAVE), 0);
+    EXPECT_EQ(IPF.DESCRIPCION.view(), "Corto a treinta");
+    EXPECT_EQ(IPF.TIPO.view(), "N");
+    EXPECT_EQ(IPF.CLASE.view(), "O");
+}
+
+TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
+    CompanyDb db = item_company();
+    struct Case {
+        const char* company;
+        const char* code;
+        const char* description;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"01", "P1", "Producto uno"},
+        {"02", "P1", "Otra empresa"},
+        {"03", "P1", nullptr},
+        {"01", "P1 ", nullptr},  // trailing blanks are part of the key
+        {"01", "p1", nullptr},
+        {"01", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        clear_record(IPF);
+        IPF.CIAUSR = c.company;
+        IPF.CODIGO = c.code;
+        const int result = access(TableId::IPF).fetch(Key::IPFLLAVE);
+        if (c.description) {
+            EXPECT_EQ(result, 0) << c.company << "/" << c.code;
+            EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
+        } else {
+            EXPECT_NE(result, 0) << c.company << "/" << c.code;
+            EXPECT_EQ(IPF.DESCRIPCION.view(), "");
+        }
+    }
+}
+
+TEST(Tables, FoundRowReplacesTheRecordAndMissingRowLeavesIt) {
+    CompanyDb db = item_company();
+    clear_record(CIU);
+    CIU.CODIGO = "11001";
+    CIU.NOMBRE = "previo";
+    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
+
+    CIU.CODIGO = "99999";
+    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.CODIGO.view(), "99999");
+    EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
+}
+
+TEST(Tables, CustomerGetFillsTheRecordOrReportsAnError) {
+    CompanyDb db = item_company();
+    clear_record(PRO);
+    PRO.TELEFONOS = "de antes";
+    PRO.IDTERCERO = "800123";
+    ASSERT_EQ(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
+    EXPECT_EQ(PRO.DV.view(), "7");
+    EXPECT_EQ(PRO.CIUDAD.view(), "05001");
+    EXPECT_EQ(PRO.TELEFONOS.view(), "");
+
+    PRO.IDTERCERO = "900999";
+    EXPECT_NE(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    EXPECT_EQ(PRO.IDTERCERO.view(), "900999");
+    EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
+    // A key that is not the table's finds nothing.
+    PRO.IDTERCERO = "800123";
+    EXPECT_NE(access(TableId::PRO).get(Key::CIULLAVE), 0);
+}
+
+TEST(Tables, KeyedStatementsArePreparedOncePerConnection) {
+    CompanyDb db = item_company();
+    db::Statement* first = thread_statement(Prepared::ciu_key);
+    ASSERT_NE(first, nullptr);
+    for (const char* code : {"11001", "05001", "00000"}) {
+        CIU.CODIGO = code;
+        access(TableId::CIU).fetch(Key::CIULLAVE);
+    }
+    EXPECT_EQ(thread_statement(Prepared::ciu_key), first);
+}
+
+TEST(Tables, EveryReadFailsQuietlyWithoutADatabase) {
+    test::TempDir dir;
+    host_setup().database = (dir / "no-existe.db").string();
+    EXPECT_EQ(thread_connection(), nullptr);
+    CIU.CODIGO = "11001";
+    CIU.NOMBRE = "igual";
+    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.NOMBRE.view(), "igual");
+    access(TableId::FCT).set_sql("SELECT * FROM FCT");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+}
+
+TEST(Tables, ConnectionFollowsTheHostsDatabase) {
+    CompanyDb first("INSERT INTO CIU VALUES ('1', 'Primera');");
+    CIU.CODIGO = "1";
+    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.NOMBRE.view(), "Primera");
+    CompanyDb second("INSERT INTO CIU VALUES ('1', 'Segunda');");
+    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.NOMBRE.view(), "Segunda");
+}
+
+TEST(Tables, RunsConnectionIsReadOnly) {
+    CompanyDb db;
+    ASSERT_NE(thread_connection(), nullptr);
+    EXPECT_FALSE(thread_connection()->execute("INSERT INTO CIU VALUES ('1', 'x')"));
+}
+
+TEST(Tables, RelationsCountOpensAndTraceWhenAsked) {
+    host_setup().trace_tables = true;
+    table_trace().clear();
+    Relation& fct = relation(TableId::FCT);
+    const int before = fct.opens();
+    fct.open(0);
+    fct.open(0);
+    EXPECT_EQ(fct.opens(), before + 2);
+    fct.close(0);
+    fct.close(0);
+    EXPECT_EQ(fct.opens(), before);
+    access(TableId::PRO).use(2);
+    relation(TableId::WDUM).close(0);
+    EXPECT_EQ(relation(TableId::WDUM).opens(), 0);
+    host_setup().trace_tables = false;
+    relation(TableId::DTS).open(0);
+    relation(TableId::DTS).close(0);
+    EXPECT_EQ(table_trace(), (std::vector<std::string>{"open FCT 0", "open FCT 0", "close FCT 0", "close FCT 0",
+                                                        "use PRO 2", "close WDUM 0"}));
+}
+
+TEST(Tables, EachThreadHasItsOwnConnectionRecordsAndRelations) {
+    CompanyDb db = item_company();
+    struct Seen {
+        db::Connection* connection = nullptr;
+        const void* record = nullptr;
+        int opens = -1;
+        bool names_right = true;
+    };
+    // Both threads hold their connection at once, so that one cannot take over
+    // the other's freed address.
+    std::latch both_connected(2);
+    const auto work = [&both_connected](const char* code, const char* expected, int opens, Seen& seen) {
+        seen.connection = thread_connection();
+        seen.record = &CIU;
+        both_connected.arrive_and_wait();
+        for (int i = 0; i < opens; ++i) relation(TableId::FCT).open(0);
+        seen.opens = relation(TableId::FCT).opens();
+        for (int i = 0; i < 200; ++i) {
+            clear_record(CIU);
+            CIU.CODIGO = code;
+            if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0 || CIU.NOMBRE.view() != expected)
+                seen.names_right = false;
+        }
+    };
+    Seen a, b;
+    std::thread ta(work, "11001", "Bogot\xE1 D.C.", 1, std::ref(a));
+    std::thread tb(work, "05001", "Medell\xEDn", 3, std::ref(b));
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(a.names_right);
+    EXPECT_TRUE(b.names_right);
+    EXPECT_EQ(a.opens, 1);
+    EXPECT_EQ(b.opens, 3);
+    ASSERT_NE(a.connection, nullptr);
+    ASSERT_NE(b.connection, nullptr);
+    EXPECT_NE(a.connection, b.connection);
+    EXPECT_NE(a.connection, thread_connection());
+    EXPECT_NE(a.record, b.record);
+    EXPECT_NE(a.record, static_cast<const void*>(&CIU));
+}
+
+}  // namespace
+}  // namespace vta
