@@ -132,7 +132,7 @@ std::span<const ControlDef> controls_of(int band);
 // Where the page's areas stand, from the page's top-left corner.
 struct FormArea {
     int x, y, width, height;
-    int bottom() const { return y + height; }
+    constexpr int bottom() const { return y + height; }
 };
 inline constexpr FormArea kPageHeaderArea{229, 844, 7865, 2917};
 inline constexpr FormArea kDetailArea{219, 3792, 7875, 4604};
