@@ -32,6 +32,8 @@ bool draws_text(const ControlDef& c) { return c.kind == ControlKind::text || c.k
 
 Report::Report() = default;
 
+Report::Report(const Bindings& bindings) { create(bindings); }
+
 Report::~Report() { close(); }
 
 void Report::create(const Bindings& bindings) {

@@ -24,6 +24,8 @@ struct FontMetrics;
 class Report : public BandPrinter {
 public:
     Report();
+    // As create(bindings).
+    explicit Report(const Bindings& bindings);
     ~Report() override;
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
@@ -53,6 +55,7 @@ public:
     // Ends printing: the open page is dropped, the page files are removed.
     void close();
 
+    static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
