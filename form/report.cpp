@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "form/layout.h"
-#include "form/pictures.h"
 #include "platform/font_metrics.h"
 #include "platform/image.h"
 #include "platform/qt_app.h"
@@ -41,6 +40,7 @@ void Report::create(const Bindings& bindings) {
     ensure_gui_application();
     for (const ControlDef& c : form_controls()) {
         if (!draws_text(c)) continue;
+        pictures_[c.number] = parse_picture(c.picture);
         fonts_[c.number] = FontSpec::make(c.face, c.points, c.bold);
         metrics_[c.number] = &metrics_for(fonts_[c.number]);
     }
@@ -165,7 +165,7 @@ void Report::draw_band(int band, int x, int y) {
                 draw_text(c, x, y, c.text, false);
                 break;
             case ControlKind::field: {
-                const Picture picture = parse_picture(c.picture);
+                const Picture& picture = pictures_[c.number];
                 const std::string_view s =
                     format_field(picture, bindings_[index_of(c.field)], text_.data(), text_.size());
                 const bool amount = picture.kind == PictureKind::amount || picture.kind == PictureKind::amount_blank;

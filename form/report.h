@@ -14,6 +14,7 @@
 #include "form/bindings.h"
 #include "form/controls.h"
 #include "form/page_store.h"
+#include "form/pictures.h"
 #include "host/page_queue.h"
 #include "platform/page.h"
 
@@ -70,6 +71,7 @@ private:
     Bindings bindings_{};
     std::array<FontSpec, kHighestControl + 1> fonts_{};
     std::array<const FontMetrics*, kHighestControl + 1> metrics_{};
+    std::array<Picture, kHighestControl + 1> pictures_{};
     bool landscape_ = false;
 
     bool page_open_ = false;
