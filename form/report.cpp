@@ -53,6 +53,7 @@ void Report::open() {
     print_y_ = kDetailArea.y;
     printed_before_ = false;
     last_invoice_len_ = 0;
+    pages_finished_ = 0;
     page_.clear();
 }
 

@@ -57,7 +57,7 @@ public:
     void close();
 
     static constexpr int highest_control() { return kHighestControl; }
-    int pages_finished() const { return pages_finished_; }
+    int pages_finished() const { return pages_finished_; }  // since open
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
 
