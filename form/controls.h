@@ -1,0 +1,143 @@
+// The invoice form as data: its seven bands and all their controls, by
+// control number. Painting walks this table; nothing about a control is
+// written anywhere else.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "form/bindings.h"
+
+namespace vta {
+
+// Control numbers; the label with ':' spelled '_' (?LOC:FAX:2 is LOC_FAX_2).
+enum Control : int {
+    UNNAMED = 1,
+    LOGO = 2,
+    LOC_RAZON = 3,
+    LOC_CIUDAD = 4,
+    STRING28 = 5,
+    LOC_NIT = 6,
+    LOC_TELEFONO = 7,
+    LOC_RESOLUCION = 8,
+    LOC_RAZON_ALT = 9,
+    LOC_DIRECCION = 10,
+    STRING27 = 11,
+    STRING25 = 12,
+    STRING21 = 13,
+    LOC_IVA_REG = 14,
+    STRING26 = 15,
+    LOC_FAX = 16,
+    STRING30 = 17,
+    LOC_FECHA = 18,
+    STRING31 = 19,
+    LOC_NUM_DESDE = 20,
+    STRING32 = 21,
+    LOC_NUM_HASTA = 22,
+    LINE1 = 23,
+    LOC_CIUDADFCT = 24,
+    FCT_F_FACTURA = 25,
+    STRING33 = 26,
+    FCT_N_FACTURA = 27,
+    STRING48 = 28,
+    PRO_RAZONSOCIAL = 29,
+    STRING43 = 30,
+    STRING35 = 31,
+    LOC_IDTERCERO = 32,
+    STRING50 = 33,
+    FCT_F_VENCE = 34,
+    PRO_DIRECCION = 35,
+    STRING44 = 36,
+    CIU_NOMBRE = 37,
+    STRING45 = 38,
+    STRING36 = 39,
+    PRO_TELEFONOS = 40,
+    UNNAMED_3 = 41,
+    DETAIL1 = 42,
+    LOC_COD_IPF = 43,
+    LOC_DES_IPF = 44,
+    LOC_VALOR_IPF = 45,
+    UNNAMED_2 = 46,
+    LOC_CONCEPTO = 47,
+    UNNAMED_4 = 48,
+    LOC_SUBTOTAL = 49,
+    STRING37 = 50,
+    LINE2 = 51,
+    LOC_IVA = 52,
+    LINE2_2 = 53,
+    LOC_TASA = 54,
+    STRING38 = 55,
+    LOC_TOTAL = 56,
+    STRING70 = 57,
+    LOC_TOTALL = 58,
+    STRING63 = 59,
+    LOC_TASARETEF = 60,
+    LOC_DES_RETEFUENTE = 61,
+    LOC_TASARETEI = 62,
+    LOC_DES_RETEIVA = 63,
+    STRING39 = 64,
+    RPT_FOOTER = 65,
+    UNNAMED_7 = 66,
+    LINE6 = 67,
+    LINE5 = 68,
+    STRING73 = 69,
+    STRING49 = 70,
+    STRING72 = 71,
+    LOC_VLR_RETEFUENTE = 72,
+    LOC_VLR_RETEIVA = 73,
+    STRING52 = 74,
+    LOC_FAX_2 = 75,
+    STRING54 = 76,
+    LOC_OBSERVACIONES_1 = 77,
+    LOC_OBSERVACIONES_2 = 78,
+    LOC_OBSERVACIONES_3 = 79,
+    LOC_OBSERVACIONES_4 = 80,
+    LOC_OBSERVACIONES_5 = 81,
+    LOC_OBSERVACIONES_6 = 82,
+    LOC_OBSERVACIONES_7 = 83,
+    LINE1_2 = 84,
+    STRING40 = 85,
+    STRING41 = 86,
+    STRING42 = 87,
+};
+
+inline constexpr int kHighestControl = STRING42;
+
+enum class ControlKind : std::uint8_t { band, text, field, image, line };
+
+// Positions and sizes in thousandths of an inch from the top-left corner of
+// the control's band (a band's own from the page). Width or height 0: auto.
+struct ControlDef {
+    int number = 0;
+    std::string_view label;
+    ControlKind kind = ControlKind::band;
+    int band = 0;  // the band that holds the control; 0 for a band
+    int x = 0, y = 0, width = 0, height = 0;
+    Field field = Field::none;
+    std::string_view picture;
+    std::string_view face;
+    int points = 0;
+    bool bold = false;
+    std::string_view text;  // a text control's fixed text, Windows-1252
+};
+
+// Every band and control, numbers 1 to kHighestControl in order.
+std::span<const ControlDef> form_controls();
+const ControlDef& control_def(int number);  // number from 1 to kHighestControl
+
+// The controls a band holds, in control-number order.
+std::span<const ControlDef> controls_of(int band);
+
+// Where the page's areas stand, from the page's top-left corner.
+struct FormArea {
+    int x, y, width, height;
+    constexpr int bottom() const { return y + height; }
+};
+inline constexpr FormArea kPageHeaderArea{229, 844, 7865, 2917};
+inline constexpr FormArea kDetailArea{219, 3792, 7875, 4604};
+inline constexpr FormArea kPageFooterArea{219, 8438, 7885, 2583};
+
+inline constexpr int kPaperWidth = 8500, kPaperHeight = 11000;
+
+}  // namespace vta

@@ -1,0 +1,42 @@
+#include "form/page_store.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/wmf_writer.h"
+
+namespace vta {
+
+PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
+    pattern += "/vta51-XXXXXX";
+    // A queue entry holds 256 characters: the folder must leave room for the file name.
+    if (pattern.size() + sizeof "/pagina0000.wmf" > PageImageEntry{}.FILENAME.width()) pattern = "/tmp/vta51-XXXXXX";
+    // mkdtemp creates the folder with mode 0700: the pages are the run's alone.
+    if (::mkdtemp(pattern.data())) folder_ = pattern;
+    scratch_.reserve(64 * 1024);
+}
+
+PageStore::~PageStore() {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+bool PageStore::store(const Page& page) {
+    if (folder_.empty()) return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
+    path_.assign(folder_).append(name);
+    if (!write_wmf_file(page, path_, scratch_)) return false;
+    ++pages_;
+    queue_.push_back(PageImageEntry{FixedString<256>(path_)});
+    return true;
+}
+
+}  // namespace vta

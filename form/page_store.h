@@ -1,0 +1,37 @@
+// Where finished pages go once a page-image queue is attached: one WMF file per
+// page in a private folder of the run, its full name appended to the queue.
+// The folder and its files go when the store does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/page_queue.h"
+#include "platform/page.h"
+
+namespace vta {
+
+class PageStore {
+public:
+    // Creates the folder (mode 0700) under $TMPDIR, or /tmp.
+    explicit PageStore(PageImageQueue& queue);
+    ~PageStore();
+    PageStore(const PageStore&) = delete;
+    PageStore& operator=(const PageStore&) = delete;
+
+    // Writes the page as the next numbered file and appends its name; false
+    // (and nothing appended) when the file cannot be written.
+    bool store(const Page& page);
+
+    const std::string& folder() const { return folder_; }  // empty when it could not be created
+
+private:
+    PageImageQueue& queue_;
+    std::string folder_;
+    std::string path_;
+    std::vector<std::uint8_t> scratch_;
+    int pages_ = 0;
+};
+
+}  // namespace vta

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "form/controls.h"
+#include "form/pictures.h"
+
+namespace vta {
+namespace {
+
+// The enumeration spells each label: '?' dropped, ':' as '_'.
+TEST(Controls, EnumerationSpellsTheLabels) {
+    struct {
+        int number;
+        const char* label;
+    } const cases[] = {
+        {LOC_FAX_2, "?LOC:FAX:2"}, {STRING28, "?STRING28"},   {UNNAMED_3, "?UNNAMED:3"},
+        {LINE2_2, "?LINE2:2"},     {RPT_FOOTER, "?RPT:FOOTER"}, {LOC_OBSERVACIONES_7, "?LOC:OBSERVACIONES_7"},
+        {STRING42, "?STRING42"},   {LOGO, "?LOGO"},            {FCT_N_FACTURA, "?FCT:N_FACTURA"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(control_def(c.number).label, c.label);
+    EXPECT_EQ(kHighestControl, 87);
+}
+
+TEST(Controls, BandsHoldTheirControls) {
+    struct {
+        int band, first, last;
+    } const cases[] = {
+        {UNNAMED, 2, 40}, {DETAIL1, 43, 45}, {UNNAMED_2, 47, 47}, {UNNAMED_4, 49, 64}, {UNNAMED_7, 67, 87},
+    };
+    for (const auto& c : cases) {
+        const auto controls = controls_of(c.band);
+        ASSERT_FALSE(controls.empty()) << c.band;
+        EXPECT_EQ(controls.front().number, c.first);
+        EXPECT_EQ(controls.back().number, c.last);
+    }
+    EXPECT_TRUE(controls_of(UNNAMED_3).empty());
+    EXPECT_TRUE(controls_of(RPT_FOOTER).empty());
+    EXPECT_EQ(control_def(DETAIL1).height, 219);
+    EXPECT_EQ(control_def(UNNAMED_2).height, 177);
+    EXPECT_EQ(control_def(UNNAMED_4).height, 1531);
+    EXPECT_EQ(control_def(RPT_FOOTER).height, 94);
+}
+
+// Every field control shows a field under a picture the formatters know, and
+// every field but LOC:FAX is shown once.
+TEST(Controls, FieldsAndPictures) {
+    std::multiset<Field> shown;
+    for (const ControlDef& c : form_controls()) {
+        if (c.kind != ControlKind::field) continue;
+        EXPECT_NE(c.field, Field::none) << c.label;
+        EXPECT_NE(parse_picture(c.picture).kind, PictureKind::none) << c.label;
+        EXPECT_FALSE(c.face.empty()) << c.label;
+        shown.insert(c.field);
+    }
+    for (std::size_t i = 0; i < field_count; ++i) {
+        const auto f = static_cast<Field>(i);
+        EXPECT_EQ(shown.count(f), f == Field::LOC_FAX ? 2u : 1u) << i;
+    }
+}
+
+TEST(Controls, FixedTextsAreWindows1252) {
+    EXPECT_EQ(control_def(STRING28).text, "Segun Resoluci\xF3n DIAN ");
+    EXPECT_EQ(control_def(STRING27).text, "Facturaci\xF3n Autorizada por Computador");
+    EXPECT_EQ(control_def(STRING63).text, "Retener : ");
+    EXPECT_EQ(control_def(STRING52).text, "Por Favor enviar consignacion al Fax No. ");
+    for (const ControlDef& c : form_controls()) {
+        if (c.kind == ControlKind::text) {
+            EXPECT_FALSE(c.text.empty()) << c.label;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vta

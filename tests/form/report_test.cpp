@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "form/report.h"
+#include "platform/font_metrics.h"
+#include "platform/wmf_player.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+// The fields a run would bind, in a small local record.
+struct Fields {
+    FixedString<200> RAZON{"EMPRESA DE PRUEBAS LTDA"};
+    FixedString<20> FAX{"6015551234"};
+    FixedString<16> COD_IPF;
+    FixedString<60> DES_IPF;
+    double VALOR_IPF = 0;
+    double SUBTOTAL = 0, IVA = 0, TOTAL = 0;
+    double VLR_RETEFUENTE = 0;
+    CString<100> CONCEPTO{};
+    CString<100> OBSERVACIONES[7]{};
+    CString<17> N_FACTURA{};
+    TableDate F_FACTURA{};
+    CString<201> RAZONSOCIAL{};
+
+    Bindings bindings() const {
+        Bindings b{};
+        b[index_of(Field::LOC_RAZON)] = bind(RAZON);
+        b[index_of(Field::LOC_FAX)] = bind(FAX);
+        b[index_of(Field::LOC_COD_IPF)] = bind(COD_IPF);
+        b[index_of(Field::LOC_DES_IPF)] = bind(DES_IPF);
+        b[index_of(Field::LOC_VALOR_IPF)] = bind(VALOR_IPF);
+        b[index_of(Field::LOC_SUBTOTAL)] = bind(SUBTOTAL);
+        b[index_of(Field::LOC_IVA)] = bind(IVA);
+        b[index_of(Field::LOC_TOTAL)] = bind(TOTAL);
+        b[index_of(Field::LOC_VLR_RETEFUENTE)] = bind(VLR_RETEFUENTE);
+        b[index_of(Field::LOC_CONCEPTO)] = bind(CONCEPTO);
+        for (int i = 0; i < 7; ++i)
+            b[index_of(Field::LOC_OBSERVACIONES_1) + i] = bind(OBSERVACIONES[i]);
+        b[index_of(Field::FCT_N_FACTURA)] = bind(N_FACTURA);
+        b[index_of(Field::FCT_F_FACTURA)] = bind(F_FACTURA);
+        b[index_of(Field::PRO_RAZONSOCIAL)] = bind(RAZONSOCIAL);
+        return b;
+    }
+};
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        report.create(f.bindings());
+        report.open();
+        report.attach_page_store(queue);
+        f.N_FACTURA = "FV-0001";
+    }
+    void TearDown() override { unsetenv("TMPDIR"); }
+
+    void item(std::string_view code, double value = 1000) {
+        f.COD_IPF = code;
+        f.DES_IPF = "ARTICULO";
+        f.VALOR_IPF = value;
+        report.print_band(DETAIL1);
+    }
+    void items(int n) {
+        for (int i = 0; i < n; ++i) item("I" + std::to_string(i + 1));
+    }
+
+    std::vector<Page> pages() const {
+        std::vector<Page> out;
+        for (const PageImageEntry& e : queue) {
+            Page p;
+            std::string error;
+            EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), p, error)) << error;
+            out.push_back(std::move(p));
+        }
+        return out;
+    }
+
+    test::TempDir tmp;
+    Fields f;
+    Report report;
+    PageImageQueue queue;
+};
+
+std::vector<const TextOp*> texts(const Page& p) {
+    std::vector<const TextOp*> out;
+    for (const DrawOp& op : p.ops)
+        if (const auto* t = std::get_if<TextOp>(&op)) out.push_back(t);
+    return out;
+}
+
+const TextOp* find_text(const Page& p, std::string_view s) {
+    for (const TextOp* t : texts(p))
+        if (p.text_of(*t) == s) return t;
+    return nullptr;
+}
+
+int count_prefix(const Page& p, std::string_view prefix) {
+    int n = 0;
+    for (const TextOp* t : texts(p))
+        if (p.text_of(*t).starts_with(prefix)) ++n;
+    return n;
+}
+
+int text_right(const Page& p, const TextOp& t) {
+    int x = t.x;
+    for (std::int16_t a : p.dx_of(t)) x += a;
+    return x;
+}
+
+const FontMetrics& metrics(std::string_view face, int points, bool bold) {
+    return metrics_for(FontSpec::make(face, points, bold));
+}
+
+TEST_F(ReportTest, TwentyOneItemsFitAndTheTwentySecondRepeatsTheHeader) {
+    items(22);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(count_prefix(p[0], "I"), 21);
+    EXPECT_EQ(count_prefix(p[1], "I"), 1);
+
+    // Item 21 ends 5 above the detail area's bottom; item 22 starts page 2 at its top.
+    const int ascent = metrics("Arial", 10, true).ascent;
+    const TextOp* last = find_text(p[0], "I21");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, 219 + 448);
+    EXPECT_EQ(last->y, 3792 + 20 * 219 + 21 + ascent);
+    const TextOp* next = find_text(p[1], "I22");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->y, 3792 + 21 + ascent);
+
+    // The header of page 2 shows the same invoice, 60 right of the control's x.
+    for (const Page& page : p) {
+        const TextOp* number = find_text(page, "FV-0001");
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->x, 229 + 6406 + 60);
+        EXPECT_EQ(number->y, 844 + 1646 + metrics("Garamond", 10, true).ascent);
+        EXPECT_NE(find_text(page, "FACTURA DE VENTA No."), nullptr);
+        EXPECT_NE(find_text(page, "Fecha de Recibido"), nullptr);
+    }
+}
+
+TEST_F(ReportTest, TotalsBandThatDoesNotFitGoesToANewPage) {
+    struct {
+        int items;
+        std::size_t pages, totals_page;
+    } const cases[] = {{14, 1, 0}, {15, 2, 1}, {21, 2, 1}};
+    for (const auto& c : cases) {
+        queue.clear();
+        report.close();
+        report.open();
+        report.attach_page_store(queue);
+        items(c.items);
+        f.TOTAL = 1190;
+        report.print_band(UNNAMED_4);
+        report.end_page();
+        const auto p = pages();
+        ASSERT_EQ(p.size(), c.pages) << c.items;
+        const TextOp* label = find_text(p[c.totals_page], "TOTAL :");
+        ASSERT_NE(label, nullptr) << c.items;
+        const int band_y = c.totals_page == 0 ? 3792 + c.items * 219 : 3792;
+        EXPECT_EQ(label->y, band_y + 542 + metrics("Arial", 8, true).ascent) << c.items;
+    }
+}
+
+TEST_F(ReportTest, RunThatPrintsNoBandMakesNoPage) {
+    report.end_page();
+    report.close();
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(report.pages_finished(), 0);
+}
+
+TEST_F(ReportTest, InvoiceNumbersDecideWhoSharesAPage) {
+    struct {
+        std::vector<const char*> invoices;
+        std::vector<int> items_per_page;
+    } const cases[] = {
+        {{"FV-1", "FV-1"}, {4}},
+        {{"FV-1", "FV-2"}, {2, 2}},
+        {{"FV-1", "FV-2", "FV-1"}, {2, 2, 2}},
+        {{"FV-1", "FV-1  "}, {4}},  // trailing blanks do not make another invoice
+        {{"FV-1", "fv-1"}, {2, 2}},
+    };
+    for (const auto& c : cases) {
+        queue.clear();
+        report.close();
+        report.open();
+        report.attach_page_store(queue);
+        for (const char* number : c.invoices) {
+            f.N_FACTURA = number;
+            items(2);
+        }
+        report.end_page();
+        const auto p = pages();
+        ASSERT_EQ(p.size(), c.items_per_page.size()) << c.invoices.size();
+        for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(count_prefix(p[i], "I"), c.items_per_page[i]);
+    }
+}
+
+// The break check ends an invoice's last page while its observation lines are
+// still there; the next invoice's first band opens a new page.
+TEST_F(ReportTest, BreakCheckFinishesTheLastPageWithItsObservations) {
+    items(3);
+    f.OBSERVACIONES[0] = "ENTREGAR EN PORTERIA";
+    f.N_FACTURA = "FV-0002";
+    report.invoice_break_check();
+    ASSERT_EQ(queue.size(), 1u);
+    report.invoice_break_check();  // nothing more to close
+    EXPECT_EQ(queue.size(), 1u);
+
+    f.OBSERVACIONES[0] = "";
+    items(1);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    const TextOp* obs = find_text(p[0], "ENTREGAR EN PORTERIA");
+    ASSERT_NE(obs, nullptr);
+    EXPECT_EQ(obs->x, 219 + 510);
+    EXPECT_EQ(obs->y, 8438 + 698 + metrics("Arial", 8, false).ascent);
+    EXPECT_EQ(find_text(p[1], "ENTREGAR EN PORTERIA"), nullptr);
+    EXPECT_NE(find_text(p[0], "FV-0001"), nullptr);
+    EXPECT_NE(find_text(p[1], "FV-0002"), nullptr);
+    EXPECT_EQ(count_prefix(p[1], "I"), 1);
+}
+
+TEST_F(ReportTest, BreakCheckWithTheSameNumberContinuesThePage) {
+    items(2);
+    report.invoice_break_check();
+    items(2);
+    report.end_page();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(count_prefix(pages()[0], "I"), 4);
+}
+
+TEST_F(ReportTest, LandscapeKeepsCoordinates) {
+    items(2);
+    report.end_page();
+    report.set_landscape();
+    items(2);  // a new invoice is not needed: end_page closed the page
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].width, 8500);
+    EXPECT_EQ(p[0].height, 11000);
+    EXPECT_EQ(p[1].width, 11000);
+    EXPECT_EQ(p[1].height, 8500);
+    const std::string portrait = dump(p[0]), landscape = dump(p[1]);
+    EXPECT_EQ(portrait.substr(portrait.find('\n')), landscape.substr(landscape.find('\n')));
+}
+
+TEST_F(ReportTest, FontOverrideSetsEveryControl) {
+    items(1);
+    report.end_page();
+    for (int n = 1; n <= kHighestControl; ++n) report.set_font(n, "Liberation Mono  ", 9, 0x000000FF, 0x1000 | 600);
+    items(1);
+    f.CONCEPTO = "VENTA DE CONTADO";
+    report.print_band(UNNAMED_2);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(texts(p[1]).size(), texts(p[0]).size() + 1);
+    ASSERT_FALSE(texts(p[1]).empty());
+    for (const TextOp* t : texts(p[1])) {
+        const FontSpec& font = p[1].fonts.at(t->font);
+        EXPECT_EQ(font.face_name(), "Liberation Mono") << p[1].text_of(*t);
+        EXPECT_EQ(font.height, -125);
+        EXPECT_EQ(font.weight, 600);
+        EXPECT_EQ(font.italic, 1);
+        EXPECT_EQ(font.underline, 0);
+        EXPECT_EQ(font.color, 0x000000FFu);
+    }
+    // The form's own fonts before the override.
+    const TextOp* legend = find_text(p[0], "FACTURA DE VENTA No.");
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(p[0].fonts.at(legend->font), FontSpec::make("Arial", 8, true));
+}
+
+TEST_F(ReportTest, StyleZeroMeansRegularAndFlagsMapOneToOne) {
+    report.set_font(STRING33, "Arial", 8, 0, 0x2000 | 0x4000);
+    items(1);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    const TextOp* legend = find_text(p[0], "FACTURA DE VENTA No.");
+    ASSERT_NE(legend, nullptr);
+    const FontSpec& font = p[0].fonts.at(legend->font);
+    EXPECT_EQ(font.weight, 400);
+    EXPECT_EQ(font.italic, 0);
+    EXPECT_EQ(font.underline, 1);
+    EXPECT_EQ(font.strikeout, 1);
+}
+
+TEST_F(ReportTest, PageFilesLandInTheQueueAndTheFolderGoesAtClose) {
+    items(30);
+    report.end_page();
+    ASSERT_EQ(queue.size(), 2u);
+    const std::filesystem::path folder = report.page_folder();
+    EXPECT_EQ(folder.parent_path(), tmp.path());
+    struct stat st{};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(std::string(queue[0].FILENAME.clip()), (folder / "pagina0001.wmf").string());
+    EXPECT_EQ(std::string(queue[1].FILENAME.clip()), (folder / "pagina0002.wmf").string());
+    EXPECT_EQ(pages().size(), 2u);
+    report.close();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(report.page_folder().empty());
+}
+
+TEST_F(ReportTest, AmountsEndAtOneRightEdge) {
+    item("A", 1.5);
+    item("B", 1234567.89);
+    item("C", 0);
+    f.VLR_RETEFUENTE = 0;
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    const int right = 219 + 6010 + 15 * metrics("Garamond", 10, true).advance[static_cast<unsigned char>('0')];
+    for (const char* amount : {"1.50", "1,234,567.89", "0.00"}) {
+        const TextOp* t = find_text(p[0], amount);
+        ASSERT_NE(t, nullptr) << amount;
+        EXPECT_EQ(text_right(p[0], *t), right) << amount;
+        EXPECT_FALSE(t->clipped);
+    }
+    // n15.2b: a zero withholding leaves its place empty; nothing at the footer's amount rows.
+    for (const TextOp* t : texts(p[0])) EXPECT_NE(t->y, 8438 + 396 + metrics("Arial", 8, false).ascent);
+}
+
+TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
+    f.RAZON = "EMPRESA CON BLANCOS AL FINAL";
+    item("CODIGO-DE-DOCE", 0);
+    f.DES_IPF = std::string(60, 'W');
+    report.print_band(DETAIL1);
+    f.RAZON = "OTRA EMPRESA";  // the header shows what it held when the page began
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+
+    EXPECT_NE(find_text(p[0], "CODIGO-DE-"), nullptr);  // S10
+    const TextOp* desc = nullptr;
+    for (const TextOp* t : texts(p[0]))
+        if (p[0].text_of(*t).starts_with("WWW")) desc = t;
+    ASSERT_NE(desc, nullptr);
+    const int left = 219 + 1198, right = left + 4594, top = 3792 + 219 + 21;
+    const FontMetrics& m = metrics("Arial", 10, true);
+    ASSERT_TRUE(desc->clipped);
+    EXPECT_EQ(desc->clip, (Rect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                static_cast<std::int16_t>(right),
+                                static_cast<std::int16_t>(top + std::max(188, m.ascent + m.descent))}));
+    // Only the characters that start left of the edge are drawn, each with its advance.
+    const std::size_t n = p[0].text_of(*desc).size();
+    ASSERT_LT(n, 60u);
+    const int w = m.advance[static_cast<unsigned char>('W')];
+    EXPECT_LT(left + static_cast<int>(n - 1) * w, right);
+    EXPECT_GE(left + static_cast<int>(n) * w, right);
+    for (std::int16_t a : p[0].dx_of(*desc)) EXPECT_EQ(a, w);
+
+    // Trailing blanks draw nothing; auto-width texts are not clipped.
+    const TextOp* razon = find_text(p[0], "EMPRESA CON BLANCOS AL FINAL");
+    ASSERT_NE(razon, nullptr);
+    EXPECT_FALSE(razon->clipped);
+    EXPECT_EQ(p[0].dx_of(*razon).size(), p[0].text_of(*razon).size());
+    EXPECT_EQ(find_text(p[0], "OTRA EMPRESA"), nullptr);
+}
+
+TEST_F(ReportTest, EmptyFieldsAddNoOperation) {
+    item("", 5);
+    f.DES_IPF = "";
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    for (const TextOp* t : texts(p[0])) {
+        EXPECT_FALSE(p[0].text_of(*t).empty());
+        EXPECT_NE(p[0].text_of(*t).back(), ' ');
+    }
+}
+
+TEST_F(ReportTest, LinesStandInTheirBands) {
+    f.TOTAL = 10;
+    report.print_band(UNNAMED_4);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    std::vector<std::string> lines;
+    for (const DrawOp& op : p[0].ops)
+        if (const auto* l = std::get_if<LineOp>(&op))
+            lines.push_back(std::to_string(l->x1) + ',' + std::to_string(l->y1) + ' ' + std::to_string(l->x2) + ',' +
+                            std::to_string(l->y2));
+    const std::vector<std::string> expected{
+        "302,2323 8229,2323",    // ?LINE1 in the page header
+        "4469,3834 7292,3834",   // ?LINE2 in the totals band at the top of the detail area
+        "4479,4302 7302,4302",   // ?LINE2:2
+        "5542,8636 7782,8636",   // ?LINE6 in the page footer
+        "2542,8636 5292,8636",   // ?LINE5
+        "563,10428 7865,10428",  // ?LINE1:2
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+class LogoTest : public ReportTest {
+protected:
+    std::string picture(const std::string& name, int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(QColor(200, 30, 30));
+        const std::string path = (tmp / name).string();
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        return path;
+    }
+    std::vector<const ImageOp*> images(const Page& p) {
+        std::vector<const ImageOp*> out;
+        for (const DrawOp& op : p.ops)
+            if (const auto* im = std::get_if<ImageOp>(&op)) out.push_back(im);
+        return out;
+    }
+};
+
+TEST_F(LogoTest, LogoIsFittedAndCentredOnEveryPageBegunAfterwards) {
+    items(1);  // before any logo: the rectangle stays empty
+    report.end_page();
+    report.set_image_file(LOGO, picture("logo.png", 400, 400) + "   ");
+    items(22);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_TRUE(images(p[0]).empty());
+    for (std::size_t i = 1; i < 3; ++i) {
+        const auto im = images(p[i]);
+        ASSERT_EQ(im.size(), 1u);
+        // A square in the 1365 x 740 box at (344, 1021): full height, centred across.
+        EXPECT_EQ(im[0]->dest, (Rect{656, 1021, 1396, 1761}));
+        ASSERT_TRUE(im[0]->dib);
+        EXPECT_LE(im[0]->dib->height, 148);  // decoded at 200 dpi of its rectangle at most
+    }
+}
+
+TEST_F(LogoTest, EachFileIsDecodedOncePerRun) {
+    const std::string first = picture("first.png", 300, 100), second = picture("second.png", 100, 300);
+    report.set_image_file(LOGO, first);
+    report.set_image_file(LOGO, second);
+    std::filesystem::remove(first);
+    report.set_image_file(LOGO, first);  // decoded before: still drawn
+    items(1);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    const auto im = images(p[0]);
+    ASSERT_EQ(im.size(), 1u);
+    EXPECT_EQ(im[0]->dest.right - im[0]->dest.left, 1365);
+}
+
+TEST_F(LogoTest, UnreadableFileLeavesTheRectangleEmpty) {
+    const std::string path = (tmp / "not-a-picture.png").string();
+    FILE* out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs("no picture here", out);
+    std::fclose(out);
+    report.set_image_file(LOGO, path);
+    items(1);
+    report.set_image_file(LOGO, (tmp / "missing.png").string());
+    items(22);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    for (const Page& page : p) {
+        EXPECT_TRUE(images(page).empty());
+        EXPECT_NE(find_text(page, "FACTURA DE VENTA No."), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace vta
