@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,24 +32,31 @@ std::string page_file(const test::TempDir& dir, const std::string& name, std::st
     return path;
 }
 
-std::string pdf_info(const std::filesystem::path& pdf) {
-    return test::run_process("pdfinfo '" + pdf.string() + "'").out;
+// pdfinfo's text with every run of blanks made one blank.
+std::string pdf_info_lines(const std::filesystem::path& pdf, const std::string& options = "") {
+    const std::string raw = test::run_process("pdfinfo " + options + " '" + pdf.string() + "'").out;
+    std::string out;
+    for (const char c : raw)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
+// "612 x 792" for a letter page in portrait.
+std::string pdf_page_size(const std::filesystem::path& pdf, int page) {
+    const std::string n = std::to_string(page);
+    const std::string info = pdf_info_lines(pdf, "-f " + n + " -l " + n);
+    const std::string key = "Page " + n + " size: ";
+    const auto at = info.find(key);
+    if (at == std::string::npos) return info;
+    const auto from = at + key.size();
+    return info.substr(from, info.find(" pts", from) - from);
 }
 
 int pdf_pages(const std::filesystem::path& pdf) {
-    const std::string info = pdf_info(pdf);
+    const std::string info = pdf_info_lines(pdf);
     const auto at = info.find("Pages:");
     if (at == std::string::npos) return -1;
     return std::stoi(info.substr(at + 6));
-}
-
-// "612 x 792" for a letter page in portrait, from pdfinfo's per-page lines.
-std::string pdf_page_size(const std::filesystem::path& pdf, int page) {
-    const std::string n = std::to_string(page);
-    const std::string info = test::run_process("pdfinfo -f " + n + " -l " + n + " '" + pdf.string() + "'").out;
-    std::smatch m;
-    const std::regex line("Page +" + n + " size: +([0-9.]+ x [0-9.]+)");
-    return std::regex_search(info, m, line) ? m[1].str() : info;
 }
 
 std::string pdf_text(const std::filesystem::path& pdf) {
@@ -108,9 +114,11 @@ TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 2), "792 x 612");
     // pdftotext -bbox gives word boxes in points: x 9000 thousandths is 648 pt.
     const std::string boxes = test::run_process("pdftotext -f 2 -l 2 -bbox '" + (dir / "out.pdf").string() + "' -").out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(boxes, m, std::regex("xMin=\"([0-9.]+)\"[^>]*>HORIZONTAL<"))) << boxes;
-    EXPECT_NEAR(std::stod(m[1].str()), 648.0, 2.0);
+    const auto word = boxes.find(">HORIZONTAL<");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    const auto x_min = boxes.rfind("xMin=\"", word);
+    ASSERT_NE(x_min, std::string::npos) << boxes;
+    EXPECT_NEAR(std::stod(boxes.substr(x_min + 6)), 648.0, 2.0);
 }
 
 TEST_F(Printer, WindowsNamesReachTheDiskAsTheirBytes) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -208,7 +207,9 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     print_pages(pages);
 
     const std::string info = test::run_process("pdfinfo '" + (dir / "impreso.pdf").string() + "'").out;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\n"))) << info;
+    const auto pages_at = info.find("Pages:");
+    ASSERT_NE(pages_at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), 4) << info;
     const std::string text = test::run_process("pdftotext '" + (dir / "impreso.pdf").string() + "' -").out;
     EXPECT_NE(text.find("SEGUNDA"), std::string::npos) << text;
 }
