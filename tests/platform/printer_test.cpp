@@ -67,14 +67,19 @@ class Printer : public ::testing::Test {
 protected:
     void SetUp() override {
         PrinterSettings& s = printer_settings();
+        saved_printer = s.current_printer();
         s.set_print_to_file(true);
         s.set_print_file_name((dir / "out.pdf").string());
         s.set_copies(1);
     }
     void TearDown() override {
-        printer_settings().set_print_to_file(false);
-        printer_settings().set_copies(1);
+        PrinterSettings& s = printer_settings();
+        s.set_current_printer(saved_printer);
+        s.set_print_to_file(false);
+        s.set_print_file_name("");
+        s.set_copies(1);
     }
+    std::string saved_printer;
     test::TempDir dir;
 };
 

@@ -35,13 +35,19 @@ std::string wmf_page(std::string_view text) {
 class Destinations : public ::testing::Test {
 protected:
     void SetUp() override {
+        saved_krx = KRX;
+        saved_printer = printer_settings().current_printer();
         base = (dir / "FAC").string();
         // The host's field keeps its blanks; every name is made without them.
         KRX.TMPFILE = base + "    ";
         KRX.DESTINO = "MetaFile";
     }
+    // The globals and the printer are the process's: leave them as they were.
     void TearDown() override {
+        KRX = saved_krx;
+        printer_settings().set_current_printer(saved_printer);
         printer_settings().set_print_to_file(false);
+        printer_settings().set_print_file_name("");
         printer_settings().set_copies(1);
         host_setup().preview_answer = 0;
     }
@@ -62,6 +68,8 @@ protected:
         return names;
     }
 
+    Krx saved_krx;
+    std::string saved_printer;
     test::TempDir dir;
     std::string base;
     PageImageQueue pages;
