@@ -97,10 +97,12 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
         for (const std::string& file : files) {
             if (!read_wmf_file(file, page, read_error)) {
                 error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
+                // A printer job already started is withdrawn rather than sent half done.
+                if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && painter.isActive())
+                    printer->abort();
                 return false;
             }
-            const QPageLayout layout = layout_for(page);
-            device.setPageLayout(layout);
+            device.setPageLayout(layout_for(page));
             if (!painter.isActive()) {
                 if (!painter.begin(&device)) {
                     error = "No se pudo iniciar la impresión.";
@@ -110,7 +112,8 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
                 error = "No se pudo comenzar una página nueva en la impresión.";
                 return false;
             }
-            const QRect full = layout.fullRectPixels(device.logicalDpiX());
+            // What the device accepted: a printer may round the paper to one it has.
+            const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
             paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
         }
     }
