@@ -1,0 +1,33 @@
+// The host's print-preview component: shown after the last page, it tells the
+// run whether to print. Headless it answers as the host was told; with windows
+// it hands the pages to the preview window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "host/page_queue.h"
+
+namespace vta {
+
+class PrintPreviewClass {
+public:
+    void init(PageImageQueue& queue);
+    // The two options the run switches on: the user may zoom; the window opens maximised.
+    bool allow_user_zoom = false;
+    bool maximize = false;
+    // Nonzero when the user chose to print. The run passes zoom 0, page 1 and
+    // one page across and down, which is how the preview window always opens.
+    std::uint8_t display(int zoom, int page, int across, int down);
+    // Lets go of the queue; display shows no pages afterwards.
+    void close();
+
+private:
+    PageImageQueue* queue_ = nullptr;
+};
+
+// The preview window of the window face, set by the Qt window code; when it is
+// empty, or the window system is headless, display gives the host's answer.
+std::function<std::uint8_t(const PageImageQueue&)>& preview_window_hook();
+
+}  // namespace vta

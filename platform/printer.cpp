@@ -1,0 +1,198 @@
+#include "platform/printer.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/encoding.h"
+#include "platform/page.h"
+#include "platform/qt_app.h"
+#include "platform/qt_page_painter.h"
+#include "platform/wmf_player.h"
+
+namespace vta {
+
+std::string PrinterSettings::current_printer() {
+    const std::lock_guard lock(mutex_);
+    if (!printer_known_) {
+        ensure_gui_application();
+        printer_ = utf8_to_cp1252(QPrinterInfo::defaultPrinterName().toStdString());
+        printer_known_ = true;
+    }
+    return printer_;
+}
+
+void PrinterSettings::set_current_printer(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    printer_ = name;
+    printer_known_ = true;
+}
+
+bool PrinterSettings::print_to_file() {
+    const std::lock_guard lock(mutex_);
+    return to_file_;
+}
+
+void PrinterSettings::set_print_to_file(bool on) {
+    const std::lock_guard lock(mutex_);
+    to_file_ = on;
+}
+
+std::string PrinterSettings::print_file_name() {
+    const std::lock_guard lock(mutex_);
+    return file_name_;
+}
+
+void PrinterSettings::set_print_file_name(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    file_name_ = name;
+}
+
+int PrinterSettings::copies() {
+    const std::lock_guard lock(mutex_);
+    return copies_;
+}
+
+void PrinterSettings::set_copies(int n) {
+    const std::lock_guard lock(mutex_);
+    copies_ = std::max(n, 1);
+}
+
+PrinterSettings& printer_settings() {
+    static PrinterSettings settings;
+    return settings;
+}
+
+namespace {
+
+// Dots per inch of a high-resolution printer, and of the PDF file.
+constexpr int kHighResolution = 1200;
+
+// Paper in portrait measure; a page wider than high turns it to landscape.
+QPageLayout layout_for(const Page& page) {
+    const double w = page.width / 1000.0, h = page.height / 1000.0;
+    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Inch);
+    return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// Paints the files in order onto device, `rounds` times over. The painter
+// starts once the first page's layout is set, as paged devices require.
+bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
+                 std::string& error) {
+    QPainter painter;
+    Page page;
+    std::string read_error;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& file : files) {
+            if (!read_wmf_file(file, page, read_error)) {
+                error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
+                // A printer job already started is withdrawn rather than sent half done.
+                if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && painter.isActive())
+                    printer->abort();
+                return false;
+            }
+            device.setPageLayout(layout_for(page));
+            if (!painter.isActive()) {
+                if (!painter.begin(&device)) {
+                    error = "No se pudo iniciar la impresión.";
+                    return false;
+                }
+            } else if (!device.newPage()) {
+                error = "No se pudo comenzar una página nueva en la impresión.";
+                return false;
+            }
+            // What the device accepted: a printer may round the paper to one it has.
+            const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
+            paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
+        }
+    }
+    painter.end();
+    return true;
+}
+
+// The PDF goes beside its final name first and replaces it only when complete.
+// The file is opened by its bytes, so a Windows-1252 name reaches the disk unchanged.
+bool print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files,
+                  std::string& error) {
+    const std::string partial = name + ".tmp";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
+        return false;
+    }
+    bool ok = false;
+    {
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(partial.c_str());
+            error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
+            return false;
+        }
+        QPdfWriter pdf(&out);
+        pdf.setResolution(kHighResolution);
+        pdf.setCreator(QStringLiteral("vta51"));
+        // The PDF engine knows no copy count: each copy repeats the pages.
+        ok = paint_files(pdf, files, copies, error);
+        if (ok && !out.flush()) {
+            error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
+            ok = false;
+        }
+    }
+    if (ok && std::rename(partial.c_str(), name.c_str()) != 0) {
+        error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
+        ok = false;
+    }
+    if (!ok) ::unlink(partial.c_str());
+    return ok;
+}
+
+bool print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files,
+                      std::string& error) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(cp1252_to_utf8(name)));
+    if (name.empty() || info.isNull()) {
+        error = "No hay impresora disponible: " +
+                (name.empty() ? std::string("no hay una impresora predeterminada.") : cp1252_to_utf8(name) + ".");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("FACTURA DE VENTA"));
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(true);
+    // A driver that cannot make copies itself gets the pages repeated.
+    const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
+    if (rounds > 1) printer.setCopyCount(1);
+    return paint_files(printer, files, rounds, error);
+}
+
+}  // namespace
+
+bool print_page_files(const std::vector<std::string>& files, std::string& error) {
+    if (files.empty()) return true;
+    ensure_gui_application();
+    PrinterSettings& settings = printer_settings();
+    const int copies = settings.copies();
+    if (settings.print_to_file()) {
+        const std::string name = settings.print_file_name();
+        if (name.empty()) {
+            error = "No se indicó el nombre del archivo de impresión.";
+            return false;
+        }
+        return print_to_pdf(name, copies, files, error);
+    }
+    return print_to_printer(settings.current_printer(), copies, files, error);
+}
+
+}  // namespace vta

@@ -1,0 +1,116 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vta {
+
+namespace {
+
+int write_all(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { close(); }
+
+void TextFile::set_name(std::string_view name) { name_.assign(name); }
+
+int TextFile::open(Access access) {
+    if (fd_ >= 0) return EBUSY;
+    const int flags = (access == Access::read_only_deny_all ? O_RDONLY : O_RDWR | O_APPEND) | O_CLOEXEC;
+    const int fd = ::open(name_.data, flags);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    access_ = access;
+    return 0;
+}
+
+int TextFile::close() {
+    if (fd_ < 0) return EBADF;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+int TextFile::create() {
+    if (fd_ >= 0) return EBUSY;
+    const int fd = ::open(name_.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+int TextFile::remove() {
+    if (fd_ >= 0) return EBUSY;
+    return ::unlink(name_.data) == 0 ? 0 : errno;
+}
+
+int TextFile::add() {
+    if (fd_ < 0) return EBADF;
+    if (access_ != Access::read_write_deny_write) return EACCES;
+    // One write per line: the record and its line end go out together.
+    char line[FixedString<255>::width() + 2];
+    const std::string_view text = ASC4_STRING.clip();
+    std::memcpy(line, text.data(), text.size());
+    line[text.size()] = '\r';
+    line[text.size() + 1] = '\n';
+    return write_all(fd_, line, text.size() + 2);
+}
+
+int TextFile::flush() {
+    if (fd_ < 0) return EBADF;
+    return ::fdatasync(fd_) == 0 ? 0 : errno;
+}
+
+std::int64_t TextFile::size() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+int TextFile::copy(std::string_view new_name) const {
+    if (fd_ >= 0) return EBUSY;
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(std::string(name_.view())),
+                               std::filesystem::path(std::string(new_name)),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0;
+}
+
+int TextFile::rename(std::string_view new_name) const {
+    if (fd_ >= 0) return EBUSY;
+    const std::string target(new_name);
+    return std::rename(name_.data, target.c_str()) == 0 ? 0 : errno;
+}
+
+bool TextFile::exists(std::string_view name) {
+    const std::string path(name);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace vta

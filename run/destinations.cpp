@@ -1,0 +1,136 @@
+#include "run/destinations.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/globals.h"
+#include "platform/printer.h"
+
+namespace vta {
+
+namespace {
+
+// The first line of the page-image list file: a report area at (271, 479),
+// 7927 by 10063, on a user-defined paper of 8500 by 11000 thousandths of an
+// inch, and a detail section without a position.
+constexpr std::string_view kListHeader = "#REPORT,AT(271,479,7927,10063),PAPER(PAPER:USER,8500,11000)#DETAIL,AT()";
+
+// Room for the 60-byte base and the longest suffix.
+constexpr std::size_t kNameBytes = 96;
+
+struct FileName {
+    char bytes[kNameBytes];
+    std::size_t size = 0;
+    std::string_view view() const { return {bytes, size}; }
+};
+
+FileName base_with(std::string_view suffix) {
+    FileName n;
+    TextBuilder b(n.bytes, kNameBytes);
+    b << KRX.TMPFILE.clip() << suffix;
+    n.size = b.size();
+    return n;
+}
+
+// base & the ordinal in three digits & ".wmf"; past 999 the number grows a digit.
+FileName copy_name(std::int32_t ordinal) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(ordinal));
+    FileName name;
+    TextBuilder b(name.bytes, kNameBytes);
+    b << KRX.TMPFILE.clip() << std::string_view(digits, static_cast<std::size_t>(n)) << ".wmf";
+    name.size = b.size();
+    return name;
+}
+
+constexpr TextFile::Access kShared = TextFile::Access::read_write_deny_write;
+
+// Leaves the named file empty and open, whether or not it existed.
+void empty_and_open(TextFile& file) {
+    file.open(kShared);
+    file.close();
+    file.remove();
+    file.create();
+    file.close();
+    file.open(kShared);
+}
+
+}  // namespace
+
+bool is_disco(const FixedString<9>& destino) { return equals_padded(destino.view(), "Disco"); }
+bool is_archivo(const FixedString<9>& destino) { return equals_padded_nocase(destino.view(), "Archivo"); }
+bool is_metafile(const FixedString<9>& destino) { return equals_padded_nocase(destino.view(), "MetaFile"); }
+
+void setup_print_to_file() {
+    PrinterSettings& printer = printer_settings();
+    KRX.SAVPRINTER = printer.current_printer();
+    printer.set_current_printer(KRX.GENPRINT.view());
+    printer.set_print_to_file(true);
+    printer.set_print_file_name(KRX.TMPFILE.clip());
+}
+
+void set_copies(int copies) { printer_settings().set_copies(copies); }
+
+void prepare_plain_file(TextFile& file) {
+    file.set_name(base_with(".krt").view());
+    empty_and_open(file);
+}
+
+void close_plain_file(TextFile& file) { file.close(); }
+
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
+    std::int32_t exported = 0;
+    const std::size_t n = pages.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        file.set_name(pages[i].FILENAME.clip());
+        if (file.open(TextFile::Access::read_only_deny_all) != 0) {
+            file.close();
+            continue;
+        }
+        if (file.size() == 0) {
+            file.close();
+            continue;
+        }
+        file.close();
+        ++exported;
+        file.copy(copy_name(exported).view());
+    }
+    if (exported == 0) return 0;
+
+    // The list is written beside its final name and renamed over it when
+    // complete, so that a reader never finds half a list.
+    const FileName list = base_with(".wkr");
+    file.set_name(base_with(".wkr.tmp").view());
+    empty_and_open(file);
+    file.ASC4_STRING = kListHeader;
+    file.add();
+    for (std::int32_t k = 1; k <= exported; ++k) {
+        file.ASC4_STRING = copy_name(k).view();
+        file.add();
+    }
+    file.flush();
+    file.close();
+    file.rename(list.view());
+    file.set_name(list.view());
+    return exported;
+}
+
+std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
+    preview.init(pages);
+    preview.allow_user_zoom = true;
+    preview.maximize = true;
+    const std::uint8_t result = preview.display(0, 1, 1, 1);
+    preview.close();
+    return result;
+}
+
+void print_pages(const PageImageQueue& pages) {
+    std::vector<std::string> files;
+    files.reserve(pages.size());
+    for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
+    std::string error;
+    if (!print_page_files(files, error)) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+}  // namespace vta

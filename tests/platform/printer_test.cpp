@@ -1,0 +1,190 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/page.h"
+#include "platform/wmf_writer.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+// Writes a page holding one line of text and returns its file name.
+std::string page_file(const test::TempDir& dir, const std::string& name, std::string_view text,
+                      bool landscape = false) {
+    Page page;
+    if (landscape) {
+        page.width = 11000;
+        page.height = 8500;
+    }
+    const auto font = page.font(FontSpec::make("Arial", 14, false));
+    // On a landscape page the text sits where a portrait sheet has no room.
+    page.text(landscape ? 9000 : 1000, 1500, font, text, {}, nullptr);
+    page.line(1000, 1600, 6000, 1600);
+    std::vector<std::uint8_t> scratch;
+    const std::string path = (dir / name).string();
+    EXPECT_TRUE(write_wmf_file(page, path, scratch));
+    return path;
+}
+
+// pdfinfo's text with every run of blanks made one blank.
+std::string pdf_info_lines(const std::filesystem::path& pdf, const std::string& options = "") {
+    const std::string raw = test::run_process("pdfinfo " + options + " '" + pdf.string() + "'").out;
+    std::string out;
+    for (const char c : raw)
+        if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+    return out;
+}
+
+// "612 x 792" for a letter page in portrait.
+std::string pdf_page_size(const std::filesystem::path& pdf, int page) {
+    const std::string n = std::to_string(page);
+    const std::string info = pdf_info_lines(pdf, "-f " + n + " -l " + n);
+    const std::string key = "Page " + n + " size: ";
+    const auto at = info.find(key);
+    if (at == std::string::npos) return info;
+    const auto from = at + key.size();
+    return info.substr(from, info.find(" pts", from) - from);
+}
+
+int pdf_pages(const std::filesystem::path& pdf) {
+    const std::string info = pdf_info_lines(pdf);
+    const auto at = info.find("Pages:");
+    if (at == std::string::npos) return -1;
+    return std::stoi(info.substr(at + 6));
+}
+
+std::string pdf_text(const std::filesystem::path& pdf) {
+    return test::run_process("pdftotext -layout '" + pdf.string() + "' -").out;
+}
+
+class Printer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrinterSettings& s = printer_settings();
+        saved_printer = s.current_printer();
+        s.set_print_to_file(true);
+        s.set_print_file_name((dir / "out.pdf").string());
+        s.set_copies(1);
+    }
+    void TearDown() override {
+        PrinterSettings& s = printer_settings();
+        s.set_current_printer(saved_printer);
+        s.set_print_to_file(false);
+        s.set_print_file_name("");
+        s.set_copies(1);
+    }
+    std::string saved_printer;
+    test::TempDir dir;
+};
+
+TEST_F(Printer, PrintsEveryPageIntoThePdfFile) {
+    const std::vector<std::string> files = {page_file(dir, "p1.wmf", "PRIMERA PAGINA"),
+                                            page_file(dir, "p2.wmf", "SEGUNDA PAGINA"),
+                                            page_file(dir, "p3.wmf", "TERCERA PAGINA")};
+    std::string error;
+    ASSERT_TRUE(print_page_files(files, error)) << error;
+    EXPECT_EQ(pdf_pages(dir / "out.pdf"), 3);
+    EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
+    const std::string text = pdf_text(dir / "out.pdf");
+    const auto first = text.find("PRIMERA PAGINA"), third = text.find("TERCERA PAGINA");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(third, std::string::npos) << text;
+    EXPECT_LT(first, text.find("SEGUNDA PAGINA"));
+    EXPECT_LT(text.find("SEGUNDA PAGINA"), third);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.tmp"));
+}
+
+TEST_F(Printer, CopiesRepeatTheWholeSet) {
+    const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), page_file(dir, "p2.wmf", "DOS")};
+    std::string error;
+    for (const auto& [copies, pages] : std::vector<std::pair<int, int>>{{3, 6}, {0, 2}, {1, 2}}) {
+        printer_settings().set_copies(copies);
+        ASSERT_TRUE(print_page_files(files, error)) << error;
+        EXPECT_EQ(pdf_pages(dir / "out.pdf"), pages) << copies << " copies";
+    }
+}
+
+TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
+    const std::vector<std::string> files = {page_file(dir, "p1.wmf", "VERTICAL"),
+                                            page_file(dir, "p2.wmf", "HORIZONTAL", true)};
+    std::string error;
+    ASSERT_TRUE(print_page_files(files, error)) << error;
+    EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
+    EXPECT_EQ(pdf_page_size(dir / "out.pdf", 2), "792 x 612");
+    // pdftotext -bbox gives word boxes in points: x 9000 thousandths is 648 pt.
+    const std::string boxes = test::run_process("pdftotext -f 2 -l 2 -bbox '" + (dir / "out.pdf").string() + "' -").out;
+    const auto word = boxes.find(">HORIZONTAL<");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    const auto x_min = boxes.rfind("xMin=\"", word);
+    ASSERT_NE(x_min, std::string::npos) << boxes;
+    EXPECT_NEAR(std::stod(boxes.substr(x_min + 6)), 648.0, 2.0);
+}
+
+TEST_F(Printer, WindowsNamesReachTheDiskAsTheirBytes) {
+    const std::string name = (dir / "fact\xF1.pdf").string();  // "factñ.pdf" in Windows-1252
+    printer_settings().set_print_file_name(name);
+    std::string error;
+    ASSERT_TRUE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(name));
+}
+
+TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
+    std::ofstream(dir / "out.pdf") << "earlier";
+    std::ofstream(dir / "bad.wmf") << "not a metafile";
+    const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), (dir / "bad.wmf").string()};
+    std::string error;
+    EXPECT_FALSE(print_page_files(files, error));
+    EXPECT_NE(error.find("No se pudo leer la página"), std::string::npos) << error;
+    EXPECT_NE(error.find("bad.wmf"), std::string::npos) << error;
+    EXPECT_EQ(test::read_file(dir / "out.pdf"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.tmp"));
+}
+
+TEST_F(Printer, NoPagesPrintNothing) {
+    std::string error;
+    EXPECT_TRUE(print_page_files({}, error));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+}
+
+TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
+    PrinterSettings& s = printer_settings();
+    s.set_print_to_file(false);
+    s.set_current_printer("Impresora Inexistente 7f3a");
+    std::string error;
+    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_EQ(error, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+
+    s.set_current_printer("");
+    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_EQ(error.rfind("No hay impresora disponible: ", 0), 0u) << error;
+}
+
+TEST_F(Printer, PrintToFileNeedsAFileName) {
+    printer_settings().set_print_file_name("");
+    std::string error;
+    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(PrinterSettings, StartsWithTheSystemDefaultAndKeepsWhatIsSet) {
+    PrinterSettings s;
+    // No CUPS server answers here unless the machine has one; either way the
+    // first read is the system's default, and a set name replaces it.
+    const std::string initial = s.current_printer();
+    EXPECT_EQ(s.current_printer(), initial);
+    s.set_current_printer("Gen\xE9rica");
+    EXPECT_EQ(s.current_printer(), "Gen\xE9rica");
+    EXPECT_FALSE(s.print_to_file());
+    EXPECT_EQ(s.copies(), 1);
+    s.set_copies(-4);
+    EXPECT_EQ(s.copies(), 1);
+}
+
+}  // namespace
+}  // namespace vta
