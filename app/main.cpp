@@ -1,6 +1,130 @@
+// The command-line host: fills the host globals from its options, queues the
+// selected invoices, calls VTA51 and turns GLOBALRESPONSE into an exit status.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/demo.h"
+#include "app/options.h"
+#include "app/selection.h"
+#include "app/summary.h"
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/schema.h"
+#include "host/services.h"
+#include "platform/encoding.h"
+#include "platform/windows.h"
+
 extern "C" void VTA51(void);
 
-int main() {
+namespace {
+
+using namespace vta;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "vta51: %s\n", message.c_str());
+    return 1;
+}
+
+std::string login_name() {
+    if (const char* u = std::getenv("USER"); u && *u) return u;
+    if (const char* l = ::getlogin(); l && *l) return l;
+    return "admin";
+}
+
+bool is_server_uri(const std::string& s) {
+    return s.rfind("postgresql://", 0) == 0 || s.rfind("postgres://", 0) == 0;
+}
+
+// The folder that an output base names must exist before the run.
+bool output_folder_ok(const std::string& base_1252, std::string& error) {
+    if (base_1252.empty()) return true;
+    const std::filesystem::path folder = std::filesystem::path(base_1252).parent_path();
+    if (folder.empty() || std::filesystem::is_directory(folder)) return true;
+    error = "No existe la carpeta de salida: " + cp1252_to_utf8(folder.string()) + ".";
+    return false;
+}
+
+bool has_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int print(Options& o) {
+    if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
+    std::string error;
+    if (!is_server_uri(o.database) && !std::filesystem::is_regular_file(o.database))
+        return fail("No existe la base de datos: " + o.database + ".");
+    if (!is_company_database(o.database, error))
+        return fail(o.database + " no es una base de datos de empresa" + (error.empty() ? "." : ": " + error));
+    if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
+
+    HostSetup& host = host_setup();
+    host.database = o.database;
+    const bool windows = o.windows.value_or(has_display());
+    host.windows = windows;
+    host.preview_answer = o.print_from_preview ? 1 : 0;
+    o.device.ask = windows && !o.destination_given;
+    host.device = o.device;
+    select_windows(windows);
+
+    GLO.CIAUSR = o.company;
+    GLO.TP_APLICACION = o.application_type;
+    KRX.USUARIO = o.user.empty() ? utf8_to_cp1252(login_name()) : o.user;
+    KRX.APLICACION = o.application;
+
+    GLO.QGCIG.clear();
+    if (o.all_invoices) {
+        if (!all_invoice_consecutives(o.database, o.consecutives, error)) return fail(error);
+    }
+    for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
+
+    const RunWatch watch = start_watch(o);
     VTA51();
-    return 0;
+
+    if (GLOBALRESPONSE == 1) {
+        std::printf("%s\n", summary(watch, o).c_str());
+        return 0;
+    }
+    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0)
+        std::fprintf(stderr, "vta51: el usuario %s no tiene derecho al proceso VTA51 de la aplicación %s.\n",
+                     cp1252_to_utf8(KRX.USUARIO.view()).c_str(), cp1252_to_utf8(KRX.APLICACION.clip()).c_str());
+    else
+        std::fprintf(stderr, "vta51: no se completó el diálogo de salida; no se imprimió nada.\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = parse_options(argc, argv, error);
+    if (!options) return fail(error + " Use vta51 --help.");
+    Options& o = *options;
+    switch (o.command) {
+        case Command::help:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case Command::create_database:
+            if (!create_company_database(o.target, error)) return fail(error);
+            std::printf("Base de datos de empresa creada: %s\n", o.target.c_str());
+            return 0;
+        case Command::demo: {
+            if (!create_demo_company(o.target, error)) return fail(error);
+            o.database = (std::filesystem::path(o.target) / "empresa.db").string();
+            o.all_invoices = o.consecutives.empty();
+            if (!o.destination_given) {
+                o.device.destino = "MetaFile";
+                o.destination_given = true;
+            }
+            if (o.device.tmpfile.empty()) o.device.tmpfile = utf8_to_cp1252((std::filesystem::path(o.target) / "factura").string());
+            return print(o);
+        }
+        case Command::print:
+            return print(o);
+    }
+    return 1;
 }

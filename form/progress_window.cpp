@@ -6,10 +6,10 @@ namespace vta {
 
 namespace {
 constexpr std::array<WindowControl, 4> kControls{{
-    {PROGRESS_THERMOMETER, ControlKind::progress_bar, 15, 15, 111, 12, ""},
-    {PROGRESS_USERSTRING, ControlKind::text_centred, 0, 3, 141, 10, ""},
-    {PROGRESS_PCTTEXT, ControlKind::text_centred, 0, 30, 141, 10, ""},
-    {PROGRESS_CANCEL, ControlKind::button, 45, 42, 50, 15, "Cancel"},
+    {PROGRESS_THERMOMETER, WindowControlKind::progress_bar, 15, 15, 111, 12, ""},
+    {PROGRESS_USERSTRING, WindowControlKind::text_centred, 0, 3, 141, 10, ""},
+    {PROGRESS_PCTTEXT, WindowControlKind::text_centred, 0, 30, 141, 10, ""},
+    {PROGRESS_CANCEL, WindowControlKind::button, 45, 42, 50, 15, "Cancel"},
 }};
 constexpr WindowSpec kSpec{"Report Progress...", 142, 59, kControls};
 }  // namespace

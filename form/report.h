@@ -50,7 +50,7 @@ public:
     // When FCT's invoice number differs from the one at the last detail band,
     // the previous invoice's group ends now: its footer, then its last page is
     // finished while the page footer's fields still hold that invoice's values.
-    void invoice_break_check();
+    void invoice_break_check() override;
     // Finishes the open page, if any.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.

@@ -1,11 +1,16 @@
 #include "host/preview.h"
 
+#include "host/run_summary.h"
+
 #include "host/host_setup.h"
 #include "platform/windows.h"
 
 namespace vta {
 
-void PrintPreviewClass::init(PageImageQueue& queue) { queue_ = &queue; }
+void PrintPreviewClass::init(PageImageQueue& queue) {
+    queue_ = &queue;
+    run_summary().pages = static_cast<int>(queue.size());
+}
 
 std::uint8_t PrintPreviewClass::display(int, int, int, int) {
     const auto& hook = preview_window_hook();

@@ -21,6 +21,9 @@ void O_GETDEV();
 // Backslashes stay as they are, as SQLite and standard-conforming PostgreSQL read them.
 std::string FNSQLFMT(std::string_view text);
 
+// The one-byte argument the module passes in every settings read, the logo read included.
+inline constexpr std::uint8_t kSettingsFlag = 1;
+
 // The value of a setting of the company in GLO.CIAUSR: the host set-up's
 // settings answer first, then the company's VSV table; else the default
 // (empty when none is given). Never writes.

@@ -6,6 +6,7 @@
 
 #include "host/host_setup.h"
 #include "host/record_columns.h"
+#include "host/run_summary.h"
 #include "host/records.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
@@ -170,6 +171,8 @@ void Relation::open(int mode) {
 
 void Relation::close(int mode) {
     if (opens_ > 0) --opens_;
+    // A selection left open would keep the database read-locked after the run.
+    if (opens_ == 0) tables().selections[index(table_)].rows.reset();
     trace("close", table_, mode);
 }
 
@@ -200,7 +203,12 @@ int Access::next() {
 
 int Access::fetch(Key key) { return look_up_key(table_, key); }
 
-int Access::get(Key key) { return look_up_key(table_, key); }
+int Access::get(Key key) {
+    const int result = look_up_key(table_, key);
+    // A customer found is an invoice printed: the command's closing line counts them.
+    if (result == 0 && key == Key::PROLLAVE) ++run_summary().invoices;
+    return result;
+}
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 

@@ -1,12 +1,14 @@
-// The numbers of the report's bands and controls that the invoice generation
-// prints or sets.
+// The report's bands and controls that the invoice generation prints or sets,
+// under the names the invoice code reads best.
 #pragma once
+
+#include "form/controls.h"
 
 namespace vta {
 
-inline constexpr int kLogoControl = 2;  // ?LOGO
-inline constexpr int kItemBand = 42;    // ?DETAIL1
-inline constexpr int kConceptBand = 46; // ?UNNAMED:2
-inline constexpr int kTotalsBand = 48;  // ?UNNAMED:4
+inline constexpr int kLogoControl = LOGO;
+inline constexpr int kItemBand = DETAIL1;
+inline constexpr int kConceptBand = UNNAMED_2;
+inline constexpr int kTotalsBand = UNNAMED_4;
 
 }  // namespace vta

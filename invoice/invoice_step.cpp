@@ -72,8 +72,6 @@ void fill_customer_lines(RunState& st) {
     if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
 }
 
-// The company header's settings reads pass the same one-byte flag.
-constexpr std::uint8_t kSettingsFlag = 1;
 
 void apply_logo(RunState& st) {
     auto& LOC = st.LOC;

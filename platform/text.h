@@ -68,7 +68,7 @@ struct FixedString {
 
     void assign(std::string_view v) {
         const std::size_t n = std::min(v.size(), N);
-        std::memmove(data, v.data(), n);
+        if (n > 0) std::memmove(data, v.data(), n);
         std::memset(data + n, ' ', N - n);
     }
     void clear() { std::memset(data, ' ', N); }
@@ -87,7 +87,7 @@ struct CString {
 
     void assign(std::string_view v) {
         const std::size_t n = std::min(v.size(), N - 1);
-        std::memmove(data, v.data(), n);
+        if (n > 0) std::memmove(data, v.data(), n);
         data[n] = '\0';
     }
     CString& operator=(std::string_view v) { assign(v); return *this; }
@@ -113,7 +113,7 @@ public:
     TextBuilder(char* buffer, std::size_t capacity) : buf_(buffer), cap_(capacity) {}
     TextBuilder& operator<<(std::string_view s) {
         const std::size_t n = std::min(s.size(), cap_ - len_);
-        std::memcpy(buf_ + len_, s.data(), n);
+        if (n > 0) std::memcpy(buf_ + len_, s.data(), n);
         len_ += n;
         return *this;
     }

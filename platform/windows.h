@@ -10,11 +10,11 @@
 
 namespace vta {
 
-enum class ControlKind { progress_bar, text_centred, button };
+enum class WindowControlKind { progress_bar, text_centred, button };
 
 struct WindowControl {
     int number;
-    ControlKind kind;
+    WindowControlKind kind;
     int x, y, width, height;  // dialog units
     std::string_view text;    // Windows-1252
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/globals.h"
+#include "host/run_summary.h"
 #include "platform/printer.h"
 
 namespace vta {
@@ -130,7 +131,10 @@ void print_pages(const PageImageQueue& pages) {
     files.reserve(pages.size());
     for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
     std::string error;
-    if (!print_page_files(files, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    if (print_page_files(files, error))
+        run_summary().printed = true;
+    else
+        std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 }  // namespace vta

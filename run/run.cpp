@@ -1,9 +1,136 @@
 #include "run/run.h"
 
+#include <memory>
+
+#include "form/progress_window.h"
+#include "form/report.h"
+#include "host/globals.h"
+#include "host/page_queue.h"
+#include "host/preview.h"
+#include "host/services.h"
+#include "host/tables.h"
+#include "invoice/batch.h"
+#include "invoice/run_state.h"
+#include "platform/date.h"
+#include "platform/expression.h"
+#include "platform/text_file.h"
+#include "run/bindings.h"
+#include "run/company_header.h"
+#include "run/destinations.h"
+
 namespace vta {
 
-void run_vta51() {}
+namespace {
 
-const TextFile* thread_plain_file() { return nullptr; }
+// Lives until its thread ends; later runs on the thread reuse it.
+thread_local std::unique_ptr<TextFile> t_plain_file;
+
+// Everything one run allocates; released in the close-and-return step.
+struct Run {
+    std::int32_t local_response = 0;
+    std::int32_t tables_opened = 0;
+    std::uint8_t progress_value = 0;
+    std::unique_ptr<RunState> state;
+    std::unique_ptr<PageImageQueue> pages;
+    std::unique_ptr<PrintPreviewClass> preview;
+    std::uint8_t preview_result = 1;
+    std::int32_t exported_images = 0;
+    std::unique_ptr<ProgressWindow> progress;
+    std::unique_ptr<Report> report;
+};
+
+constexpr TableId kRelationsOpened[] = {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::RET,
+                                        TableId::GCSS, TableId::DTS, TableId::WDUM};
+// The closing order differs from the opening order.
+constexpr TableId kRelationsClosed[] = {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::GCSS,
+                                        TableId::DTS, TableId::RET, TableId::WDUM};
+
+void close_and_return(Run& run) {
+    if (run.tables_opened != 0)
+        for (TableId t : kRelationsClosed) relation(t).close(0);
+    GLOBALRESPONSE = static_cast<std::uint8_t>(run.local_response != 0 ? run.local_response : 2);
+    run.preview.reset();
+    run.pages.reset();
+    run.report.reset();
+    run.progress.reset();
+    run.state.reset();
+}
+
+}  // namespace
+
+const TextFile* thread_plain_file() { return t_plain_file.get(); }
+
+void run_vta51() {
+    if (!t_plain_file) t_plain_file = std::make_unique<TextFile>();
+    TextFile& plain_file = *t_plain_file;
+
+    Run run;
+    run.state = std::make_unique<RunState>();
+    RunState& state = *run.state;
+    run.pages = std::make_unique<PageImageQueue>();
+    run.preview = std::make_unique<PrintPreviewClass>();
+    run.progress = std::make_unique<ProgressWindow>(&run.progress_value);
+    run.report = std::make_unique<Report>(bind_fields(state));
+    state.report = run.report.get();
+    state.progress = run.progress.get();
+
+    KRX.PROCESO = "VTA51";
+    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0) return close_and_return(run);
+
+    bind_expression_name("GLO:CIAUSR", GLO.CIAUSR.data, GLO.CIAUSR.width());
+
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+
+    for (TableId t : kRelationsOpened) relation(t).open(0);
+    access(TableId::PRO).use(2);
+    access(TableId::CIU).use(2);
+    run.tables_opened = 1;
+
+    KRX.PROCESO = "VTA51";
+    GLO.FECHA = today();
+    GLO.HORA = time_of_day();
+
+    O_GETDEV();
+
+    if (KRX.PROCESO.blank()) return close_and_return(run);
+    if (is_disco(KRX.DESTINO)) setup_print_to_file();
+    set_copies(KRX.NCOPIAS);
+    if (GLOBALRESPONSE != 1) return close_and_return(run);
+
+    ProgressWindow& progress = *run.progress;
+    progress.open();
+    run.progress_value = 0;
+    progress.set_text(PROGRESS_PCTTEXT, "0% Proceso");
+    progress.set_title("Generando   Reporte");
+    progress.set_text(PROGRESS_USERSTRING, "");
+
+    if (is_archivo(KRX.DESTINO)) prepare_plain_file(plain_file);
+
+    Report& report = *run.report;
+    report.open();
+    read_company_header(state.LOC);
+
+    if (KRX.SLCFONT != 0)
+        for (int control = 1; control <= Report::highest_control(); ++control)
+            report.set_font(control, KRX.TYPEFACE.clip(), KRX.FONTSIZE, KRX.FONTCOLOR, KRX.FONTSTYLE);
+    if (KRX.LANDSCAPE != 0) report.set_landscape();
+    report.attach_page_store(*run.pages);
+
+    run_batch(state);
+    run.local_response = 1;
+    report.end_page();
+
+    if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file);
+
+    run.preview_result = run_preview(*run.preview, *run.pages);
+    if (run.preview_result != 0) print_pages(*run.pages);
+
+    if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);
+
+    report.close();
+    run.pages->clear();
+    close_and_return(run);
+}
 
 }  // namespace vta

@@ -1,0 +1,10 @@
+#include "host/run_summary.h"
+
+namespace vta {
+
+RunSummary& run_summary() {
+    static RunSummary summary;
+    return summary;
+}
+
+}  // namespace vta

@@ -1,0 +1,16 @@
+// What the host saw of the last run, for the command's closing line: the
+// invoices whose customer was found (those are printed), the pages the
+// preview received, and whether the pages went to the printer.
+#pragma once
+
+namespace vta {
+
+struct RunSummary {
+    int invoices = 0;
+    int pages = 0;
+    bool printed = false;
+};
+
+RunSummary& run_summary();
+
+}  // namespace vta

@@ -1,0 +1,81 @@
+// The vta51 command as a person runs it: real processes, real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sqlite3.h>
+
+#include "tests/support/company_db.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+using test::CompanyDb;
+using test::run_process;
+using test::TempDir;
+
+std::string vta51(const std::string& args) {
+    return "QT_QPA_PLATFORM=offscreen USER=tester '" + test::vta51_command().string() + "' " + args;
+}
+
+TEST(Command, HelpIsSpanishAndSucceeds) {
+    const auto r = run_process(vta51("--help"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("vta51 imprimir [opciones]"), std::string::npos) << r.out;
+}
+
+TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
+    TempDir dir;
+    const std::string not_a_company = (dir / "otra.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(not_a_company.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE CLIENTES(A TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    CompanyDb company;
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"imprimir --bd '" + (dir / "falta.db").string() + "' 1", "No existe la base de datos"},
+        {"imprimir --bd '" + not_a_company + "' 1", "no es una base de datos de empresa"},
+        {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / "no/hay/base").string() + "' 1",
+         "No existe la carpeta de salida"},
+        {"imprimir --copias cero", "Número de copias no válido"},
+        {"imprimir --nada", "Opción desconocida: --nada"},
+        {"borrar", "Comando desconocido: borrar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run_process(vta51(c.args + " --sin-ventanas"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(Command, RefusedRightExitsTwoAndSaysWhy) {
+    CompanyDb company;
+    const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + company.path() + "' --usuario intruso 1"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no tiene derecho al proceso VTA51"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Command, CreatedDatabaseIsACompanyDatabase) {
+    TempDir dir;
+    const std::string db = (dir / "nueva.db").string();
+    const auto created = run_process(vta51("crear-bd '" + db + "'"));
+    ASSERT_EQ(created.status, 0) << created.err;
+    const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + db + "' --usuario tester"));
+    EXPECT_EQ(r.status, 2) << "no PERMISOS row in a new database: " << r.err;
+    EXPECT_NE(r.err.find("no tiene derecho"), std::string::npos) << r.err;
+}
+
+TEST(Command, EmptySelectionRunsThroughAndSaysSo) {
+    CompanyDb company;
+    const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + company.path() + "'"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("No Existen Facturas para Imprimir"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Facturas impresas: 0; páginas: 0."), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace vta
