@@ -37,9 +37,10 @@ bool run_device_dialog(DeviceAnswers& answers) {
     auto* destino = new QComboBox(&dialog);
     destino->setObjectName("destino");
     for (const char* d : kDestinations) destino->addItem(QString::fromLatin1(d));
-    // A destination the host was given that the list does not hold is offered as it came.
+    // A destination the list does not hold, in another case too ("disco" is
+    // not "Disco" to the run), is offered exactly as it came.
     const QString current = from_1252(answers.destino).trimmed();
-    int index = destino->findText(current, Qt::MatchFixedString);
+    int index = destino->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 && !current.isEmpty()) {
         destino->addItem(current);
         index = destino->count() - 1;
