@@ -238,6 +238,8 @@ TEST(QtPreview, ScreenshotOfTheFirstPageShowsItsText) {
         const QImage image = p->view().grab().toImage();
         const auto png = std::filesystem::temp_directory_path() / "vta51-preview-page1.png";
         EXPECT_TRUE(image.save(QString::fromStdString(png.string()), "PNG"));
+        const auto window_png = std::filesystem::temp_directory_path() / "vta51-preview-window.png";
+        EXPECT_TRUE(p->grab().save(QString::fromStdString(window_png.string()), "PNG"));
 
         // The page is white and lies on a grey ground.
         const QRect page = p->page_rect().toAlignedRect().adjusted(2, 2, -2, -2);

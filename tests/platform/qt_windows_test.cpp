@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "form/progress_window.h"
@@ -108,6 +109,8 @@ TEST(QtProgressWindow, TextsAsCreatedOpenedAndDuringTheBatch) {
     EXPECT_EQ(w.window().text(PROGRESS_USERSTRING), "Generando Factura 25");
     EXPECT_EQ(pct->text(), "0% Proceso");
     EXPECT_EQ(d->windowTitle(), "Generando   Reporte");
+    const auto png = std::filesystem::temp_directory_path() / "vta51-progress.png";
+    EXPECT_TRUE(d->grab().save(QString::fromStdString(png.string()), "PNG"));
 
     // Windows-1252 bytes reach the screen as the characters they stand for.
     w.set_text(PROGRESS_USERSTRING, "A\xF1o \x80");
