@@ -15,8 +15,12 @@
 #include <map>
 #include <string>
 
+#include "host/host_setup.h"
+#include "host/preview.h"
 #include "platform/encoding.h"
 #include "platform/qt_app.h"
+#include "platform/qt_device_dialog.h"
+#include "platform/qt_preview.h"
 #include "platform/windows.h"
 
 namespace vta {
@@ -132,8 +136,19 @@ private:
     bool open_ = false;
 };
 
+// While the Qt face is the window system, the host's device dialog and
+// preview are its windows; the headless face that replaces it has none.
 class QtWindowSystem final : public WindowSystem {
 public:
+    QtWindowSystem() {
+        device_dialog_hook() = run_device_dialog;
+        preview_window_hook() = run_preview_window;
+    }
+    ~QtWindowSystem() override {
+        device_dialog_hook() = nullptr;
+        preview_window_hook() = nullptr;
+    }
+
     std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t* bound_value) override {
         return std::make_unique<QtWindow>(spec, bound_value);
     }
