@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -136,15 +137,18 @@ private:
     bool open_ = false;
 };
 
-// While the Qt face is the window system, the host's device dialog and
-// preview are its windows; the headless face that replaces it has none.
+// While a Qt face is the window system, the host's device dialog and preview
+// are its windows; the headless face that replaces it has none. A new Qt face
+// is made before the one it replaces goes, hence the count.
 class QtWindowSystem final : public WindowSystem {
 public:
     QtWindowSystem() {
+        ++live_;
         device_dialog_hook() = run_device_dialog;
         preview_window_hook() = run_preview_window;
     }
     ~QtWindowSystem() override {
+        if (--live_ > 0) return;
         device_dialog_hook() = nullptr;
         preview_window_hook() = nullptr;
     }
@@ -160,6 +164,9 @@ public:
     }
 
     bool headless() const override { return false; }
+
+private:
+    static inline std::atomic<int> live_ = 0;
 };
 
 }  // namespace

@@ -50,6 +50,13 @@ TEST_F(QtHooks, OutputDeviceDialogFillsTheGlobals) {
     EXPECT_EQ(GLOBALRESPONSE, 1);
 }
 
+TEST_F(QtHooks, QtFaceReplacingAQtFaceKeepsTheWindows) {
+    select_windows(true);
+    select_windows(true);
+    EXPECT_TRUE(preview_window_hook());
+    EXPECT_TRUE(device_dialog_hook());
+}
+
 TEST_F(QtHooks, CancelledDeviceDialogEndsTheRun) {
     test::ModalDriver driver([](QWidget* d) { press(d, "Cancelar"); });
     O_GETDEV();
