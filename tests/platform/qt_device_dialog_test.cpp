@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/platform/qt_support.h"
 
 namespace vta {
@@ -51,6 +53,8 @@ TEST(QtDeviceDialog, ShowsTheAnswersItWasGiven) {
         EXPECT_EQ(field<QFontComboBox>(d, "typeface")->currentText(), "Garamond");
         EXPECT_EQ(field<QSpinBox>(d, "fontsize")->value(), 12);
         EXPECT_TRUE(field<QCheckBox>(d, "landscape")->isChecked());
+        const auto png = std::filesystem::temp_directory_path() / "vta51-device-dialog.png";
+        EXPECT_TRUE(d->grab().save(QString::fromStdString(png.string()), "PNG"));
         press(d, "Cancelar");
     });
     EXPECT_FALSE(run_device_dialog(a));
