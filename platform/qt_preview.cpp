@@ -36,8 +36,6 @@ public:
         setAutoFillBackground(false);
     }
 
-    Zoom zoom() const { return zoom_; }
-
     // Pixels per thousandth of an inch at the current zoom and size.
     double scale() const {
         const Page& p = owner_.shown_page();

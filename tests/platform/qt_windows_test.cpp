@@ -19,8 +19,8 @@
 namespace vta {
 namespace {
 
-// The one dialog a progress window owns among the top-level widgets.
-QDialog* dialog_of(const ProgressWindow& w) {
+// The one progress dialog among the top-level widgets.
+QDialog* progress_dialog() {
     QDialog* found = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* d = qobject_cast<QDialog*>(top);
@@ -28,7 +28,6 @@ QDialog* dialog_of(const ProgressWindow& w) {
         EXPECT_EQ(found, nullptr) << "more than one progress window";
         found = d;
     }
-    (void)w;
     return found;
 }
 
@@ -40,7 +39,7 @@ T* control(QDialog* d, int number) {
 TEST(QtProgressWindow, GeometryIsInDialogUnitsOfTheWindowFont) {
     const std::uint8_t value = 0;
     ProgressWindow w(&value);
-    QDialog* d = dialog_of(w);
+    QDialog* d = progress_dialog();
     ASSERT_NE(d, nullptr);
     const QFontMetrics m(d->font());
     const double hu = m.averageCharWidth() / 4.0, vu = m.height() / 8.0;
@@ -75,7 +74,7 @@ TEST(QtProgressWindow, GeometryIsInDialogUnitsOfTheWindowFont) {
 TEST(QtProgressWindow, TextsAsCreatedOpenedAndDuringTheBatch) {
     std::uint8_t value = 0;
     ProgressWindow w(&value);
-    QDialog* d = dialog_of(w);
+    QDialog* d = progress_dialog();
     ASSERT_NE(d, nullptr);
     auto* user = control<QLabel>(d, 2);
     auto* pct = control<QLabel>(d, 3);
@@ -122,7 +121,7 @@ TEST(QtProgressWindow, BarShowsTheBoundByteAtTheEventPass) {
     std::uint8_t value = 0;
     ProgressWindow w(&value);
     w.open();
-    auto* bar = control<QProgressBar>(dialog_of(w), 1);
+    auto* bar = control<QProgressBar>(progress_dialog(), 1);
     value = 40;
     EXPECT_EQ(bar->value(), 0);
     w.event_pass();
@@ -133,7 +132,7 @@ TEST(QtProgressWindow, CancelAndCloseLeaveTheWindowUp) {
     std::uint8_t value = 0;
     ProgressWindow w(&value);
     w.open();
-    QDialog* d = dialog_of(w);
+    QDialog* d = progress_dialog();
     control<QPushButton>(d, 4)->click();
     w.event_pass();
     d->close();
@@ -148,7 +147,7 @@ TEST(QtProgressWindow, ReleasedWindowLeavesTheScreen) {
     {
         ProgressWindow w(&value);
         w.open();
-        ASSERT_NE(dialog_of(w), nullptr);
+        ASSERT_NE(progress_dialog(), nullptr);
     }
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_EQ(top->findChild<QProgressBar*>("control_1"), nullptr);
