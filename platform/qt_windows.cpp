@@ -1,8 +1,194 @@
+// The Qt face: a real progress window and modal message boxes. Every window
+// runs on the thread that owns the application object, which is the run's.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "host/host_setup.h"
+#include "host/preview.h"
+#include "platform/encoding.h"
+#include "platform/qt_app.h"
+#include "platform/qt_device_dialog.h"
+#include "platform/qt_preview.h"
 #include "platform/windows.h"
 
 namespace vta {
 
-// Real windows are not built yet; the headless face serves every run.
-std::unique_ptr<WindowSystem> make_qt_window_system() { return nullptr; }
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+QString from_1252(std::string_view text) { return QString::fromStdString(cp1252_to_utf8(text)); }
+
+// Dialog units of the window's font: a horizontal unit is a quarter of the
+// average character width, a vertical one an eighth of the character height.
+struct DialogUnits {
+    int char_width, char_height;
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics m(font);
+        char_width = m.averageCharWidth();
+        char_height = m.height();
+    }
+    int x(int units) const { return (units * char_width + 2) / 4; }
+    int y(int units) const { return (units * char_height + 4) / 8; }
+};
+
+// The progress window takes no input the run acts on: closing it or pressing
+// Escape leaves it on the screen.
+class ProgressDialog final : public QDialog {
+public:
+    void reject() override {}
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+
+class QtWindow final : public Window {
+public:
+    QtWindow(const WindowSpec& spec, const std::uint8_t* bound) : title_(spec.title), bound_(bound) {
+        dialog_.setWindowTitle(from_1252(title_));
+        const DialogUnits du(dialog_.font());
+        dialog_.setFixedSize(du.x(spec.width), du.y(spec.height));
+        for (const auto& c : spec.controls) {
+            QWidget* w = nullptr;
+            switch (c.kind) {
+                case ControlKind::progress_bar: {
+                    auto* bar = new QProgressBar(&dialog_);
+                    bar->setRange(0, 100);
+                    bar->setValue(bound_ ? *bound_ : 0);
+                    bar_ = bar;
+                    w = bar;
+                    break;
+                }
+                case ControlKind::text_centred: {
+                    auto* label = new QLabel(from_1252(c.text), &dialog_);
+                    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                    w = label;
+                    break;
+                }
+                case ControlKind::button: {
+                    // Drawn for the person's sake; nothing in the run looks at it.
+                    auto* button = new QPushButton(from_1252(c.text), &dialog_);
+                    button->setAutoDefault(false);
+                    w = button;
+                    break;
+                }
+            }
+            w->setObjectName(QStringLiteral("control_%1").arg(c.number));
+            w->setGeometry(du.x(c.x), du.y(c.y), du.x(c.width), du.y(c.height));
+            controls_[c.number] = Control{w, std::string(c.text)};
+        }
+    }
+
+    void open() override {
+        dialog_.show();
+        open_ = true;
+    }
+    bool is_open() const override { return open_; }
+
+    void set_title(std::string_view t) override {
+        title_ = t;
+        dialog_.setWindowTitle(from_1252(title_));
+    }
+
+    void set_text(int control, std::string_view t) override {
+        auto& c = controls_[control];
+        c.text = t;
+        const QString s = from_1252(t);
+        if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setText(s);
+        else if (auto* button = qobject_cast<QPushButton*>(c.widget)) button->setText(s);
+    }
+
+    void event_pass() override {
+        if (bar_ && bound_) bar_->setValue(*bound_);
+        QCoreApplication::processEvents();
+    }
+
+    std::string_view title() const override { return title_; }
+    std::string_view text(int control) const override {
+        const auto it = controls_.find(control);
+        return it == controls_.end() ? std::string_view{} : std::string_view{it->second.text};
+    }
+
+private:
+    struct Control {
+        QWidget* widget = nullptr;
+        std::string text;
+    };
+    ProgressDialog dialog_;
+    std::string title_;
+    const std::uint8_t* bound_;
+    QProgressBar* bar_ = nullptr;
+    std::map<int, Control> controls_;
+    bool open_ = false;
+};
+
+// While a Qt face is the window system, the host's device dialog and preview
+// are its windows; the headless face that replaces it has none. A new Qt face
+// is made before the one it replaces goes, hence the count.
+class QtWindowSystem final : public WindowSystem {
+public:
+    QtWindowSystem() {
+        ++live_;
+        device_dialog_hook() = run_device_dialog;
+        preview_window_hook() = run_preview_window;
+    }
+    ~QtWindowSystem() override {
+        if (--live_ > 0) return;
+        device_dialog_hook() = nullptr;
+        preview_window_hook() = nullptr;
+    }
+
+    std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t* bound_value) override {
+        return std::make_unique<QtWindow>(spec, bound_value);
+    }
+
+    void message(std::string_view text, std::string_view caption) override {
+        QMessageBox box(QMessageBox::Information, from_1252(caption), from_1252(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+
+    bool headless() const override { return false; }
+
+private:
+    static inline std::atomic<int> live_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> make_qt_window_system() {
+    const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+    // A platform named in the environment (offscreen, for instance) serves without a display.
+    if (!display && !env_set("QT_QPA_PLATFORM")) return nullptr;
+    if (!QCoreApplication::instance()) {
+        if (display) {
+            ensure_gui_application(true);
+        } else {
+            // Qt keeps references to argc and argv for the application's lifetime.
+            static int argc = 1;
+            static char name[] = "vta51";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    // Widgets need a QApplication (not a bare QGuiApplication) and its thread.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || app->thread() != QThread::currentThread()) return nullptr;
+    return std::make_unique<QtWindowSystem>();
+}
 
 }  // namespace vta

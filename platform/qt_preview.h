@@ -1,0 +1,71 @@
+// The preview window of the Qt face: one page at a time, read from its page
+// image only when it is shown, with paging, zoom, Print and Close.
+#pragma once
+
+#include <QDialog>
+#include <QRectF>
+
+#include <cstdint>
+#include <string>
+
+#include "host/page_queue.h"
+#include "platform/page.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace vta {
+
+class PageView;
+
+class PreviewWindow final : public QDialog {
+public:
+    // Result codes of exec(): what the preview answers the run.
+    static constexpr int kPrint = 1;
+    static constexpr int kClose = 0;
+
+    explicit PreviewWindow(const PageImageQueue& pages, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    int page_count() const { return static_cast<int>(files_.size()); }
+    int current_page() const { return current_; }  // from 1; 0 when the run has no pages
+    void show_page(int number);
+    void next_page() { show_page(current_ + 1); }
+    void previous_page() { show_page(current_ - 1); }
+
+    void fit_page();
+    void fit_width();
+    void zoom_in();
+    void zoom_out();
+
+    // The page on the screen as read from its file, and where the view draws it.
+    const Page& shown_page() const { return page_; }
+    const std::string& read_error() const { return error_; }
+    QWidget& view() const;
+    QRectF page_rect() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Page Down and Page Up turn pages, Home and End go to the first and last, Ctrl+ and Ctrl- zoom.
+    bool page_key(int key, Qt::KeyboardModifiers modifiers);
+    void refresh_controls();
+
+    std::vector<std::string> files_;
+    int current_ = 0;
+    Page page_;
+    std::string error_;
+    QScrollArea* scroll_ = nullptr;
+    PageView* view_ = nullptr;
+    QLabel* position_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* next_ = nullptr;
+};
+
+// Shows the preview modally; 1 when the person chose to print, 0 when not.
+std::uint8_t run_preview_window(const PageImageQueue& pages);
+
+}  // namespace vta

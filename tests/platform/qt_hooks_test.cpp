@@ -1,0 +1,90 @@
+// The host's device dialog and preview reach the Qt windows while the Qt face
+// is selected, and stop reaching them when the headless face replaces it.
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/preview.h"
+#include "host/services.h"
+#include "platform/qt_preview.h"
+#include "platform/windows.h"
+#include "tests/platform/qt_support.h"
+
+namespace vta {
+namespace {
+
+void press(QWidget* w, const QString& text) {
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == text) return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+class QtHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = host_setup().device;
+        host_setup().device = DeviceAnswers{};
+        host_setup().device.ask = true;
+        KRX.PROCESO = "VTA51";
+    }
+    void TearDown() override {
+        host_setup().device = saved_;
+        select_windows(true);
+    }
+    DeviceAnswers saved_;
+};
+
+TEST_F(QtHooks, OutputDeviceDialogFillsTheGlobals) {
+    test::ModalDriver driver([](QWidget* d) {
+        d->findChild<QComboBox*>("destino")->setCurrentText("MetaFile");
+        press(d, "Aceptar");
+    });
+    O_GETDEV();
+    EXPECT_TRUE(driver.acted());
+    EXPECT_EQ(KRX.DESTINO.clip(), "MetaFile");
+    EXPECT_EQ(KRX.PROCESO.clip(), "VTA51");
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+}
+
+TEST_F(QtHooks, QtFaceReplacingAQtFaceKeepsTheWindows) {
+    select_windows(true);
+    select_windows(true);
+    EXPECT_TRUE(preview_window_hook());
+    EXPECT_TRUE(device_dialog_hook());
+}
+
+TEST_F(QtHooks, CancelledDeviceDialogEndsTheRun) {
+    test::ModalDriver driver([](QWidget* d) { press(d, "Cancelar"); });
+    O_GETDEV();
+    EXPECT_TRUE(driver.acted());
+    EXPECT_TRUE(KRX.PROCESO.blank());
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+}
+
+TEST_F(QtHooks, PreviewComponentShowsTheWindowAndHeadlessDoesNot) {
+    PageImageQueue queue;
+    PrintPreviewClass preview;
+    preview.init(queue);
+    test::ModalDriver driver([](QWidget* w) {
+        ASSERT_NE(dynamic_cast<PreviewWindow*>(w), nullptr);
+        press(w, "Imprimir");
+    });
+    EXPECT_EQ(preview.display(0, 1, 1, 1), 1);
+    EXPECT_TRUE(driver.acted());
+
+    select_windows(false);
+    EXPECT_FALSE(preview_window_hook());
+    EXPECT_FALSE(device_dialog_hook());
+    host_setup().preview_answer = 0;
+    test::ModalDriver none([](QWidget*) { ADD_FAILURE() << "the headless face opened a window"; });
+    EXPECT_EQ(preview.display(0, 1, 1, 1), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    preview.close();
+}
+
+}  // namespace
+}  // namespace vta
