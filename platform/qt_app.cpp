@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -16,12 +17,31 @@ bool has_display() {
     return (x && *x) || (w && *w);
 }
 
+// A headless run has no session, so Qt warns that XDG_RUNTIME_DIR is unset;
+// that says nothing to the person running the command. Everything else passes.
+QtMessageHandler g_previous_handler = nullptr;
+bool g_filter_installed = false;
+
+void filter_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    if (g_previous_handler) {
+        g_previous_handler(type, context, message);
+    } else {
+        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
+    }
+}
+
 }  // namespace
 
 void ensure_gui_application(bool widgets) {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     if (QCoreApplication::instance()) return;
+    if (!g_filter_installed) {
+        g_previous_handler = qInstallMessageHandler(filter_messages);
+        g_filter_installed = true;
+    }
     // Qt keeps references to argc and argv for the application's lifetime.
     static char name[] = "vta51";
     static char platform_flag[] = "-platform";

@@ -65,7 +65,7 @@ public:
         for (const auto& c : spec.controls) {
             QWidget* w = nullptr;
             switch (c.kind) {
-                case ControlKind::progress_bar: {
+                case WindowControlKind::progress_bar: {
                     auto* bar = new QProgressBar(&dialog_);
                     bar->setRange(0, 100);
                     bar->setValue(bound_ ? *bound_ : 0);
@@ -73,13 +73,13 @@ public:
                     w = bar;
                     break;
                 }
-                case ControlKind::text_centred: {
+                case WindowControlKind::text_centred: {
                     auto* label = new QLabel(from_1252(c.text), &dialog_);
                     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
                     w = label;
                     break;
                 }
-                case ControlKind::button: {
+                case WindowControlKind::button: {
                     // Drawn for the person's sake; nothing in the run looks at it.
                     auto* button = new QPushButton(from_1252(c.text), &dialog_);
                     button->setAutoDefault(false);

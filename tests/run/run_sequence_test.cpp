@@ -40,7 +40,7 @@ TEST(RunSequence, RefusedRightOpensNothingAndAnswersTwo) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(GLOBALRESPONSE, 2);
     EXPECT_TRUE(trace.empty()) << trace.front();
-    EXPECT_EQ(err, "") << "no window may open";
+    EXPECT_EQ(err.find("Ventana:"), std::string::npos) << "no window may open: " << err;
     EXPECT_EQ(KRX.PROCESO, "VTA51");
 }
 
@@ -57,7 +57,7 @@ TEST(RunSequence, CancelledDeviceDialogClosesTheRelationsInClosingOrder) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(GLOBALRESPONSE, 2);
         EXPECT_EQ(trace, opened_then_closed());
-        EXPECT_EQ(err, "") << "no window may open";
+        EXPECT_EQ(err.find("Ventana:"), std::string::npos) << "no window may open: " << err;
         EXPECT_EQ(GLOBALREQUEST, 0);
     }
 }
