@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -60,20 +61,25 @@ void generate(const std::string& path, int invoices, int items) {
     sqlite3_close(db);
 }
 
-// Steps through every row of a statement with its text bound; returns the rows.
-int read_rows(sqlite3* db, const char* sql, const std::vector<std::string>& values) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
-        ++rows;
+// One statement prepared once; each read binds its texts and steps through every row.
+class Reader {
+public:
+    Reader(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+    ~Reader() { sqlite3_finalize(st_); }
+    int read(std::initializer_list<const char*> values) {
+        int i = 0;
+        for (const char* v : values) sqlite3_bind_text(st_, ++i, v, -1, SQLITE_STATIC);
+        int rows = 0;
+        while (sqlite3_step(st_) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st_); ++c) sqlite3_column_text(st_, c);
+            ++rows;
+        }
+        sqlite3_reset(st_);
+        return rows;
     }
-    sqlite3_finalize(st);
-    return rows;
-}
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
 
 double floor_run(const std::string& path, const std::vector<std::string>& pages, const fs::path& out) {
     std::vector<std::string> bytes;
@@ -91,20 +97,25 @@ double floor_run(const std::string& path, const std::vector<std::string>& pages,
         while (sqlite3_step(st) == SQLITE_ROW) consecutives.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
-    for (const auto& c : consecutives) {
-        read_rows(db, "SELECT * FROM FCT WHERE FCT.CNSFCT = ?", {c});
-        read_rows(db, "SELECT * FROM PRO WHERE IDTERCERO = ?", {"90001"});
-        read_rows(db, "SELECT * FROM CIU WHERE CODIGO = ?", {"11001"});
-        read_rows(db, "SELECT * FROM CIU WHERE CODIGO = ?", {"11001"});
-        read_rows(db, "SELECT * FROM VSV WHERE CIAUSR = ? AND CLAVE = ?", {"01", "Rpt:logo"});
+    {
+        Reader fct(db, "SELECT * FROM FCT WHERE FCT.CNSFCT = ?"), pro(db, "SELECT * FROM PRO WHERE IDTERCERO = ?"),
+            ciu(db, "SELECT * FROM CIU WHERE CODIGO = ?"), vsv(db, "SELECT * FROM VSV WHERE CIAUSR = ? AND CLAVE = ?"),
+            ipf(db, "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?"), ret(db, "SELECT * FROM RET WHERE RET.CPTORETEN = ?");
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ?", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const std::string code = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            read_rows(db, "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?", {"01", code});
-            const std::string retention = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
-            if (!retention.empty()) read_rows(db, "SELECT * FROM RET WHERE RET.CPTORETEN = ?", {retention});
+        for (const auto& c : consecutives) {
+            fct.read({c.c_str()});
+            pro.read({"90001"});
+            ciu.read({"11001"});
+            ciu.read({"11001"});
+            vsv.read({"01", "Rpt:logo"});
+            sqlite3_bind_text(st, 1, c.c_str(), -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                ipf.read({"01", reinterpret_cast<const char*>(sqlite3_column_text(st, 1))});
+                const auto* retention = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
+                if (retention && *retention) ret.read({retention});
+            }
+            sqlite3_reset(st);
         }
         sqlite3_finalize(st);
     }
@@ -130,7 +141,7 @@ int main(int argc, char** argv) {
 
     const std::string command = "QT_QPA_PLATFORM=offscreen USER=bench '" VTA51_COMMAND "' imprimir --sin-ventanas --bd '" +
                                 db + "' --compania 01 --todas --destino MetaFile --archivo '" + (dir / "out/f").string() +
-                                "' >/dev/null";
+                                "' >/dev/null 2>&1";
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0) { std::fprintf(stderr, "vta51 failed\n"); return 1; }
     const double run = std::chrono::duration<double>(Clock::now() - start).count();
