@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "platform/encoding.h"
 #include "platform/windows.h"
@@ -12,11 +13,31 @@ namespace vta {
 
 namespace {
 
+// On a terminal the progress texts overwrite one line instead of scrolling
+// thousands of lines past; in a file or a pipe every text keeps its own line.
+bool g_progress_line_open = false;
+
+void end_progress_line() {
+    if (g_progress_line_open) std::fputc('\n', stderr);
+    g_progress_line_open = false;
+}
+
 void say(std::string_view label, std::string_view text_1252) {
+    end_progress_line();
     std::string line(label);
     append_cp1252_as_utf8(text_1252, line);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void say_progress(std::string_view text_1252) {
+    static const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    if (!terminal) return say("", text_1252);
+    std::string line = "\r\x1b[K";
+    append_cp1252_as_utf8(text_1252, line);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    g_progress_line_open = true;
 }
 
 class HeadlessWindow final : public Window {
@@ -24,6 +45,7 @@ public:
     explicit HeadlessWindow(const WindowSpec& spec) : title_(spec.title) {
         for (const auto& c : spec.controls) texts_[c.number] = std::string(c.text);
     }
+    ~HeadlessWindow() override { end_progress_line(); }
     void open() override {
         open_ = true;
         say("Ventana: ", title_);
@@ -36,7 +58,7 @@ public:
     void set_text(int control, std::string_view t) override {
         auto& slot = texts_[control];
         slot = t;
-        if (open_ && !slot.empty()) say("", slot);
+        if (open_ && !slot.empty()) say_progress(slot);
     }
     void event_pass() override {}
     std::string_view title() const override { return title_; }
