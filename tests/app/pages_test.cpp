@@ -1,0 +1,277 @@
+// What a run of the vta51 command puts on its pages, read back from the exported copies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form/controls.h"
+#include "tests/support/company_db.h"
+#include "tests/support/pages.h"
+
+namespace vta {
+namespace {
+
+using test::CompanyDb;
+using test::detail_at;
+using test::export_pages;
+using test::kFooter;
+using test::kHeader;
+using test::kItemHeight;
+using test::text_at;
+using test::TempDir;
+
+constexpr int kObservationControls[] = {LOC_OBSERVACIONES_1, LOC_OBSERVACIONES_2, LOC_OBSERVACIONES_3,
+                                        LOC_OBSERVACIONES_4, LOC_OBSERVACIONES_5, LOC_OBSERVACIONES_6,
+                                        LOC_OBSERVACIONES_7};
+
+std::vector<std::string> footer_observations(const Page& page) {
+    std::vector<std::string> lines;
+    for (int control : kObservationControls) lines.push_back(text_at(page, control, kFooter));
+    return lines;
+}
+
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= count; ++k) lines.push_back(prefix + std::to_string(k));
+    return lines;
+}
+
+// Seven footer lines: the given ones, then empty.
+std::vector<std::string> seven(std::vector<std::string> lines) {
+    lines.resize(7);
+    return lines;
+}
+
+int right_edge(const Page& page, const TextOp& t) {
+    int x = t.x;
+    for (std::int16_t d : page.dx_of(t)) x += d;
+    return x;
+}
+
+struct Invoice {
+    std::string cnsfct, n_factura;
+    int items = 1;
+    std::vector<std::string> observations;
+    std::string customer = "800123";
+};
+
+void add(CompanyDb& db, const Invoice& inv) {
+    db.add_invoice(inv.cnsfct, inv.n_factura, inv.customer);
+    test::add_items(db, inv.cnsfct, inv.items, 100);
+    test::set_observations(db, inv.cnsfct, inv.observations);
+}
+
+TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
+    struct Case {
+        std::string name;
+        std::vector<Invoice> invoices;
+        std::vector<std::vector<std::string>> footers;  // the observation lines of each page
+    } cases[] = {
+        {"two invoices, each its own lines",
+         {{"1", "F-001", 1, numbered("Alfa ", 7)}, {"2", "F-002", 1, numbered("Beta ", 3)}},
+         {seven(numbered("Alfa ", 7)), seven(numbered("Beta ", 3))}},
+        {"the first invoice ends on its second page",
+         {{"1", "F-001", 22, numbered("Alfa ", 2)}, {"2", "F-002", 1, numbered("Beta ", 2)}},
+         {seven({}), seven(numbered("Alfa ", 2)), seven(numbered("Beta ", 2))}},
+        {"the same number shares the page, which shows the later lines",
+         {{"1", "F-010", 1, numbered("Alfa ", 5)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
+         {seven(numbered("Beta ", 2))}},
+        {"ten lines show their first seven",
+         {{"1", "F-001", 1, numbered("Linea ", 10)}},
+         {numbered("Linea ", 7)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyDb db;
+        std::string selection;
+        for (const auto& inv : c.invoices) {
+            add(db, inv);
+            selection += inv.cnsfct + " ";
+        }
+        const auto run = export_pages(db.path(), db.dir.path(), selection);
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), c.footers.size());
+        for (std::size_t p = 0; p < c.footers.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            EXPECT_EQ(footer_observations(run.pages[p]), c.footers[p]);
+            for (const char* hidden : {"Linea 8", "Linea 9", "Linea 10"})
+                EXPECT_FALSE(test::has_text(run.pages[p], hidden)) << hidden;
+        }
+    }
+}
+
+TEST(Pages, TwentyOneItemsFitThePageAndTheNextRepeatsTheHeader) {
+    struct Case {
+        int items;
+        std::vector<int> items_per_page;
+    } cases[] = {{21, {21, 0}}, {22, {21, 1}}, {5, {5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items");
+        CompanyDb db;
+        db.add_invoice("7", "FV-0777");
+        test::add_items(db, "7", c.items, 10);
+        const auto run = export_pages(db.path(), db.dir.path(), "7");
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), c.items_per_page.size());
+        int item = 0;
+        for (std::size_t p = 0; p < run.pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const Page& page = run.pages[p];
+            EXPECT_EQ(text_at(page, FCT_N_FACTURA, kHeader), "FV-0777");
+            EXPECT_EQ(text_at(page, PRO_RAZONSOCIAL, kHeader), "Ferreter\xED" "a El Tornillo S.A.S.");
+            for (int k = 0; k < c.items_per_page[p]; ++k) {
+                ++item;
+                const std::string code = (item < 10 ? "ART0" : "ART") + std::to_string(item);
+                EXPECT_EQ(text_at(page, LOC_COD_IPF, detail_at(k * kItemHeight)), code) << "line " << k + 1;
+            }
+            // Below the last item of the page: the concept line on the invoice's last page, else nothing.
+            const auto below = detail_at(c.items_per_page[p] * kItemHeight);
+            if (p + 1 == run.pages.size())
+                EXPECT_EQ(text_at(page, LOC_CONCEPTO, below), "Venta de mercanc\xED" "a");
+            else
+                EXPECT_EQ(text_at(page, LOC_VALOR_IPF, below), "");
+        }
+        EXPECT_EQ(item, c.items);
+        EXPECT_EQ(text_at(run.pages.back(), LOC_TOTAL, detail_at(c.items_per_page.back() * kItemHeight + test::kConceptHeight)),
+                  c.items == 5 ? "50.00" : c.items == 21 ? "210.00" : "220.00");
+    }
+}
+
+TEST(Pages, DifferentInvoiceNumbersNeverShareAPage) {
+    CompanyDb db;
+    for (const char* n : {"1", "2", "3"}) {
+        db.add_invoice(n, std::string("FV-") + n);
+        test::add_items(db, n, 1, 10);
+    }
+    const auto run = export_pages(db.path(), db.dir.path(), "1 2 3");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(text_at(run.pages[p], FCT_N_FACTURA, kHeader), "FV-" + std::to_string(p + 1));
+        EXPECT_EQ(text_at(run.pages[p], LOC_COD_IPF, detail_at(0)), "ART01");
+        EXPECT_EQ(text_at(run.pages[p], LOC_CONCEPTO, detail_at(kItemHeight)), "Venta de mercanc\xED" "a");
+    }
+}
+
+TEST(Pages, MissingCustomerPrintsNothingOfThatInvoiceAndTheNextPrints) {
+    CompanyDb db;
+    add(db, {"1", "FV-SIN", 3, {"Sin tercero"}, "999999"});
+    add(db, {"2", "FV-CON", 1, {"Con tercero"}});
+    const auto run = export_pages(db.path(), db.dir.path(), "1 2");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    EXPECT_NE(run.process.err.find("Tercero No Encontrado "), std::string::npos) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 1u);
+    EXPECT_EQ(text_at(run.pages[0], FCT_N_FACTURA, kHeader), "FV-CON");
+    EXPECT_EQ(text_at(run.pages[0], LOC_OBSERVACIONES_1, kFooter), "Con tercero");
+    EXPECT_FALSE(test::has_text(run.pages[0], "FV-SIN"));
+    EXPECT_FALSE(test::has_text(run.pages[0], "ART02"));
+}
+
+TEST(Pages, CompanySettingsShowOnEveryPageCutToTheirPictures) {
+    struct Case {
+        const char* key;
+        std::string value;
+        int control;
+        std::string shown;
+    } cases[] = {
+        {"Fct:Razon_Social", "Comercializadora Andina de Aceros S.A.", LOC_RAZON, "Comercializadora Andina de Ace"},
+        {"Fct:Razon_Social_Alt", "Distribuciones y Representaciones Andina", LOC_RAZON_ALT,
+         "Distribuciones y Representacio"},
+        {"Fct:Nit", "901.234.567 - 8", LOC_NIT, "901.234.567 - 8"},
+        {"Fct:Ciudad", "Medellín - Antioquia - Colombia", LOC_CIUDAD, "Medell\xEDn - Antioquia - Colombia"},
+        {"Fct:Telefono", "(57 4) 4440000", LOC_TELEFONO, "(57 4) 4440000"},
+        {"Fct:Fax", "(57 4) 4440001", LOC_FAX, "(57 4) 4440001"},
+        {"Fct:Resolucion", "No. 18760000001234567890123", LOC_RESOLUCION, "No. 187600000012345678901"},
+        {"Fct:Num_Desde", "FV-0000000000000001", LOC_NUM_DESDE, "FV-000000000000"},
+        {"Fct:Num_Hasta", "FV-0000000000000009999", LOC_NUM_HASTA, "FV-00000000000000099"},
+    };
+    CompanyDb db;
+    std::string sql;
+    for (const auto& c : cases)
+        sql += "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(c.key) + "', '" + c.value + "');";
+    db.sql(sql);
+    db.add_invoice("1", "FV-1");
+    test::add_items(db, "1", 22, 10);
+    db.add_invoice("2", "FV-2");
+    test::add_items(db, "2", 1, 10);
+    const auto run = export_pages(db.path(), db.dir.path(), "1 2");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 3u);
+    for (std::size_t p = 0; p < run.pages.size(); ++p) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("page " + std::to_string(p + 1) + ", " + c.key);
+            EXPECT_EQ(text_at(run.pages[p], c.control, kHeader), c.shown);
+        }
+        EXPECT_EQ(text_at(run.pages[p], LOC_FAX_2, kFooter), "(57 4) 4440001");
+    }
+}
+
+TEST(Pages, DefaultsShowWhenTheCompanyHasNoSettings) {
+    const struct {
+        int control;
+        std::string shown;
+    } cases[] = {
+        {LOC_RAZON, "ORVANTE COMERCIAL LTDA."},
+        {LOC_RAZON_ALT, "ORVANTE LTDA."},
+        {LOC_NIT, "900.555.121 - 3"},
+        {LOC_IVA_REG, "IVA REGIMEN COMUN"},
+        {LOC_DIRECCION, "CLL 10 A No. 20 - 30"},
+        {LOC_CIUDAD, "Sanvela - Norvalle - Colombia"},
+        {LOC_TELEFONO, "(57 1) 5550101"},
+        {LOC_FAX, "(57 1) 5550102"},
+        {LOC_RESOLUCION, "No. 310000527468"},
+        {LOC_FECHA, "2003/02/14"},
+        {LOC_NUM_DESDE, "00000000000001"},
+        {LOC_NUM_HASTA, "00000000001000"},
+    };
+    CompanyDb db;
+    db.add_invoice("1", "FV-1");
+    test::add_items(db, "1", 1, 10);
+    const auto run = export_pages(db.path(), db.dir.path(), "1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(control_def(c.control).label);
+        EXPECT_EQ(text_at(run.pages[0], c.control, kHeader), c.shown);
+    }
+}
+
+TEST(Pages, TotalsAndTheTotalInWords) {
+    struct Case {
+        double base, rate;
+        std::string subtotal, vat, rate_text, total, words;
+    } cases[] = {
+        {1234, 16, "1,234.00", "197.00", "16 %", "1,431.00", "MIL CUATROCIENTOS TREINTA Y UN PESOS M/CTE"},
+        {1000000, 16, "1,000,000.00", "160,000.00", "16 %", "1,160,000.00", ""},
+        {500, 0, "500.00", "0.00", "", "500.00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subtotal + " at " + std::to_string(c.rate));
+        CompanyDb db;
+        db.add_invoice("1", "FV-1");
+        test::add_items(db, "1", 1, c.base);
+        if (c.rate != 0) test::add_vat(db, "1", c.rate);
+        const auto run = export_pages(db.path(), db.dir.path(), "1");
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), 1u);
+        const Page& page = run.pages[0];
+        const auto totals = detail_at(kItemHeight + test::kConceptHeight);
+        EXPECT_EQ(text_at(page, LOC_VALOR_IPF, detail_at(0)), c.subtotal);
+        EXPECT_EQ(text_at(page, LOC_SUBTOTAL, totals), c.subtotal);
+        EXPECT_EQ(text_at(page, LOC_IVA, totals), c.vat);
+        EXPECT_EQ(text_at(page, LOC_TASA, totals), c.rate_text);
+        EXPECT_EQ(text_at(page, LOC_TOTAL, totals), c.total);
+        if (!c.words.empty()) {
+            EXPECT_EQ(text_at(page, LOC_TOTALL, totals), c.words);
+        }
+        EXPECT_FALSE(text_at(page, LOC_TOTALL, totals).empty());
+        // The amounts of one column end at one right edge.
+        const TextOp* vat = test::find_text(page, c.vat);
+        const TextOp* total = test::find_text(page, c.total);
+        ASSERT_TRUE(vat && total);
+        EXPECT_EQ(right_edge(page, *vat), right_edge(page, *total));
+    }
+}
+
+}  // namespace
+}  // namespace vta
