@@ -82,21 +82,23 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
         std::string args;
         bool print_file;  // a PDF at the base
         bool plain_file;  // base.krt, empty
+        bool earlier_plain_file = true;
     } cases[] = {
         {"--destino Disco", false, false},
         {"--destino Disco --imprimir", true, false},
         {"--destino disco --imprimir", false, false},
         {"--destino Archivo", false, true},
+        {"--destino Archivo", false, true, false},
         {"--destino archivo", false, true},
         {"--destino Pantalla", false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(c.args + (c.earlier_plain_file ? ", earlier .krt" : ""));
         CompanyDb db;
         two_invoices(db);
         const fs::path base = db.dir / "salida";
-        // A plain file left by an earlier run.
-        std::ofstream(base.string() + ".krt") << "contenido anterior\r\n";
+        const fs::path plain = base.string() + ".krt";
+        if (c.earlier_plain_file) std::ofstream(plain) << "contenido anterior\r\n";
         const auto r = run_process(vta51(print_args(db, c.args + " --archivo " + quoted(base.string()))));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(fs::exists(base), c.print_file);
@@ -104,7 +106,15 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
             EXPECT_EQ(test::read_file(base).substr(0, 5), "%PDF-");
             EXPECT_EQ(pdf_pages(base), "3");
         }
-        EXPECT_EQ(test::read_file(base.string() + ".krt").empty(), c.plain_file);
+        if (c.plain_file) {
+            EXPECT_TRUE(fs::exists(plain));
+            EXPECT_EQ(fs::file_size(plain), 0u);
+        } else {
+            EXPECT_EQ(fs::exists(plain), c.earlier_plain_file);
+            if (c.earlier_plain_file) {
+                EXPECT_EQ(test::read_file(plain), "contenido anterior\r\n");
+            }
+        }
         EXPECT_FALSE(fs::exists(test::copy_name(base, 1)));
         EXPECT_FALSE(fs::exists(base.string() + ".wkr"));
     }

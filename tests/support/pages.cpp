@@ -42,6 +42,8 @@ Export export_pages(const std::string& database, const std::filesystem::path& fo
     e.base = folder / "fac";
     e.process = run_process(vta51("imprimir --bd " + quoted(database) + " --compania 01 --sin-ventanas --destino MetaFile --archivo " +
                                   quoted(e.base.string()) + " " + args));
+    // A sanitized build reports undefined behaviour on standard error and goes on.
+    EXPECT_EQ(e.process.err.find("runtime error:"), std::string::npos) << e.process.err;
     e.pages = read_copies(e.base);
     return e;
 }
