@@ -66,15 +66,18 @@ TEST(Output, PdfHasThePagesOfTheExportAndTheInvoiceNumbers) {
     two_invoices(db);
     const auto exported = test::export_pages(db.path(), db.dir.path(), "1 2");
     ASSERT_EQ(exported.process.status, 0) << exported.process.err;
-    const fs::path pdf = db.dir / "facturas.pdf";
-    const auto r = run_process(vta51(print_args(db, "--pdf " + quoted(pdf.string()))));
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(pdf_pages(pdf), std::to_string(exported.pages.size()));
-    const auto text = run_process("pdftotext -layout " + quoted(pdf.string()) + " -");
-    EXPECT_NE(text.out.find("FV-0777"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("FV-0778"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("1,431.00"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Ferreter\xC3\xAD" "a El Tornillo"), std::string::npos) << text.out;
+    for (int copies : {1, 2}) {
+        SCOPED_TRACE(std::to_string(copies) + " copies");
+        const fs::path pdf = db.dir / ("facturas" + std::to_string(copies) + ".pdf");
+        const auto r = run_process(vta51(print_args(db, "--copias " + std::to_string(copies) + " --pdf " + quoted(pdf.string()))));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(pdf_pages(pdf), std::to_string(copies * exported.pages.size()));
+        const auto text = run_process("pdftotext -layout " + quoted(pdf.string()) + " -");
+        EXPECT_NE(text.out.find("FV-0777"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("FV-0778"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("1,431.00"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Ferreter\xC3\xAD" "a El Tornillo"), std::string::npos) << text.out;
+    }
 }
 
 TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {

@@ -76,6 +76,9 @@ TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
         {"the same number shares the page, which shows the later lines",
          {{"1", "F-010", 1, numbered("Alfa ", 5)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
          {seven(numbered("Beta ", 2))}},
+        {"leading blanks stay, trailing blanks go, a line led by a tab is emptied",
+         {{"1", "F-001", 1, {"  Sangria", "Fin   ", "\tTabulado", "", "Ultima"}}},
+         {seven({"  Sangria", "Fin", "", "", "Ultima"})}},
         {"ten lines show their first seven",
          {{"1", "F-001", 1, numbered("Linea ", 10)}},
          {numbered("Linea ", 7)}},
@@ -134,6 +137,27 @@ TEST(Pages, TwentyOneItemsFitThePageAndTheNextRepeatsTheHeader) {
         EXPECT_EQ(item, c.items);
         EXPECT_EQ(text_at(run.pages.back(), LOC_TOTAL, detail_at(c.items_per_page.back() * kItemHeight + test::kConceptHeight)),
                   c.items == 5 ? "50.00" : c.items == 21 ? "210.00" : "220.00");
+    }
+}
+
+TEST(Pages, TotalsThatDoNotFitBelowTheItemsGoToANewPage) {
+    // 13 items and the concept leave 1580 of the detail area, 14 leave 1361; the totals take 1531.
+    struct Case {
+        int items;
+        std::size_t pages;
+        int totals_at;  // on the last page
+    } cases[] = {{13, 1, 13 * kItemHeight + test::kConceptHeight}, {14, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.items) + " items");
+        CompanyDb db;
+        db.add_invoice("1", "FV-1");
+        test::add_items(db, "1", c.items, 10);
+        const auto run = export_pages(db.path(), db.dir.path(), "1");
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), c.pages);
+        EXPECT_EQ(text_at(run.pages.back(), LOC_TOTAL, detail_at(c.totals_at)), std::to_string(c.items * 10) + ".00");
+        EXPECT_EQ(text_at(run.pages.back(), FCT_N_FACTURA, kHeader), "FV-1");
+        EXPECT_EQ(text_at(run.pages.front(), LOC_CONCEPTO, detail_at(c.items * kItemHeight)), "Venta de mercanc\xED" "a");
     }
 }
 
