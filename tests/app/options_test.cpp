@@ -53,6 +53,19 @@ TEST(Options, LandscapeTurnsThePaperAndKeepsEveryPosition) {
     EXPECT_EQ(landscape.pages[0].width, 11000);
     EXPECT_EQ(landscape.pages[0].height, 8500);
     EXPECT_EQ(ops_of(landscape.pages[0]), ops_of(portrait.pages[0]));
+
+    const struct {
+        std::string args, size;
+    } printed[] = {{"", "612 x 792 pts"}, {"--horizontal ", "792 x 612 pts"}};
+    for (const auto& c : printed) {
+        SCOPED_TRACE(c.args);
+        const fs::path pdf = other / "facturas.pdf";
+        const auto r = run_process(test::vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas " + c.args +
+                                               "--pdf " + quoted(pdf.string()) + " 1"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto info = run_process("pdfinfo " + quoted(pdf.string()));
+        EXPECT_NE(info.out.find("Page size:       " + c.size), std::string::npos) << info.out;
+    }
 }
 
 TEST(Options, FontOverrideReachesEveryText) {
