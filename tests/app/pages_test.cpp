@@ -1,6 +1,8 @@
 // What a run of the vta51 command puts on its pages, read back from the exported copies.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -227,6 +229,58 @@ TEST(Pages, CompanySettingsShowOnEveryPageCutToTheirPictures) {
             EXPECT_EQ(text_at(run.pages[p], c.control, kHeader), c.shown);
         }
         EXPECT_EQ(text_at(run.pages[p], LOC_FAX_2, kFooter), "(57 4) 4440001");
+    }
+}
+
+TEST(Pages, ASettingChangedBetweenRunsChangesTheNextRunsHeader) {
+    CompanyDb db;
+    db.add_invoice("1", "FV-1");
+    test::add_items(db, "1", 1, 10);
+    db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Direccion', 'Calle 1 No. 2 - 3');");
+    const auto first = export_pages(db.path(), db.dir.path(), "1");
+    db.sql("UPDATE VSV SET VALOR = 'Avenida 4 No. 5 - 6' WHERE CLAVE = 'Fct:Direccion';");
+    const TempDir other;
+    const auto second = export_pages(db.path(), other.path(), "1");
+    ASSERT_EQ(first.pages.size(), 1u);
+    ASSERT_EQ(second.pages.size(), 1u);
+    EXPECT_EQ(text_at(first.pages[0], LOC_DIRECCION, kHeader), "Calle 1 No. 2 - 3");
+    EXPECT_EQ(text_at(second.pages[0], LOC_DIRECCION, kHeader), "Avenida 4 No. 5 - 6");
+}
+
+TEST(Pages, TheLogoSettingPutsItsImageOnEveryPage) {
+    CompanyDb db;
+    const std::string logo = (db.dir / "logo.png").string();
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(QString::fromStdString(logo), "PNG"));
+    struct Case {
+        std::string setting;
+        bool drawn;
+    } cases[] = {{"", false}, {(db.dir / "no-existe.png").string(), false}, {logo, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Rpt:logo = " + c.setting);
+        db.sql("DELETE FROM VSV; DELETE FROM FCT; DELETE FROM FCTI;");
+        if (!c.setting.empty()) db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Rpt:logo', '" + c.setting + "');");
+        db.add_invoice("1", "FV-1");
+        test::add_items(db, "1", 22, 10);
+        const TempDir out;
+        const auto run = export_pages(db.path(), out.path(), "1");
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), 2u);
+        const ControlDef& box = control_def(LOGO);
+        for (const Page& page : run.pages) {
+            int images = 0;
+            for (const DrawOp& op : page.ops) {
+                const auto* i = std::get_if<ImageOp>(&op);
+                if (!i) continue;
+                ++images;
+                EXPECT_GE(i->dest.left, kHeader.x + box.x);
+                EXPECT_LE(i->dest.right, kHeader.x + box.x + box.width);
+                EXPECT_GE(i->dest.top, kHeader.y + box.y);
+                EXPECT_LE(i->dest.bottom, kHeader.y + box.y + box.height);
+            }
+            EXPECT_EQ(images, c.drawn ? 1 : 0);
+        }
     }
 }
 
