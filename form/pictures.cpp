@@ -1,8 +1,11 @@
 #include "form/pictures.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "platform/decimal.h"
 
 namespace vta {
 
@@ -30,7 +33,10 @@ std::string_view format_amount(double value, bool blank_zero, char* out, std::si
         std::memset(hashes, '#', sizeof hashes);
         return copy_out({hashes, sizeof hashes}, out, capacity);
     }
-    const long long cents = std::llround(std::fabs(value) * 100.0);
+    char rounded[kDecimalDigitsCapacity];
+    const std::size_t n = rounded_digits(value, 2, rounded);
+    long long cents = 0;
+    std::from_chars(rounded, rounded + n, cents);
     if (cents == 0 && blank_zero) return {out, 0};
 
     // Built from the right: two decimals, the point, then the digit groups.

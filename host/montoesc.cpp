@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "host/services.h"
+
+#include "platform/decimal.h"
 #include "platform/encoding.h"
 
 namespace vta {
@@ -98,39 +100,14 @@ void number_words(std::string_view digits, std::string& out) {
     }
 }
 
-// Adds one to a string of decimal digits.
-void increment(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return;
-        }
-        digits[i] = '0';
-    }
-    digits.insert(digits.begin(), '1');
-}
-
 }  // namespace
 
 std::string MONTOESC(double amount) {
     if (!std::isfinite(amount)) return {};
-    // The shortest decimal form that reads back as the same double: 1234.56 has
-    // 56 cents although the double is slightly below it.
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::fixed);
-    if (r.ec != std::errc{}) return {};
-    const std::string_view text(buffer, static_cast<std::size_t>(r.ptr - buffer));
-    const std::size_t point = text.find('.');
-    std::string pesos(text.substr(0, point));
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    const auto frac_digit = [&](std::size_t i) { return i < fraction.size() ? fraction[i] - '0' : 0; };
-
-    // Rounded to the cent, half away from zero.
-    int cents = frac_digit(0) * 10 + frac_digit(1);
-    if (frac_digit(2) >= 5 && ++cents == 100) {
-        cents = 0;
-        increment(pesos);
-    }
+    char rounded[kDecimalDigitsCapacity];
+    const std::size_t n = rounded_digits(amount, 2, rounded);
+    std::string pesos(rounded, n - 2);
+    const int cents = (rounded[n - 2] - '0') * 10 + (rounded[n - 1] - '0');
     const std::size_t first = pesos.find_first_not_of('0');
     const std::string_view digits = first == std::string::npos ? std::string_view{} : std::string_view(pesos).substr(first);
     if (digits.size() > kMaxDigits) return {};

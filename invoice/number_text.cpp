@@ -1,5 +1,7 @@
 #include "invoice/number_text.h"
 
+#include "platform/decimal.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,41 +9,6 @@
 namespace vta {
 
 namespace {
-
-// The decimal digits of |x| rounded half away from zero at `places` decimals,
-// without a point: "123456" for 1234.555 at 2 places. The value rounded is the
-// shortest decimal that reads back as x, so 197.44 stays 197.44 and 2.5 rounds
-// to 3. At least one digit stands before the decimals ("005" for 0.05).
-// Returns the number of digits written to out.
-std::size_t rounded_digits(double x, int places, char* out) {
-    char fixed[kNumberTextCapacity];
-    const auto r = std::to_chars(fixed, fixed + sizeof fixed, std::fabs(x), std::chars_format::fixed);
-    const std::string_view text(fixed, static_cast<std::size_t>(r.ptr - fixed));
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-
-    // One leading slot for a carry out of the first digit.
-    std::size_t n = 0;
-    out[n++] = '0';
-    for (char c : whole) out[n++] = c;
-    for (int i = 0; i < places; ++i)
-        out[n++] = static_cast<std::size_t>(i) < fraction.size() ? fraction[static_cast<std::size_t>(i)] : '0';
-    const std::size_t next = static_cast<std::size_t>(places);
-    if (next < fraction.size() && fraction[next] >= '5') {
-        std::size_t i = n;
-        while (i-- > 0) {
-            if (out[i] == '9') { out[i] = '0'; continue; }
-            ++out[i];
-            break;
-        }
-    }
-    if (out[0] == '0') {
-        std::memmove(out, out + 1, n - 1);
-        --n;
-    }
-    return n;
-}
 
 bool all_zero(std::string_view digits) {
     return digits.find_first_not_of('0') == std::string_view::npos;
@@ -51,7 +18,7 @@ bool all_zero(std::string_view digits) {
 
 double round_whole(double x) {
     if (!std::isfinite(x)) return x;
-    char digits[kNumberTextCapacity];
+    char digits[kDecimalDigitsCapacity];
     const std::size_t n = rounded_digits(x, 0, digits);
     double v = 0;
     std::from_chars(digits, digits + n, v);
@@ -60,7 +27,7 @@ double round_whole(double x) {
 
 std::string_view dollar_amount_text(double amount, char (&out)[kNumberTextCapacity]) {
     constexpr std::size_t kWidth = 15;
-    char digits[kNumberTextCapacity];
+    char digits[kDecimalDigitsCapacity];
     const std::size_t m = rounded_digits(std::isfinite(amount) ? amount : 0, 2, digits);
     const std::string_view all(digits, m);
     const std::string_view whole = all.substr(0, m - 2);
@@ -85,7 +52,7 @@ std::string_view dollar_amount_text(double amount, char (&out)[kNumberTextCapaci
 }
 
 std::string_view rate_text(double rate, char (&out)[kNumberTextCapacity]) {
-    char digits[kNumberTextCapacity];
+    char digits[kDecimalDigitsCapacity];
     const std::size_t n = rounded_digits(std::isfinite(rate) ? rate : 0, 2, digits);
     const std::string_view all(digits, n);
     const std::string_view whole = all.substr(0, n - 2);

@@ -20,7 +20,7 @@ CString<10> vat_rate = [] { CString<10> c{}; c = "19.00000%"; return c; }();
 FixedString<20> fax("601 555 12");
 CString<17> invoice_number = [] { CString<17> c{}; c = "FV-0001"; return c; }();
 double zero = 0.0, small = 1.5, big = 1234567.891, negative = -98765.4, round_up = 0.005, tiny_negative = -0.001,
-       ten_digits = 1234567890.12, twelve_digits = 123456789012.34, negative_max = -999999999.99;
+       ten_digits = 1234567890.12, below_half_cent = 1.005, twelve_digits = 123456789012.34, negative_max = -999999999.99;
 TableDate no_date{0, 0, {0, 0}};
 TableDate christmas = [] { TableDate d{}; d.set(day_number(2024, 12, 25)); return d; }();
 TableDate first_of_march = [] { TableDate d{}; d.set(day_number(2025, 3, 1)); return d; }();
@@ -43,6 +43,8 @@ const PictureCase kCases[] = {
     {"N15.2", bind(negative), "     -98,765.40"},
     {"N15.2", bind(round_up), "           0.01"},
     {"N15.2", bind(tiny_negative), "           0.00"},
+    // Rounded as written (1.005), not as the double lies (1.00499...), like the amount in words.
+    {"N15.2", bind(below_half_cent), "           1.01"},
     {"N15.2", bind(negative_max), "-999,999,999.99"},
     {"N15.2", bind(ten_digits), "1,234,567,890.12"},
     {"N15.2", bind(twelve_digits), "123,456,789,012.34"},
