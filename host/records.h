@@ -54,7 +54,7 @@ struct IpfRecord {
     CString<61> DESCRIPCION;
     CString<2> TIPO;
     CString<33> NATURALEZA;
-    CString<2> CLASE;
+    CString<11> CLASE;
 };
 static_assert(offsetof(IpfRecord, CIAUSR) == 0);
 static_assert(offsetof(IpfRecord, CODIGO) == 21);

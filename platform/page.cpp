@@ -16,7 +16,9 @@ FontSpec FontSpec::make(std::string_view face_name, int points, bool bold) {
     // The last byte stays NUL: the font object's face field is NUL-terminated.
     const std::size_t n = std::min(face_name.size(), sizeof f.face - 1);
     std::memcpy(f.face, face_name.data(), n);
-    f.height = static_cast<std::int16_t>(-std::lround(points * 1000.0 / 72.0));
+    // The font object holds a 16-bit height: sizes are kept between 1 and 2000 points.
+    const int kept = std::clamp(points, 1, 2000);
+    f.height = static_cast<std::int16_t>(-std::lround(kept * 1000.0 / 72.0));
     f.weight = bold ? 700 : 400;
     // Family hints help a reader that lacks the face pick a like substitute.
     constexpr std::uint8_t kSwissVariable = 0x22, kRomanVariable = 0x12;

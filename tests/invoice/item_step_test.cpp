@@ -100,6 +100,9 @@ TEST_F(ItemStep, DecisionTableInBothModes) {
         {master_nature, "DB", "C", "R", "", false, 0, 0, "", "", ""},
         {master_nature, "DB", "C", "V", "", false, 0, 0, "", "", ""},
         {master_nature, "", "N", "", "", false, 0, 0, "", "", ""},
+        // A longer class is not one of the four, not its first letter.
+        {master_nature, "DB", "C", "AV", "", false, 0, 0, "", "", ""},
+        {item_nature, "CR", "C", "Ax", "", false, 0, 0, "", "", ""},
     };
     // All rows go in before the first run: the host keeps its selections open.
     for (std::size_t n = 0; n < std::size(cases); ++n) {
