@@ -60,9 +60,10 @@ private:
     int rows_ = 0;
 };
 
-// Rows of a statement that does return rows; anything else, or a failure, is nullptr.
+// The result of a statement that ran, as rows (none for a command); nullptr when it failed.
 PGresult* rows_result(PGresult* result) {
-    if (result && PQresultStatus(result) == PGRES_TUPLES_OK) return result;
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
     PQclear(result);
     return nullptr;
 }
