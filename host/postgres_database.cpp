@@ -197,6 +197,8 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
         PQfinish(conn);
         return nullptr;
     }
+    // The server's notices would land on standard error among the run's own messages.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     auto connection = std::make_unique<PgConnection>(conn);
     // FNSQLFMT only doubles quotes: a backslash must be an ordinary character
     // in a literal. Doubles must read back exactly from their text.
