@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/selection.h"
 #include "app/summary.h"
+#include "host/database.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/schema.h"
@@ -59,7 +60,8 @@ int print(Options& o) {
     if (!is_server_uri(o.database) && !std::filesystem::is_regular_file(o.database))
         return fail("No existe la base de datos: " + o.database + ".");
     if (!is_company_database(o.database, error))
-        return fail(o.database + " no es una base de datos de empresa" + (error.empty() ? "." : ": " + error));
+        return fail(db::printable_source(o.database) + " no es una base de datos de empresa" +
+                    (error.empty() ? "." : ": " + error));
     if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
 
     HostSetup& host = host_setup();
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
             return 0;
         case Command::create_database:
             if (!create_company_database(o.target, error)) return fail(error);
-            std::printf("Base de datos de empresa creada: %s\n", o.target.c_str());
+            std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {
             if (!create_demo_company(o.target, error)) return fail(error);

@@ -8,11 +8,8 @@ std::unique_ptr<Connection> open_database(const std::string& source, std::string
         error = "No se indicó la base de datos de la empresa.";
         return nullptr;
     }
-    if (source.starts_with("postgresql://") || source.starts_with("postgres://")) {
-        // The address is left out of the message: it may carry a password.
-        error = "Las bases de datos PostgreSQL todavía no están disponibles; use un archivo SQLite.";
-        return nullptr;
-    }
+    if (source.starts_with("postgresql://") || source.starts_with("postgres://"))
+        return open_postgres(source, error, mode);
     return open_sqlite(source, error, mode);
 }
 

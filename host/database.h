@@ -60,5 +60,10 @@ std::unique_ptr<Connection> open_database(const std::string& source, std::string
                                           OpenMode mode = OpenMode::read_only);
 
 std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& error, OpenMode mode);
+// The database itself must exist on the server; create mode only lets the session write.
+std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode);
+
+// The source as it may be shown to a person: a server address with its password masked.
+std::string printable_source(const std::string& source);
 
 }  // namespace vta::db

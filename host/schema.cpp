@@ -8,9 +8,10 @@ namespace vta {
 
 namespace {
 
-// Texts are UTF-8, amounts and rates double precision, dates ISO text
-// 'YYYY-MM-DD'. An invoice consecutive may repeat in FCT; the indexes serve
-// the module's selections and keyed look-ups.
+// One text for SQLite and PostgreSQL alike: texts are UTF-8, amounts and
+// rates double precision, dates ISO text 'YYYY-MM-DD', so that the column map
+// reads both the same way. An invoice consecutive may repeat in FCT; the
+// indexes serve the module's selections and keyed look-ups.
 constexpr std::string_view kSchema = R"sql(
 BEGIN;
 CREATE TABLE FCT (
@@ -87,7 +88,7 @@ bool create_company_database(const std::string& source, std::string& error) {
     auto connection = db::open_database(source, error, db::OpenMode::create);
     if (!connection) return false;
     if (!connection->execute(kSchema)) {
-        error = "No se pudieron crear las tablas de la empresa en «" + source + "»: " + connection->last_error();
+        error = "No se pudieron crear las tablas de la empresa en «" + db::printable_source(source) + "»: " + connection->last_error();
         return false;
     }
     return true;
@@ -101,7 +102,7 @@ bool is_company_database(const std::string& source, std::string& error) {
         probe += table;
         probe += " WHERE 1 = 0";
         if (!connection->query(probe)) {
-            error = "La base de datos «" + source + "» no es de una empresa: le falta la tabla " +
+            error = "La base de datos «" + db::printable_source(source) + "» no es de una empresa: le falta la tabla " +
                     std::string(table) + ".";
             return false;
         }

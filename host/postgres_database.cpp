@@ -1,0 +1,240 @@
+// The PostgreSQL face of the company database, through libpq. Results come
+// back as text; the server, user and password are whatever the address and
+// libpq's own environment (PGHOST, PGPASSFILE, service files ...) say.
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "host/database.h"
+
+namespace vta::db {
+
+namespace {
+
+// One result of the server, read a row at a time.
+class PgRows final : public Rows {
+public:
+    PgRows() = default;
+    explicit PgRows(PGresult* result) { reset(result); }
+    ~PgRows() override { PQclear(result_); }
+    PgRows(const PgRows&) = delete;
+    PgRows& operator=(const PgRows&) = delete;
+
+    void reset(PGresult* result) {
+        PQclear(result_);
+        result_ = result;
+        row_ = -1;
+        rows_ = result ? PQntuples(result) : 0;
+    }
+
+    bool next() override {
+        if (row_ >= rows_) return false;
+        ++row_;
+        return row_ < rows_;
+    }
+    int column_count() const override { return result_ ? PQnfields(result_) : 0; }
+    std::string_view column_name(int column) const override {
+        const char* name = result_ ? PQfname(result_, column) : nullptr;
+        return name ? std::string_view(name) : std::string_view();
+    }
+    bool is_null(int column) const override { return !on_row() || PQgetisnull(result_, row_, column); }
+    std::string_view text(int column) const override {
+        if (!on_row()) return {};
+        return {PQgetvalue(result_, row_, column), static_cast<std::size_t>(PQgetlength(result_, row_, column))};
+    }
+    // The server writes a double with as many digits as it takes to read back the same value.
+    double real(int column) const override {
+        const std::string_view t = text(column);
+        double value = 0;
+        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc()) return 0;
+        return value;
+    }
+
+private:
+    bool on_row() const { return row_ >= 0 && row_ < rows_; }
+
+    PGresult* result_ = nullptr;
+    int row_ = -1;
+    int rows_ = 0;
+};
+
+// The result of a statement that ran, as rows (none for a command); nullptr when it failed.
+PGresult* rows_result(PGresult* result) {
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
+    PQclear(result);
+    return nullptr;
+}
+
+// A statement prepared on the server under a name of its connection.
+class PgStatement final : public Statement {
+public:
+    PgStatement(PGconn* conn, std::string name, int parameter_count)
+        : conn_(conn), name_(std::move(name)), values_(static_cast<std::size_t>(parameter_count)),
+          pointers_(values_.size()) {}
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    Rows* run(std::initializer_list<std::string_view> parameters) override {
+        rows_.reset(nullptr);
+        if (parameters.size() != values_.size()) return nullptr;
+        // libpq wants zero-terminated texts; the buffers keep their room from run to run.
+        std::size_t i = 0;
+        for (std::string_view p : parameters) {
+            values_[i].assign(p);
+            pointers_[i] = values_[i].c_str();
+            ++i;
+        }
+        PGresult* result = rows_result(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values_.size()),
+                                                      pointers_.data(), nullptr, nullptr, 0));
+        if (!result) return nullptr;
+        rows_.reset(result);
+        return &rows_;
+    }
+    void finish() override { rows_.reset(nullptr); }
+
+private:
+    PGconn* conn_;
+    std::string name_;
+    std::vector<std::string> values_;
+    std::vector<const char*> pointers_;
+    PgRows rows_;
+};
+
+// The ? marks of a statement numbered $1..$n for the server; marks inside
+// quoted texts and names stay as they are.
+std::string numbered_marks(std::string_view statement, int& count) {
+    std::string out;
+    out.reserve(statement.size() + 8);
+    count = 0;
+    char quote = 0;
+    for (char c : statement) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            out += '$';
+            out += std::to_string(++count);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(PGconn* conn) : conn_(conn) {}
+    ~PgConnection() override { PQfinish(conn_); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Sent as one statement with no parameters, so a text cannot carry a second statement.
+    std::unique_ptr<Rows> query(std::string_view statement) override {
+        const std::string text(statement);
+        PGresult* result = rows_result(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        if (!result) return nullptr;
+        return std::make_unique<PgRows>(result);
+    }
+    std::unique_ptr<Statement> prepare(std::string_view statement) override {
+        int count = 0;
+        const std::string text = numbered_marks(statement, count);
+        std::string name = "vta" + std::to_string(++prepared_);
+        PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
+        const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) return nullptr;
+        return std::make_unique<PgStatement>(conn_, std::move(name), count);
+    }
+    bool execute(std::string_view script) override {
+        const std::string text(script);
+        PGresult* result = PQexec(conn_, text.c_str());
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        PQclear(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        // A script that opened a transaction and failed inside it would leave
+        // every later statement of the connection refused.
+        if (!ok && PQtransactionStatus(conn_) == PQTRANS_INERROR) PQclear(PQexec(conn_, "ROLLBACK"));
+        return ok;
+    }
+    std::string last_error() const override {
+        std::string message = PQerrorMessage(conn_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        return message;
+    }
+
+private:
+    PGconn* conn_;
+    int prepared_ = 0;
+};
+
+bool setting_is(PGconn* conn, const char* name, std::string_view value) {
+    const char* current = PQparameterStatus(conn, name);
+    return current && value == current;
+}
+
+// The first line of libpq's message: the rest repeats hints for a person at a terminal.
+std::string first_line(const char* message) {
+    std::string line = message ? message : "";
+    line = line.substr(0, line.find('\n'));
+    return line;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode) {
+    // Later keywords override what the address says; the encoding must be ours.
+    const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
+    const char* const values[] = {uri.c_str(), "UTF8", "vta51", nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 1);
+    const std::string shown = printable_source(uri);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        error = "No se pudo conectar con la base de datos PostgreSQL «" + shown + "»: " +
+                (conn ? first_line(PQerrorMessage(conn)) : std::string("sin memoria"));
+        PQfinish(conn);
+        return nullptr;
+    }
+    // The server's notices would land on standard error among the run's own messages.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    auto connection = std::make_unique<PgConnection>(conn);
+    // FNSQLFMT only doubles quotes: a backslash must be an ordinary character
+    // in a literal. Doubles must read back exactly from their text.
+    std::string setup = "SET standard_conforming_strings = on; SET extra_float_digits = 3;";
+    // The module never writes to the company database; a run's session cannot either.
+    if (mode == OpenMode::read_only) setup += " SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY;";
+    if (!connection->execute(setup) || !setting_is(conn, "standard_conforming_strings", "on") ||
+        !setting_is(conn, "client_encoding", "UTF8")) {
+        error = "La base de datos PostgreSQL «" + shown +
+                "» no acepta textos UTF-8 con cadenas estándar: " + connection->last_error();
+        return nullptr;
+    }
+    return connection;
+}
+
+std::string printable_source(const std::string& source) {
+    const std::size_t scheme = source.find("://");
+    if (scheme == std::string::npos) return source;
+    std::string shown = source;
+    // postgresql://user:password@host...: the password runs from the first ':' to the '@'.
+    const std::size_t start = scheme + 3;
+    const std::size_t authority_end = shown.find_first_of("/?", start);
+    const std::size_t at = shown.rfind('@', authority_end == std::string::npos ? shown.size() : authority_end);
+    if (at != std::string::npos && at >= start) {
+        const std::size_t colon = shown.find(':', start);
+        if (colon != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
+    }
+    // ...?password=...&: also a parameter of the query part.
+    for (std::size_t q = shown.find('?'); q != std::string::npos; q = shown.find('&', q + 1)) {
+        constexpr std::string_view key = "password=";
+        if (shown.compare(q + 1, key.size(), key) != 0) continue;
+        const std::size_t value = q + 1 + key.size();
+        const std::size_t end = shown.find('&', value);
+        shown.replace(value, (end == std::string::npos ? shown.size() : end) - value, "***");
+    }
+    return shown;
+}
+
+}  // namespace vta::db

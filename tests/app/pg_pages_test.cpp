@@ -1,0 +1,146 @@
+// The same company in SQLite and in PostgreSQL prints the same pages, byte
+// for byte: the vta51 command as a person runs it, on a real server.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+
+#include "host/database.h"
+#include "host/schema.h"
+#include "tests/support/pg_cluster.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PgCluster;
+using test::run_process;
+
+std::string vta51(const std::string& args) {
+    return "QT_QPA_PLATFORM=offscreen USER=tester '" + test::vta51_command().string() + "' " + args;
+}
+
+// A value of SQLite as a PostgreSQL literal; a double keeps every bit.
+std::string literal(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL: return "NULL";
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: {
+            char buffer[32];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(stmt, column)).ptr;
+            return std::string(buffer, end);
+        }
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            std::string out = "'";
+            for (const char* c = p; *c; ++c) {
+                if (*c == '\'') out += '\'';
+                out += *c;
+            }
+            return out + "'";
+        }
+    }
+}
+
+// Copies every row of the company, in the order SQLite keeps them, as one script.
+std::string copy_script(const std::string& sqlite_path, std::string& user) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(sqlite_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string script = "BEGIN;";
+    for (const char* table : {"FCT", "FCTI", "IPF", "PRO", "CIU", "RET", "GCSS", "DTS", "WDUM", "VSV", "PERMISOS"}) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string select = std::string("SELECT * FROM ") + table + " ORDER BY rowid";
+        EXPECT_EQ(sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr), SQLITE_OK) << table;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            script += std::string("INSERT INTO ") + table + " VALUES (";
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) script += (c ? ", " : "") + literal(stmt, c);
+            script += ");\n";
+            if (std::string_view(table) == "PERMISOS")
+                user = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return script + "COMMIT;";
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> files_of(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = test::read_file(entry.path());
+    return files;
+}
+
+TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
+    if (!PgCluster::binaries_found()) GTEST_SKIP() << "PostgreSQL is not installed";
+    PgCluster* cluster = PgCluster::shared();
+    ASSERT_TRUE(cluster) << PgCluster::start_error();
+
+    test::TempDir dir;
+    const auto demo = run_process(vta51("demo '" + (dir / "demo").string() + "' --sin-ventanas"));
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::string sqlite_path = (dir / "demo" / "empresa.db").string();
+
+    const std::string database = cluster->create_database();
+    ASSERT_FALSE(database.empty());
+    const std::string uri = cluster->uri(database);
+    const auto created = run_process(vta51("crear-bd '" + uri + "'"));
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.out.find(PgCluster::kPassword), std::string::npos) << created.out;
+    std::string user;
+    {
+        const std::string script = copy_script(sqlite_path, user);
+        std::string error;
+        auto writer = db::open_database(uri, error, db::OpenMode::read_write);
+        ASSERT_TRUE(writer) << error;
+        ASSERT_TRUE(writer->execute(script)) << writer->last_error();
+    }
+    ASSERT_FALSE(user.empty());
+
+    // Both runs write to the same names, so the list files name the same pages.
+    const fs::path out = dir / "salida";
+    const std::string args = " --sin-ventanas --destino MetaFile --archivo '" + (out / "factura").string() +
+                             "' --todas --usuario '" + user + "'";
+    fs::create_directory(out);
+    const auto from_sqlite = run_process(vta51("imprimir --bd '" + sqlite_path + "'" + args));
+    ASSERT_EQ(from_sqlite.status, 0) << from_sqlite.err;
+    fs::rename(out, dir / "sqlite");
+    fs::create_directory(out);
+    const auto from_pg = run_process(vta51("imprimir --bd '" + uri + "'" + args));
+    ASSERT_EQ(from_pg.status, 0) << from_pg.err;
+    EXPECT_EQ(from_pg.out, from_sqlite.out);
+
+    const auto sqlite_files = files_of(dir / "sqlite");
+    const auto pg_files = files_of(out);
+    ASSERT_GT(sqlite_files.size(), 20u) << from_sqlite.out;
+    ASSERT_TRUE(sqlite_files.contains("factura.wkr"));
+    ASSERT_EQ(pg_files.size(), sqlite_files.size()) << from_pg.out;
+    for (const auto& [name, bytes] : sqlite_files) {
+        const auto it = pg_files.find(name);
+        ASSERT_NE(it, pg_files.end()) << name;
+        EXPECT_TRUE(it->second == bytes) << name << " differs";
+    }
+}
+
+TEST(PgPages, CommandTellsAnUnreachableServerWithoutThePassword) {
+    if (!PgCluster::binaries_found()) GTEST_SKIP() << "PostgreSQL is not installed";
+    PgCluster* cluster = PgCluster::shared();
+    ASSERT_TRUE(cluster) << PgCluster::start_error();
+    const std::string uri = cluster->uri("empresa", PgCluster::kPassword, cluster->port() + 1);
+    for (const std::string& command : {"imprimir --sin-ventanas --bd '" + uri + "' --todas", "crear-bd '" + uri + "'"}) {
+        SCOPED_TRACE(command);
+        const auto r = run_process(vta51(command));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("No se pudo conectar con la base de datos PostgreSQL"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(PgCluster::kPassword), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find(PgCluster::kPassword), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace vta

@@ -1,0 +1,191 @@
+// The PostgreSQL face on a real server: how it connects, what it tells a
+// person when it cannot, and how its statements behave.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/database.h"
+#include "host/schema.h"
+#include "tests/host/pg_company.h"
+
+namespace vta {
+namespace {
+
+using test::PgCluster;
+using test::PgCompanyTest;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string first_value(db::Connection& connection, const std::string& statement) {
+    auto rows = connection.query(statement);
+    if (!rows || !rows->next()) return "<sin fila>";
+    return std::string(rows->text(0));
+}
+
+TEST(PgAddress, PasswordIsMaskedWhereverTheAddressCarriesIt) {
+    const struct {
+        std::string source, shown;
+    } cases[] = {
+        {"postgresql://ana:secreto@db.example:5432/empresa", "postgresql://ana:***@db.example:5432/empresa"},
+        {"postgres://ana:s%40c@db/empresa?sslmode=require", "postgres://ana:***@db/empresa?sslmode=require"},
+        {"postgresql://:solo@/empresa", "postgresql://:***@/empresa"},
+        {"postgresql://ana@db/empresa", "postgresql://ana@db/empresa"},
+        {"postgresql:///empresa?host=/run/pg&password=x1&user=ana",
+         "postgresql:///empresa?host=/run/pg&password=***&user=ana"},
+        {"postgresql:///empresa?password=x1", "postgresql:///empresa?password=***"},
+        {"postgresql://db/empresa?user=ana&password=", "postgresql://db/empresa?user=ana&password=***"},
+        {"/srv/empresa.db", "/srv/empresa.db"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::printable_source(c.source), c.shown) << c.source;
+}
+
+TEST_F(PgCompanyTest, RefusedConnectionIsToldInSpanishWithoutThePassword) {
+    // Nothing listens on the next port of the server's private socket folder.
+    const std::string wrong_port = cluster_->uri(database_, PgCluster::kPassword, cluster_->port() + 1);
+    const std::string wrong_password = cluster_->uri(database_, "Otra-Clave-55");
+    for (const std::string& uri : {wrong_port, wrong_password}) {
+        SCOPED_TRACE(uri);
+        std::string error;
+        EXPECT_EQ(db::open_database(uri, error), nullptr);
+        EXPECT_NE(error.find("No se pudo conectar con la base de datos PostgreSQL"), std::string::npos) << error;
+        EXPECT_NE(error.find("vta:***@"), std::string::npos) << error;
+        EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
+        EXPECT_EQ(error.find("Otra-Clave-55"), std::string::npos) << error;
+
+        error.clear();
+        EXPECT_FALSE(is_company_database(uri, error));
+        EXPECT_NE(error.find("No se pudo conectar"), std::string::npos) << error;
+        EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
+    }
+}
+
+TEST_F(PgCompanyTest, CredentialsComeFromTheAddressOrLibpqsEnvironment) {
+    const std::string& database = database_;
+    std::string error;
+    EXPECT_TRUE(db::open_database(uri_, error)) << error;
+    EXPECT_TRUE(is_company_database(uri_, error)) << error;
+
+    // No password anywhere: the server refuses.
+    const std::string no_password = cluster_->uri(database, "");
+    {
+        ScopedEnv passfile("PGPASSFILE", (std::filesystem::temp_directory_path() / "vta51-no-hay-pgpass").string());
+        EXPECT_FALSE(db::open_database(no_password, error));
+    }
+    // A password file as libpq reads it; a socket folder of its own is named by its path there.
+    test::TempDir dir;
+    const std::string pgpass = (dir / "pgpass").string();
+    std::ofstream(pgpass) << cluster_->socket_dir() << ":" << cluster_->port() << ":" << database << ":vta:" << PgCluster::kPassword
+                          << "\n";
+    std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    {
+        ScopedEnv passfile("PGPASSFILE", pgpass);
+        EXPECT_TRUE(db::open_database(no_password, error)) << error;
+    }
+    // Host, port, user and password all from the environment.
+    {
+        ScopedEnv host("PGHOST", cluster_->socket_dir());
+        ScopedEnv port("PGPORT", std::to_string(cluster_->port()));
+        ScopedEnv user("PGUSER", PgCluster::kUser);
+        ScopedEnv password("PGPASSWORD", PgCluster::kPassword);
+        EXPECT_TRUE(db::open_database("postgres:///" + database, error)) << error;
+        EXPECT_TRUE(is_company_database("postgresql:///" + database, error)) << error;
+    }
+}
+
+TEST_F(PgCompanyTest, SessionIsUtf8WithStandardStringsWhateverTheServerDefaults) {
+    const std::string& database = database_;
+    run("ALTER DATABASE " + database + " SET standard_conforming_strings = off;"
+        "ALTER DATABASE " + database + " SET client_encoding = 'LATIN1';");
+    ScopedEnv encoding("PGCLIENTENCODING", "LATIN1");
+    std::string error;
+    auto connection = db::open_database(uri_, error);
+    ASSERT_TRUE(connection) << error;
+    EXPECT_EQ(first_value(*connection, "SHOW standard_conforming_strings"), "on");
+    EXPECT_EQ(first_value(*connection, "SHOW client_encoding"), "UTF8");
+    EXPECT_EQ(first_value(*connection, "SELECT 'a\\b' || '\\'"), "a\\b\\");
+    EXPECT_EQ(first_value(*connection, "SELECT length('Ñandú €')"), "7");
+    EXPECT_EQ(first_value(*connection, "SELECT 'Ñandú €'"), "Ñandú €");
+}
+
+TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
+    std::string error;
+    auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
+    ASSERT_TRUE(writer) << error;
+    auto statement = writer->prepare("SELECT ? || '?' || \"x?\".v || ? FROM (SELECT 'm' AS v) AS \"x?\"");
+    ASSERT_TRUE(statement) << writer->last_error();
+    for (int run = 0; run < 3; ++run) {
+        db::Rows* rows = statement->run({"a" + std::to_string(run), "b'\\"});
+        ASSERT_TRUE(rows);
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(rows->text(0), "a" + std::to_string(run) + "?mb'\\");
+        EXPECT_FALSE(rows->next());
+        EXPECT_FALSE(rows->next());
+    }
+    EXPECT_EQ(statement->run({"solo uno"}), nullptr);
+    EXPECT_EQ(writer->prepare("SELECT * FROM NO_EXISTE WHERE A = ?"), nullptr);
+
+    // A query is one statement: a second one after a semicolon never runs.
+    EXPECT_EQ(writer->query("SELECT 1; DROP TABLE RET"), nullptr);
+    EXPECT_TRUE(writer->query("SELECT * FROM RET"));
+
+    // A script that fails inside its transaction leaves the connection usable.
+    EXPECT_FALSE(writer->execute("BEGIN; INSERT INTO RET VALUES ('R', 'x'); INSERT INTO NO_EXISTE VALUES (1); COMMIT;"));
+    EXPECT_EQ(first_value(*writer, "SELECT count(*) FROM RET"), "0");
+
+    // Column names come back as the server folds them; NULL and reals as they are.
+    auto rows = writer->query("SELECT NULL::text AS Nada, 0.1::double precision AS valor, 'x' AS \"Tal Cual\"");
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->column_count(), 3);
+    EXPECT_EQ(rows->column_name(0), "nada");
+    EXPECT_EQ(rows->column_name(2), "Tal Cual");
+    EXPECT_TRUE(rows->is_null(0));
+    EXPECT_FALSE(rows->is_null(1));
+    EXPECT_EQ(rows->real(1), 0.1);
+    EXPECT_EQ(rows->real(2), 0.0);
+}
+
+TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
+    std::string error;
+    auto reader = db::open_database(uri_, error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_FALSE(reader->execute("INSERT INTO RET VALUES ('R', 'x')"));
+    EXPECT_TRUE(reader->query("SELECT * FROM RET"));
+    auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
+    ASSERT_TRUE(writer) << error;
+    EXPECT_TRUE(writer->execute("INSERT INTO RET VALUES ('R', 'x')")) << writer->last_error();
+
+    EXPECT_FALSE(create_company_database(uri_, error));
+    EXPECT_NE(error.find("No se pudieron crear las tablas"), std::string::npos) << error;
+    EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
+
+    const std::string empty = cluster_->uri(cluster_->create_database());
+    EXPECT_FALSE(is_company_database(empty, error));
+    EXPECT_NE(error.find("le falta la tabla FCT"), std::string::npos) << error;
+    EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
+    EXPECT_TRUE(create_company_database(empty, error)) << error;
+    EXPECT_TRUE(is_company_database(empty, error)) << error;
+}
+
+}  // namespace
+}  // namespace vta

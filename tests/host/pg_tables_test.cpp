@@ -1,0 +1,245 @@
+// The module's tables and host services read a PostgreSQL company exactly as
+// they read a SQLite one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/globals.h"
+#include "host/records.h"
+#include "host/record_columns.h"
+#include "host/services.h"
+#include "host/tables.h"
+#include "host/thread_connection.h"
+#include "platform/encoding.h"
+#include "tests/host/company_fixture.h"
+#include "tests/host/pg_company.h"
+
+namespace vta {
+namespace {
+
+using PgTables = test::PgCompanyTest;
+
+// Every value goes into a real statement; it must select exactly the rows
+// whose column holds that value, whatever quotes and backslashes it carries.
+TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
+    const std::vector<std::string> values = {
+        "x' OR '1'='1", "x", "1", "'", "''", "'''", "a\\b", "a\\\\b", "a\\'b", "\\", "\\'", "'\\",
+        "x'; DROP TABLE RET; --", "x\\'; DROP TABLE RET; --", "E'x", "\xD1" "and\xFA \x80", "Nandu \x80", "",
+        " ", "RF ", "RF", "--", "/*", "$$", "$1", "?", "x\" OR \"1\"=\"1",
+    };
+    {
+        std::string error;
+        auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
+        ASSERT_TRUE(writer) << error;
+        auto insert = writer->prepare("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)");
+        ASSERT_TRUE(insert) << writer->last_error();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::string value = cp1252_to_utf8(values[i]);
+            const std::string id = std::to_string(i);
+            ASSERT_TRUE(insert->run({value, id})) << writer->last_error();
+            insert->finish();
+        }
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i]));
+        std::set<std::string> found;
+        while (access(TableId::RET).next() == 0) found.insert(std::string(RET.DESCRIPCION.view()));
+        EXPECT_EQ(found, std::set<std::string>{std::to_string(i)}) << values[i];
+        // The record's CPTORETEN holds four characters.
+        EXPECT_EQ(RET.CPTORETEN.view(), values[i].substr(0, 4));
+    }
+    access(TableId::RET).set_sql("SELECT * FROM RET");
+    int rows = 0;
+    while (access(TableId::RET).next() == 0) ++rows;
+    EXPECT_EQ(rows, static_cast<int>(values.size()));
+}
+
+// The same data in both engines; literals only, in SQL that both read alike.
+const std::string kSameData =
+    "INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
+    "'Línea uno\r\nLínea dos', '11001', 'Servicios de diseño €');"
+    "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '2023-02-29', 'mañana');"
+    "INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES, CONCEPTO) VALUES "
+    "('F1', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin', '');"
+    "INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1 ', 'con blanco');"
+    "INSERT INTO FCTI VALUES ('F1', 'P1', 1234.5, 'DB', 19, 'RF', '0');"
+    "INSERT INTO FCTI VALUES ('F1', 'p-ñ', 0.1, 'CR', 16.0, NULL, '1');"
+    "INSERT INTO FCTI VALUES ('F1', 'P3', 123456789012.34, 'DB', 0.000001, 'RF ', NULL);"
+    "INSERT INTO FCTI VALUES ('F1', 'P4', -5e-7, NULL, NULL, '', '');"
+    "INSERT INTO FCTI (CNSFCT, VALOR, TASA) VALUES ('F1', 1.0000000000000002, '16');"
+    "INSERT INTO RET VALUES ('RF', 'Retención en la fuente 2,5 %');"
+    "INSERT INTO RET (CPTORETEN) VALUES ('RF');";
+
+// Every row of every selection, as record bytes.
+std::vector<std::string> records_read() {
+    const struct {
+        TableId table;
+        const char* statement;
+    } selections[] = {
+        {TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"},
+        {TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1 '"},
+        {TableId::FCTI, "SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'"},
+        {TableId::RET, "SELECT * FROM RET WHERE RET.CPTORETEN = 'RF'"},
+        {TableId::RET, "SELECT 'sobra' AS EXTRA, descripcion AS descripcion, CPTORETEN FROM RET"},
+    };
+    std::vector<std::string> out;
+    for (const auto& s : selections) {
+        access(s.table).set_sql(s.statement);
+        while (access(s.table).next() == 0)
+            out.emplace_back(static_cast<const char*>(record_buffer(s.table)), record_layout(s.table)->size);
+        out.push_back(std::string("fin ") + s.statement);
+    }
+    return out;
+}
+
+TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
+    run(kSameData);
+    const std::vector<std::string> from_pg = records_read();
+    std::vector<std::string> from_sqlite;
+    {
+        test::CompanyDb sqlite(kSameData);
+        from_sqlite = records_read();
+    }
+    ASSERT_EQ(from_pg.size(), from_sqlite.size());
+    // Rows and an end mark per selection.
+    EXPECT_EQ(from_pg.size(), (3u + 1) + (1 + 1) + (5 + 1) + (2 + 1) + (2 + 1));
+    for (std::size_t i = 0; i < from_pg.size(); ++i) EXPECT_TRUE(from_pg[i] == from_sqlite[i]) << "record " << i;
+
+    // And they hold what the data says, not merely the same bytes twice.
+    host_setup().database = uri_;
+    access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "L\xEDnea uno\r\nL\xEDnea dos");
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2024, 2, 29));
+    EXPECT_EQ(FCT.CONCEPTO.view(), "Servicios de dise\xF1o \x80");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), 0);
+    EXPECT_EQ(FCT.IDTERCERO.view(), "");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
+    EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
+    EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+    access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'");
+    ASSERT_EQ(access(TableId::FCTI).next(), 0);
+    ASSERT_EQ(access(TableId::FCTI).next(), 0);
+    EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.1);
+    EXPECT_EQ(FCTI.CODIGO.view(), "p-\xF1");
+}
+
+TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {
+    const std::string long_code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    run("INSERT INTO IPF VALUES ('01', '" + long_code.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', '" + long_code + "', 'Código completo', 'C', 'CR', 'A');"
+        "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'Ñ''1', 'Eñe con comilla', 'C', 'CR', 'V');"
+        "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');");
+    const struct {
+        const char* company;
+        std::string code;
+        const char* description;  // nullptr: not found
+    } cases[] = {
+        {"01", long_code, "Corto a treinta"},
+        {"01", "P1", "Producto uno"},
+        {"02", "P1", "Otra empresa"},
+        {"03", "P1", nullptr},
+        {"01", "P1 ", nullptr},
+        {"01", "p1", nullptr},
+        {"01", "", nullptr},
+        {"01", "\xD1'1", "E\xF1" "e con comilla"},
+        {"01", "' OR '1'='1", nullptr},
+    };
+    for (const auto& c : cases) {
+        clear_record(IPF);
+        IPF.CIAUSR = c.company;
+        IPF.CODIGO = c.code;
+        const int result = access(TableId::IPF).fetch(Key::IPFLLAVE);
+        if (c.description) {
+            EXPECT_EQ(result, 0) << c.company << "/" << c.code;
+            EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
+        } else {
+            EXPECT_NE(result, 0) << c.company << "/" << c.code;
+            EXPECT_EQ(IPF.DESCRIPCION.view(), "");
+        }
+    }
+    clear_record(PRO);
+    PRO.IDTERCERO = "800123";
+    ASSERT_EQ(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
+    EXPECT_EQ(PRO.CIUDAD.view(), "05001");
+    CIU.CODIGO = PRO.CIUDAD.view();
+    CIU.NOMBRE = "previo";
+    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    CIU.CODIGO = "11001";
+    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
+}
+
+TEST_F(PgTables, RightsAndSettingsComeFromTheServer) {
+    run("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"
+        "INSERT INTO PERMISOS VALUES ('josé', 'VENTAS', 'VTA51');"
+        "INSERT INTO VSV VALUES ('01', 'Fct:Razon_Social', 'Compañía Andina S.A.');"
+        "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '  900.123  ');"
+        "INSERT INTO VSV (CIAUSR, CLAVE) VALUES ('01', 'Fct:Vacio');"
+        "INSERT INTO VSV VALUES ('02', 'Fct:Razon_Social', 'Otra');");
+    EXPECT_EQ(O_VERIFI("ana", "VENTAS      ", "VTA51"), 1);
+    EXPECT_EQ(O_VERIFI("jos\xE9", "VENTAS", "VTA51"), 1);
+    EXPECT_EQ(O_VERIFI("ana", "COMPRAS", "VTA51"), 0);
+    EXPECT_EQ(O_VERIFI("Ana", "VENTAS", "VTA51"), 0);
+    EXPECT_EQ(O_VERIFI("ana' OR '1'='1", "VENTAS", "VTA51"), 0);
+
+    GLO.CIAUSR = "01   ";
+    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica"), "Compa\xF1\xED" "a Andina S.A.");
+    EXPECT_EQ(LEERVSV("Fct:Nit"), "  900.123  ");
+    EXPECT_EQ(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono"), "sin tel\xE9" "fono");
+    EXPECT_EQ(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto"), "defecto");
+    EXPECT_EQ(LEERVSV("fct:razon_social"), "");
+    GLO.CIAUSR = "02";
+    EXPECT_EQ(LEERVSV("Fct:Razon_Social"), "Otra");
+}
+
+TEST_F(PgTables, ConnectionKilledMidRunReadsAsNoRowsFromThenOn) {
+    run("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"
+        "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');"
+        "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
+        "INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1', 'uno'), ('F1', 'dos');");
+    GLO.CIAUSR = "01";
+    ASSERT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 1);
+    ASSERT_EQ(LEERVSV("Fct:Nit"), "900");
+    CIU.CODIGO = "11001";
+    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+    ASSERT_EQ(access(TableId::FCT).next(), 0);
+
+    auto pid = thread_connection()->query("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid && pid->next());
+    std::string error;
+    auto admin = db::open_database(uri_, error, db::OpenMode::read_write);
+    ASSERT_TRUE(admin) << error;
+    auto killed = admin->query("SELECT pg_terminate_backend(" + std::string(pid->text(0)) + ", 10000)");
+    ASSERT_TRUE(killed && killed->next());
+    ASSERT_EQ(killed->text(0), "t");
+
+    // The row already read stays; every statement after the loss finds nothing.
+    EXPECT_EQ(access(TableId::FCT).next(), 0);
+    EXPECT_EQ(FCT.N_FACTURA.view(), "dos");
+    EXPECT_NE(access(TableId::FCT).next(), 0);
+    for (int again = 0; again < 2; ++again) {
+        access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+        EXPECT_NE(access(TableId::FCT).next(), 0);
+        clear_record(CIU);
+        CIU.CODIGO = "11001";
+        EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+        EXPECT_EQ(CIU.NOMBRE.view(), "");
+        EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
+        EXPECT_EQ(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"), "sin dato");
+    }
+}
+
+}  // namespace
+}  // namespace vta
