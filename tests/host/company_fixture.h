@@ -13,9 +13,9 @@
 
 namespace vta::test {
 
-class CompanyDb {
+class SqliteCompany {
 public:
-    explicit CompanyDb(const std::string& script = {}) : path_((dir_ / "empresa.db").string()) {
+    explicit SqliteCompany(const std::string& script = {}) : path_((dir_ / "empresa.db").string()) {
         std::string error;
         EXPECT_TRUE(create_company_database(path_, error)) << error;
         if (!script.empty()) run(script);

@@ -29,7 +29,7 @@ TEST(Fnsqlfmt, SelectsExactlyTheRowsEqualToTheValue) {
         "x'; DROP TABLE RET; --", "\xD1" "and\xFA \x80", "Nandu \x80", "", " ", "RF ", "RF",
         "--", "/*", "x\" OR \"1\"=\"1",
     };
-    test::CompanyDb db;
+    test::SqliteCompany db;
     {
         std::string error;
         auto writer = db::open_database(db.path(), error, db::OpenMode::read_write);

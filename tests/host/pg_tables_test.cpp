@@ -100,7 +100,7 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
     const std::vector<std::string> from_pg = records_read();
     std::vector<std::string> from_sqlite;
     {
-        test::CompanyDb sqlite(kSameData);
+        test::SqliteCompany sqlite(kSameData);
         from_sqlite = records_read();
     }
     ASSERT_EQ(from_pg.size(), from_sqlite.size());

@@ -10,14 +10,14 @@
 namespace vta {
 namespace {
 
-using test::CompanyDb;
+using test::SqliteCompany;
 
 void select_fct(std::string_view consecutive) {
     access(TableId::FCT).set_sql(std::string("SELECT * FROM FCT WHERE FCT.CNSFCT = ") + FNSQLFMT(consecutive));
 }
 
 TEST(RecordColumns, FillsFctFieldsFromTheRow) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
                                 'Línea uno' || char(13, 10) || 'Línea dos', '11001', 'Servicios de diseño €');
     )sql");
@@ -35,7 +35,7 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
 }
 
 TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO FCT VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
         INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '2023-02-29', 'mañana');
         INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
@@ -61,7 +61,7 @@ TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
 }
 
 TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO RET VALUES ('RF', 'Retención en la fuente');
     )sql");
     access(TableId::RET).set_sql(
@@ -73,7 +73,7 @@ TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
 
 TEST(RecordColumns, CutsTextAtTheFieldWidthInWindows1252) {
     // CIUDAD holds 5 bytes; each accented letter is one byte in the record but two in the database.
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES) VALUES
             ('F3', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin');
     )sql");
@@ -86,7 +86,7 @@ TEST(RecordColumns, CutsTextAtTheFieldWidthInWindows1252) {
 }
 
 TEST(RecordColumns, StatementTextIsConvertedToUtf8) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('Ñ-1', 'eñe');
         INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('N-1', 'ene');
     )sql");
@@ -97,7 +97,7 @@ TEST(RecordColumns, StatementTextIsConvertedToUtf8) {
 }
 
 TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
-    CompanyDb db("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F4', 'uno');");
+    SqliteCompany db("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F4', 'uno');");
     select_fct("F4");
     ASSERT_EQ(access(TableId::FCT).next(), 0);
     EXPECT_NE(access(TableId::FCT).next(), 0);

@@ -14,10 +14,10 @@
 namespace vta {
 namespace {
 
-using test::CompanyDb;
+using test::SqliteCompany;
 
 TEST(Services, VerifiGrantsOnlyTheUsersListedProcess) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');
         INSERT INTO PERMISOS VALUES ('josé', 'VENTAS', 'VTA52');
     )sql");
@@ -52,7 +52,7 @@ TEST(Services, VerifiRefusesWhenTheDatabaseCannotBeOpened) {
 }
 
 TEST(Services, LeervsvReadsTheCompanysSettingOrTheDefault) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO VSV VALUES ('01', 'Fct:Razon_Social', 'Compañía Andina S.A.');
         INSERT INTO VSV VALUES ('02', 'Fct:Razon_Social', 'Otra');
         INSERT INTO VSV VALUES ('01', 'Fct:Vacio', NULL);
@@ -72,7 +72,7 @@ TEST(Services, LeervsvReadsTheCompanysSettingOrTheDefault) {
 }
 
 TEST(Services, LeervsvAsksTheHostSettingsFirst) {
-    CompanyDb db(R"sql(
+    SqliteCompany db(R"sql(
         INSERT INTO VSV VALUES ('01', 'Rpt:logo', 'logo.bmp');
         INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');
     )sql");

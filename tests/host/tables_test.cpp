@@ -14,12 +14,12 @@
 namespace vta {
 namespace {
 
-using test::CompanyDb;
+using test::SqliteCompany;
 
 const std::string kLongCode = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";  // 36 characters
 
-CompanyDb item_company() {
-    return CompanyDb(
+SqliteCompany item_company() {
+    return SqliteCompany(
         "INSERT INTO IPF VALUES ('01', '" + kLongCode.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', '" + kLongCode + "', 'Código completo', 'C', 'CR', 'A');"
         "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
@@ -30,7 +30,7 @@ CompanyDb item_company() {
 }
 
 TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     clear_record(IPF);
     IPF.CIAUSR = "01";
     IPF.CODIGO = kLongCode;
@@ -42,7 +42,7 @@ TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
 }
 
 TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     struct Case {
         const char* company;
         const char* code;
@@ -72,7 +72,7 @@ TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
 }
 
 TEST(Tables, FoundRowReplacesTheRecordAndMissingRowLeavesIt) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     clear_record(CIU);
     CIU.CODIGO = "11001";
     CIU.NOMBRE = "previo";
@@ -86,7 +86,7 @@ TEST(Tables, FoundRowReplacesTheRecordAndMissingRowLeavesIt) {
 }
 
 TEST(Tables, CustomerGetFillsTheRecordOrReportsAnError) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     clear_record(PRO);
     PRO.TELEFONOS = "de antes";
     PRO.IDTERCERO = "800123";
@@ -106,7 +106,7 @@ TEST(Tables, CustomerGetFillsTheRecordOrReportsAnError) {
 }
 
 TEST(Tables, KeyedStatementsArePreparedOncePerConnection) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     db::Statement* first = thread_statement(Prepared::ciu_key);
     ASSERT_NE(first, nullptr);
     for (const char* code : {"11001", "05001", "00000"}) {
@@ -129,17 +129,17 @@ TEST(Tables, EveryReadFailsQuietlyWithoutADatabase) {
 }
 
 TEST(Tables, ConnectionFollowsTheHostsDatabase) {
-    CompanyDb first("INSERT INTO CIU VALUES ('1', 'Primera');");
+    SqliteCompany first("INSERT INTO CIU VALUES ('1', 'Primera');");
     CIU.CODIGO = "1";
     ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
     EXPECT_EQ(CIU.NOMBRE.view(), "Primera");
-    CompanyDb second("INSERT INTO CIU VALUES ('1', 'Segunda');");
+    SqliteCompany second("INSERT INTO CIU VALUES ('1', 'Segunda');");
     ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
     EXPECT_EQ(CIU.NOMBRE.view(), "Segunda");
 }
 
 TEST(Tables, RunsConnectionIsReadOnly) {
-    CompanyDb db;
+    SqliteCompany db;
     ASSERT_NE(thread_connection(), nullptr);
     EXPECT_FALSE(thread_connection()->execute("INSERT INTO CIU VALUES ('1', 'x')"));
 }
@@ -166,7 +166,7 @@ TEST(Tables, RelationsCountOpensAndTraceWhenAsked) {
 }
 
 TEST(Tables, EachThreadHasItsOwnConnectionRecordsAndRelations) {
-    CompanyDb db = item_company();
+    SqliteCompany db = item_company();
     struct Seen {
         db::Connection* connection = nullptr;
         const void* record = nullptr;
