@@ -42,9 +42,9 @@ bool is_server_uri(const std::string& s) {
 // The folder that an output base names must exist before the run.
 bool output_folder_ok(const std::string& base_1252, std::string& error) {
     if (base_1252.empty()) return true;
-    const std::filesystem::path folder = std::filesystem::path(base_1252).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(os_path(base_1252)).parent_path();
     if (folder.empty() || std::filesystem::is_directory(folder)) return true;
-    error = "No existe la carpeta de salida: " + cp1252_to_utf8(folder.string()) + ".";
+    error = "No existe la carpeta de salida: " + folder.string() + ".";
     return false;
 }
 
@@ -62,6 +62,9 @@ int print(Options& o) {
     if (!is_company_database(o.database, error))
         return fail(db::printable_source(o.database) + " no es una base de datos de empresa" +
                     (error.empty() ? "." : ": " + error));
+    // KRX:TMPFILE holds 60 characters: a longer base would name other files.
+    if (o.device.tmpfile.size() > 60)
+        return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
     if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
 
     HostSetup& host = host_setup();

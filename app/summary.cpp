@@ -32,22 +32,23 @@ std::string summary(const RunWatch& w, const Options&) {
     if (equals_padded_nocase(w.destination, "MetaFile")) {
         const std::string list = w.base + ".wkr";
         int copies = 0;
-        while (copies < s.pages && fs::exists(copy_name(w.base, copies + 1))) ++copies;
-        if (copies > 0 && fs::exists(list))
+        while (copies < s.pages && fs::exists(os_path(copy_name(w.base, copies + 1)))) ++copies;
+        if (copies > 0 && fs::exists(os_path(list)))
             line += " Páginas exportadas: " + cp1252_to_utf8(copy_name(w.base, 1)) +
                     (copies > 1 ? " a " + cp1252_to_utf8(copy_name(w.base, copies)) : "") +
                     ", lista " + cp1252_to_utf8(list) + ".";
         else
             line += " No se exportó ninguna página.";
-    } else if (equals_padded(w.destination, "Disco")) {
-        line += s.printed && fs::exists(w.base) ? " Impreso en el archivo " + base + "."
-                                                : " No se imprimió (la vista previa no pidió imprimir).";
     } else if (equals_padded_nocase(w.destination, "Archivo")) {
         line += " Archivo " + base + ".krt creado vacío.";
-        if (s.printed) line += " Enviado a la impresora.";
-    } else {
-        line += s.printed ? " Enviado a la impresora." : " No se imprimió (la vista previa no pidió imprimir).";
     }
+    const bool to_file = equals_padded(w.destination, "Disco");
+    if (s.print_failed)
+        line += " No se pudo imprimir (vea el mensaje anterior).";
+    else if (s.printed)
+        line += to_file && fs::exists(os_path(w.base)) ? " Impreso en el archivo " + base + "." : " Enviado a la impresora.";
+    else if (!equals_padded_nocase(w.destination, "MetaFile"))
+        line += " No se imprimió (la vista previa no pidió imprimir).";
     return line;
 }
 

@@ -1,6 +1,6 @@
 // What the host saw of the last run, for the command's closing line: the
 // invoices whose customer was found (those are printed), the pages the
-// preview received, and whether the pages went to the printer.
+// preview received, and whether the pages went to the printer or failed to.
 #pragma once
 
 namespace vta {
@@ -9,6 +9,7 @@ struct RunSummary {
     int invoices = 0;
     int pages = 0;
     bool printed = false;
+    bool print_failed = false;
 };
 
 RunSummary& run_summary();

@@ -16,4 +16,8 @@ std::string utf8_to_cp1252(std::string_view in);
 void append_cp1252_as_utf8(std::string_view in, std::string& out);
 std::string cp1252_to_utf8(std::string_view in);
 
+// A file name as the module holds it (Windows-1252) in the form the file system
+// takes (UTF-8), so that "año" names the folder a person typed as "año".
+inline std::string os_path(std::string_view name_1252) { return cp1252_to_utf8(name_1252); }
+
 }  // namespace vta

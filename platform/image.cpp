@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/encoding.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
@@ -26,7 +27,7 @@ void put_u32(std::uint8_t* p, std::uint32_t v) {
 }  // namespace
 
 std::shared_ptr<const Dib> load_dib(const std::string& path, int max_width_px, int max_height_px) {
-    QImageReader reader(QString::fromStdString(path));
+    QImageReader reader(QString::fromStdString(os_path(path)));
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull()) return nullptr;

@@ -12,6 +12,7 @@ namespace vta {
 // bounds (in pixels; 0 or less: no bound) keeping its proportions, and makes a
 // 24-bit bottom-up DIB of it, transparent parts on white. nullptr when the file
 // cannot be read as a picture.
+// path is a Windows-1252 name, as every file name inside the module.
 std::shared_ptr<const Dib> load_dib(const std::string& path, int max_width_px, int max_height_px);
 
 }  // namespace vta

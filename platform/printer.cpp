@@ -122,10 +122,10 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
 }
 
 // The PDF goes beside its final name first and replaces it only when complete.
-// The file is opened by its bytes, so a Windows-1252 name reaches the disk unchanged.
 bool print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files,
                   std::string& error) {
-    const std::string partial = name + ".tmp";
+    const std::string final_path = os_path(name);
+    const std::string partial = final_path + ".tmp";
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
@@ -150,7 +150,7 @@ bool print_to_pdf(const std::string& name, int copies, const std::vector<std::st
             ok = false;
         }
     }
-    if (ok && std::rename(partial.c_str(), name.c_str()) != 0) {
+    if (ok && std::rename(partial.c_str(), final_path.c_str()) != 0) {
         error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
         ok = false;
     }

@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "platform/encoding.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +40,7 @@ void TextFile::set_name(std::string_view name) { name_.assign(name); }
 int TextFile::open(Access access) {
     if (fd_ >= 0) return EBUSY;
     const int flags = (access == Access::read_only_deny_all ? O_RDONLY : O_RDWR | O_APPEND) | O_CLOEXEC;
-    const int fd = ::open(name_.data, flags);
+    const int fd = ::open(os_path(name_.view()).c_str(), flags);
     if (fd < 0) return errno;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
@@ -59,14 +61,14 @@ int TextFile::close() {
 
 int TextFile::create() {
     if (fd_ >= 0) return EBUSY;
-    const int fd = ::open(name_.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(os_path(name_.view()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     return ::close(fd) == 0 ? 0 : errno;
 }
 
 int TextFile::remove() {
     if (fd_ >= 0) return EBUSY;
-    return ::unlink(name_.data) == 0 ? 0 : errno;
+    return ::unlink(os_path(name_.view()).c_str()) == 0 ? 0 : errno;
 }
 
 int TextFile::add() {
@@ -95,20 +97,18 @@ std::int64_t TextFile::size() const {
 int TextFile::copy(std::string_view new_name) const {
     if (fd_ >= 0) return EBUSY;
     std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(std::string(name_.view())),
-                               std::filesystem::path(std::string(new_name)),
+    std::filesystem::copy_file(std::filesystem::path(os_path(name_.view())), std::filesystem::path(os_path(new_name)),
                                std::filesystem::copy_options::overwrite_existing, ec);
     return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0;
 }
 
 int TextFile::rename(std::string_view new_name) const {
     if (fd_ >= 0) return EBUSY;
-    const std::string target(new_name);
-    return std::rename(name_.data, target.c_str()) == 0 ? 0 : errno;
+    return std::rename(os_path(name_.view()).c_str(), os_path(new_name).c_str()) == 0 ? 0 : errno;
 }
 
 bool TextFile::exists(std::string_view name) {
-    const std::string path(name);
+    const std::string path = os_path(name);
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }

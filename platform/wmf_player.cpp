@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "platform/font_metrics.h"
 #include "platform/wmf_writer.h"
 
@@ -293,7 +294,7 @@ bool read_wmf(std::span<const std::uint8_t> bytes, Page& out, std::string& error
 
 bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(os_path(path).c_str(), "rb");
     if (!f) {
         error = "No se puede abrir el metarchivo " + path + ".";
         out.clear();

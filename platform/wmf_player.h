@@ -13,6 +13,7 @@ namespace vta {
 // skipped. Malformed or truncated input yields false and a message in Spanish
 // in error; out is then empty.
 bool read_wmf(std::span<const std::uint8_t> bytes, Page& out, std::string& error);
+// path is a Windows-1252 name, as every file name inside the module.
 bool read_wmf_file(const std::string& path, Page& out, std::string& error);
 
 }  // namespace vta

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/encoding.h"
 #include "platform/font_metrics.h"
 
 namespace vta {
@@ -277,7 +278,7 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
 
 bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
     write_wmf(page, scratch);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(os_path(path).c_str(), "wb");
     if (!f) return false;
     const bool written = std::fwrite(scratch.data(), 1, scratch.size(), f) == scratch.size();
     return std::fclose(f) == 0 && written;

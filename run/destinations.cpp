@@ -131,10 +131,12 @@ void print_pages(const PageImageQueue& pages) {
     files.reserve(pages.size());
     for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
     std::string error;
-    if (print_page_files(files, error))
+    if (print_page_files(files, error)) {
         run_summary().printed = true;
-    else
+    } else {
+        run_summary().print_failed = true;
         std::fprintf(stderr, "%s\n", error.c_str());
+    }
 }
 
 }  // namespace vta

@@ -39,6 +39,8 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         {"imprimir --bd '" + not_a_company + "' 1", "no es una base de datos de empresa"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / "no/hay/base").string() + "' 1",
          "No existe la carpeta de salida"},
+        {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / std::string(61, 'b')).string() + "' 1",
+         "tiene más de 60 caracteres"},
         {"imprimir --copias cero", "Número de copias no válido"},
         {"imprimir --nada", "Opción desconocida: --nada"},
         {"borrar", "Comando desconocido: borrar"},

@@ -250,13 +250,16 @@ TEST(Pages, ASettingChangedBetweenRunsChangesTheNextRunsHeader) {
 TEST(Pages, TheLogoSettingPutsItsImageOnEveryPage) {
     CompanyDb db;
     const std::string logo = (db.dir / "logo.png").string();
+    // The settings hold UTF-8 like the rest of the database: "logoñ.png" is a file of that name.
+    const std::string accented = (db.dir / "logo\xC3\xB1.png").string();
     QImage image(120, 60, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     ASSERT_TRUE(image.save(QString::fromStdString(logo), "PNG"));
+    ASSERT_TRUE(image.save(QString::fromStdString(accented), "PNG"));
     struct Case {
         std::string setting;
         bool drawn;
-    } cases[] = {{"", false}, {(db.dir / "no-existe.png").string(), false}, {logo, true}};
+    } cases[] = {{"", false}, {(db.dir / "no-existe.png").string(), false}, {logo, true}, {accented, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE("Rpt:logo = " + c.setting);
         db.sql("DELETE FROM VSV; DELETE FROM FCT; DELETE FROM FCTI;");

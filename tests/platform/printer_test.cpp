@@ -126,12 +126,13 @@ TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
     EXPECT_NEAR(std::stod(boxes.substr(x_min + 6)), 648.0, 2.0);
 }
 
-TEST_F(Printer, WindowsNamesReachTheDiskAsTheirBytes) {
+TEST_F(Printer, WindowsNamesReachTheDiskAsThePersonWroteThem) {
     const std::string name = (dir / "fact\xF1.pdf").string();  // "factñ.pdf" in Windows-1252
     printer_settings().set_print_file_name(name);
     std::string error;
     ASSERT_TRUE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error)) << error;
-    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_TRUE(std::filesystem::exists(dir / "fact\xC3\xB1.pdf"));  // "factñ.pdf" in UTF-8
+    EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {

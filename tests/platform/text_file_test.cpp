@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -138,17 +139,19 @@ TEST(TextFile, RemoveCopyAndRenameWorkOnClosedFilesOnly) {
     EXPECT_FALSE(TextFile::exists((dir / "dst").string()));
 }
 
-TEST(TextFile, NamesAreBytesCutAt254) {
+TEST(TextFile, WindowsNamesReachTheFileSystemInUtf8CutAt254) {
     test::TempDir dir;
-    // "Año" in Windows-1252: the file system sees the byte 0xF1 as it is.
+    // "Año" in Windows-1252 names the file a person sees as "Año".
     const std::string name = (dir / "A\xF1o.krt").string();
     TextFile f;
     f.set_name(name);
     ASSERT_EQ(f.create(), 0);
-    bool found = false;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        found = found || e.path().filename().string() == "A\xF1o.krt";
-    EXPECT_TRUE(found);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"A\xC3\xB1o.krt"});
+    EXPECT_TRUE(TextFile::exists(name));
+    EXPECT_EQ(f.open(TextFile::Access::read_only_deny_all), 0);
+    f.close();
 
     f.set_name(std::string(300, 'n'));
     EXPECT_EQ(f.name(), std::string(254, 'n'));
