@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -16,8 +19,7 @@
 #include <QPainterPath>
 #include <QString>
 
-#include <sqlite3.h>
-
+#include "host/database.h"
 #include "host/schema.h"
 
 namespace vta {
@@ -106,35 +108,45 @@ constexpr std::array<const char*, 5> kObservations{{
     "Línea 7: firmar remisión\r\nLínea 8: esta línea ya no cabe en el pie de página",
 }};
 
-class Sqlite {
+// Writes the demo rows through the company database's own interface, so that
+// a file and a server are filled alike. Each INSERT is prepared once and kept.
+class Writer {
 public:
-    ~Sqlite() { if (db_) sqlite3_close(db_); }
-    bool open(const std::string& path, std::string& error) {
-        if (sqlite3_open(path.c_str(), &db_) == SQLITE_OK) return true;
-        error = "No se pudo abrir la base de datos de demostración «" + path + "»: " + sqlite3_errmsg(db_);
-        return false;
+    Writer(db::Connection& db, std::string shown) : db_(db), shown_(std::move(shown)) {}
+
+    bool execute(const char* sql, std::string& error) {
+        if (db_.execute(sql)) return true;
+        return failed(error);
     }
-    bool exec(const char* sql, std::string& error) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-        error = std::string("No se pudieron guardar los datos de demostración: ") + (message ? message : "");
-        sqlite3_free(message);
-        return false;
+    // Runs one INSERT with text parameters. RETURNING gives a row back when
+    // the row is stored: SQLite tells a failure only when stepped, PostgreSQL
+    // when run, so a returned row is the one sign both engines give alike.
+    bool insert(std::string_view sql, std::initializer_list<std::string_view> values, std::string& error) {
+        db::Statement* statement = prepared(sql);
+        if (!statement) return failed(error);
+        db::Rows* rows = statement->run(values);
+        const bool ok = rows && rows->next();
+        statement->finish();
+        return ok || failed(error);
     }
-    // Runs one INSERT with text parameters; a null pointer binds NULL.
-    bool insert(const char* sql, std::initializer_list<std::string_view> values, std::string& error) {
-        sqlite3_stmt* s = nullptr;
-        bool ok = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) == SQLITE_OK;
-        int i = 0;
-        for (std::string_view v : values)
-            if (ok) ok = sqlite3_bind_text(s, ++i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-        if (ok) ok = sqlite3_step(s) == SQLITE_DONE;
-        if (!ok) error = std::string("No se pudieron guardar los datos de demostración: ") + sqlite3_errmsg(db_);
-        sqlite3_finalize(s);
-        return ok;
-    }
+
 private:
-    sqlite3* db_ = nullptr;
+    db::Statement* prepared(std::string_view sql) {
+        for (const auto& [text, statement] : statements_)
+            if (text == sql) return statement.get();
+        auto statement = db_.prepare(std::string(sql) + " RETURNING 1");
+        if (!statement) return nullptr;
+        return statements_.emplace_back(sql, std::move(statement)).second.get();
+    }
+    bool failed(std::string& error) const {
+        error = "No se pudieron guardar los datos de demostración en «" + shown_ + "»: " + db_.last_error();
+        return false;
+    }
+
+    db::Connection& db_;
+    std::string shown_;
+    // A handful of texts, each a literal of this file.
+    std::vector<std::pair<std::string_view, std::unique_ptr<db::Statement>>> statements_;
 };
 
 std::string login_name() {
@@ -179,7 +191,7 @@ bool draw_logo(const fs::path& file, std::string& error) {
     return false;
 }
 
-bool fill_company(Sqlite& db, const fs::path& logo, std::string& error) {
+bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
     const std::pair<const char*, std::string> settings[] = {
         {"Fct:Resolucion", "Resolución No. 18764000055501"},
         {"Fct:Fecha_Res", "2025/12/01"},
@@ -217,17 +229,17 @@ bool fill_company(Sqlite& db, const fs::path& logo, std::string& error) {
     return true;
 }
 
-bool item_row(Sqlite& db, const std::string& cns, std::string_view codigo, double valor, std::string_view naturaleza,
+bool item_row(Writer& db, const std::string& cns, std::string_view codigo, double valor, std::string_view naturaleza,
               double tasa, std::string_view cpto, std::string& error, std::string_view omitir = "0") {
     return db.insert("INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
-                     "VALUES (?, ?, CAST(? AS REAL), ?, CAST(? AS REAL), ?, ?)",
+                     "VALUES (?, ?, CAST(? AS DOUBLE PRECISION), ?, CAST(? AS DOUBLE PRECISION), ?, ?)",
                      {cns, codigo, number(valor), naturaleza, number(tasa), cpto, omitir}, error);
 }
 
 // 25 invoices: one to eight sale lines each, one with 24 lines (it runs onto a
 // second page), VAT at 19 or 5 percent (one exempt invoice), a freight charge
 // on some, withholdings from a base of one million pesos.
-bool fill_invoices(Sqlite& db, std::string& error) {
+bool fill_invoices(Writer& db, std::string& error) {
     constexpr int kInvoices = 25;
     for (int n = 0; n < kInvoices; ++n) {
         const std::string cns = "FV" + std::to_string(1001 + n);
@@ -277,7 +289,7 @@ bool fill_invoices(Sqlite& db, std::string& error) {
 
 }  // namespace
 
-bool create_demo_company(const std::string& dir, std::string& error) {
+bool create_demo_company(const std::string& dir, const std::string& database, std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -285,18 +297,27 @@ bool create_demo_company(const std::string& dir, std::string& error) {
         return false;
     }
     const fs::path folder = fs::absolute(dir, ec);
-    const fs::path database = folder / "empresa.db";
     const fs::path logo = folder / "logo.png";
-    // A previous demo database is replaced, not added to.
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(database.string() + suffix, ec);
+    std::string source = database;
+    if (source.empty()) {
+        // The folder's own demo database is replaced, not added to.
+        source = (folder / "empresa.db").string();
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
+    } else if (std::string ignored; is_company_database(source, ignored)) {
+        // A database named by the user may hold a real company: it is never emptied.
+        error = "La base de datos «" + db::printable_source(source) +
+                "» ya tiene las tablas de una empresa; la demostración se crea solo en una base de datos vacía.";
+        return false;
+    }
 
     if (!draw_logo(logo, error)) return false;
-    if (!create_company_database(database.string(), error)) return false;
-    Sqlite db;
-    if (!db.open(database.string(), error)) return false;
-    if (!db.exec("BEGIN", error)) return false;
+    if (!create_company_database(source, error)) return false;
+    auto connection = db::open_database(source, error, db::OpenMode::read_write);
+    if (!connection) return false;
+    Writer db(*connection, db::printable_source(source));
+    if (!db.execute("BEGIN", error)) return false;
     if (!fill_company(db, logo, error) || !fill_invoices(db, error)) return false;
-    return db.exec("COMMIT", error);
+    return db.execute("COMMIT", error);
 }
 
 }  // namespace vta

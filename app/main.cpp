@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
             std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {
-            if (!create_demo_company(o.target, error)) return fail(error);
-            o.database = (std::filesystem::path(o.target) / "empresa.db").string();
+            if (!create_demo_company(o.target, o.database, error)) return fail(error);
+            if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = o.consecutives.empty();
             if (!o.destination_given) {
                 o.device.destino = "MetaFile";

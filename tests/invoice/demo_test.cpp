@@ -17,6 +17,7 @@
 #include "invoice/batch.h"
 #include "invoice/number_text.h"
 #include "tests/invoice/recording_printer.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/test_env.h"
 
 // The demo belongs to the command, which the test programs do not link.
@@ -35,7 +36,7 @@ class DemoCompany : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(create_demo_company((dir / "demo").string(), error)) << error;
+        ASSERT_TRUE(create_demo_company((dir / "demo").string(), "", error)) << error;
         host_setup() = HostSetup{};
         host_setup().database = (dir / "demo" / "empresa.db").string();
         GLO.CIAUSR = "01";
@@ -121,8 +122,49 @@ TEST_F(DemoCompany, SettingsRightAndLogo) {
 
 TEST_F(DemoCompany, ASecondDemoReplacesTheFirst) {
     std::string error;
-    ASSERT_TRUE(create_demo_company((dir / "demo").string(), error)) << error;
+    ASSERT_TRUE(create_demo_company((dir / "demo").string(), "", error)) << error;
     EXPECT_EQ(print_all("1").size(), 25u);
+}
+
+// The demo's writer on either engine: a refused row is told, in Spanish, and
+// the statement serves the rows after it.
+TEST(DemoWriter, RefusedInsertIsToldOnBothEngines) {
+    test::TempDir dir;
+    std::vector<std::string> sources{(dir / "escritor.db").string()};
+    if (test::PgCluster::binaries_found()) {
+        test::PgCluster* cluster = test::PgCluster::shared();
+        ASSERT_TRUE(cluster) << test::PgCluster::start_error();
+        const std::string database = cluster->create_database();
+        ASSERT_FALSE(database.empty());
+        sources.push_back(cluster->uri(database));
+    }
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(db::printable_source(source));
+        std::string error;
+        auto connection = db::open_database(source, error, db::OpenMode::create);
+        ASSERT_TRUE(connection) << error;
+        ASSERT_TRUE(connection->execute("CREATE TABLE T (A TEXT NOT NULL PRIMARY KEY, B DOUBLE PRECISION)"))
+            << connection->last_error();
+        Writer writer(*connection, db::printable_source(source));
+        constexpr std::string_view kInsert = "INSERT INTO T (A, B) VALUES (?, CAST(? AS DOUBLE PRECISION))";
+        EXPECT_TRUE(writer.insert(kInsert, {"uno", "0.1"}, error)) << error;
+        EXPECT_FALSE(writer.insert(kInsert, {"uno", "2"}, error));
+        EXPECT_NE(error.find("No se pudieron guardar los datos de demostración en «" + db::printable_source(source) + "»: "),
+                  std::string::npos) << error;
+        EXPECT_EQ(error.find(test::PgCluster::kPassword), std::string::npos) << error;
+        EXPECT_TRUE(writer.insert(kInsert, {"dos", "1234567.89"}, error)) << error;
+        EXPECT_FALSE(writer.insert("INSERT INTO NADA (A) VALUES (?)", {"x"}, error));
+
+        auto rows = connection->query("SELECT A, B FROM T ORDER BY A");
+        ASSERT_TRUE(rows) << connection->last_error();
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(rows->text(0), "dos");
+        EXPECT_EQ(rows->real(1), 1234567.89);
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(rows->text(0), "uno");
+        EXPECT_EQ(rows->real(1), 0.1);  // eight bytes: a four-byte real would not read back 0.1
+        EXPECT_FALSE(rows->next());
+    }
 }
 
 }  // namespace
