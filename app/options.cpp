@@ -12,6 +12,7 @@ const char* const kUsage =
     "  vta51 imprimir [opciones] [CNSFCT ...]   imprime las facturas indicadas\n"
     "  vta51 crear-bd ARCHIVO                   crea una base de datos de empresa vacía\n"
     "  vta51 demo DIRECTORIO [opciones]         crea la empresa de demostración y la imprime\n"
+    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n"
     "  vta51 --help                             muestra esta ayuda\n"
     "\n"
     "Opciones de impresión:\n"
