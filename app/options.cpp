@@ -39,14 +39,14 @@ bool to_int(std::string_view s, int& out) {
     return r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
 
-bool parse_font(std::string_view spec, DeviceAnswers& d) {
+bool parse_font(std::string_view font_text, DeviceAnswers& d) {
     std::string_view parts[4];
     int n = 0;
     while (n < 4) {
-        const auto comma = spec.find(',');
-        parts[n++] = spec.substr(0, comma);
+        const auto comma = font_text.find(',');
+        parts[n++] = font_text.substr(0, comma);
         if (comma == std::string_view::npos) break;
-        spec.remove_prefix(comma + 1);
+        font_text.remove_prefix(comma + 1);
         if (n == 4) return false;
     }
     if (n < 2 || parts[0].empty() || !to_int(parts[1], d.fontsize) || d.fontsize <= 0) return false;

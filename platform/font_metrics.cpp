@@ -43,8 +43,8 @@ struct Key {
 
 std::int16_t to_units(qreal v) { return static_cast<std::int16_t>(std::lround(v)); }
 
-std::unique_ptr<FontMetrics> measure(const FontSpec& spec) {
-    const QFont font = qt_font(spec);
+std::unique_ptr<FontMetrics> measure(const FontSpec& wanted) {
+    const QFont font = qt_font(wanted);
     const QFontMetricsF fm(font);
     auto m = std::make_unique<FontMetrics>();
     for (int b = 0x20; b < 256; ++b) {
@@ -59,23 +59,23 @@ std::unique_ptr<FontMetrics> measure(const FontSpec& spec) {
 
 }  // namespace
 
-QFont qt_font(const FontSpec& spec) {
+QFont qt_font(const FontSpec& wanted) {
     ensure_gui_application();
     static const bool substituted = [] {
         QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("EB Garamond"));
         return true;
     }();
     (void)substituted;
-    QFont font(QString::fromLatin1(spec.face_name()));
-    font.setPixelSize(std::max(1, std::abs(static_cast<int>(spec.height))));
-    font.setWeight(static_cast<QFont::Weight>(spec.weight > 0 ? std::clamp<int>(spec.weight, 1, 1000) : 400));
-    font.setItalic(spec.italic != 0);
+    QFont font(QString::fromLatin1(wanted.face_name()));
+    font.setPixelSize(std::max(1, std::abs(static_cast<int>(wanted.height))));
+    font.setWeight(static_cast<QFont::Weight>(wanted.weight > 0 ? std::clamp<int>(wanted.weight, 1, 1000) : 400));
+    font.setItalic(wanted.italic != 0);
     // EB Garamond's only bold face lacks the Spanish accented capitals and ñ;
     // the optical-size 08 faces have them all and Qt emboldens them for weight
     // 700, as fontconfig does for other readers.
-    if (spec.face_name() == "Garamond") font.setStyleName(spec.italic ? QStringLiteral("08 Italic") : QStringLiteral("08 Regular"));
-    font.setUnderline(spec.underline != 0);
-    font.setStrikeOut(spec.strikeout != 0);
+    if (wanted.face_name() == "Garamond") font.setStyleName(wanted.italic ? QStringLiteral("08 Italic") : QStringLiteral("08 Regular"));
+    font.setUnderline(wanted.underline != 0);
+    font.setStrikeOut(wanted.strikeout != 0);
     // Design advances, not ones rounded to a device grid.
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);

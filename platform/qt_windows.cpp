@@ -58,11 +58,11 @@ protected:
 
 class QtWindow final : public Window {
 public:
-    QtWindow(const WindowSpec& spec, const std::uint8_t* bound) : title_(spec.title), bound_(bound) {
+    QtWindow(const WindowSpec& layout, const std::uint8_t* bound) : title_(layout.title), bound_(bound) {
         dialog_.setWindowTitle(from_1252(title_));
         const DialogUnits du(dialog_.font());
-        dialog_.setFixedSize(du.x(spec.width), du.y(spec.height));
-        for (const auto& c : spec.controls) {
+        dialog_.setFixedSize(du.x(layout.width), du.y(layout.height));
+        for (const auto& c : layout.controls) {
             QWidget* w = nullptr;
             switch (c.kind) {
                 case WindowControlKind::progress_bar: {
@@ -152,8 +152,8 @@ public:
         preview_window_hook() = nullptr;
     }
 
-    std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t* bound_value) override {
-        return std::make_unique<QtWindow>(spec, bound_value);
+    std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t* bound_value) override {
+        return std::make_unique<QtWindow>(layout, bound_value);
     }
 
     void message(std::string_view text, std::string_view caption) override {

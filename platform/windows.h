@@ -42,7 +42,7 @@ public:
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
-    virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t* bound_value) = 0;
+    virtual std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t* bound_value) = 0;
     // Modal message with the information icon and one OK button.
     virtual void message(std::string_view text, std::string_view caption) = 0;
     virtual bool headless() const = 0;

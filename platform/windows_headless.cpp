@@ -42,8 +42,8 @@ void say_progress(std::string_view text_1252) {
 
 class HeadlessWindow final : public Window {
 public:
-    explicit HeadlessWindow(const WindowSpec& spec) : title_(spec.title) {
-        for (const auto& c : spec.controls) texts_[c.number] = std::string(c.text);
+    explicit HeadlessWindow(const WindowSpec& layout) : title_(layout.title) {
+        for (const auto& c : layout.controls) texts_[c.number] = std::string(c.text);
     }
     ~HeadlessWindow() override { end_progress_line(); }
     void open() override {
@@ -74,8 +74,8 @@ private:
 
 class HeadlessWindowSystem final : public WindowSystem {
 public:
-    std::unique_ptr<Window> create_window(const WindowSpec& spec, const std::uint8_t*) override {
-        return std::make_unique<HeadlessWindow>(spec);
+    std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t*) override {
+        return std::make_unique<HeadlessWindow>(layout);
     }
     void message(std::string_view text, std::string_view caption) override {
         std::string label = "Mensaje [";
