@@ -1,8 +1,11 @@
 #include "platform/wmf_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "platform/encoding.h"
 #include "platform/font_metrics.h"
@@ -14,42 +17,57 @@ namespace {
 using namespace wmf;
 
 // Little-endian, field by field: the format has unaligned 32-bit fields.
+// Bytes are stored in place into a buffer of the thread that only grows, so a
+// field costs a store rather than a checked push and a page clears nothing;
+// the finished page is copied out once.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+    Writer() : buffer_(storage()) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
-    void u8(std::uint8_t v) { out_.push_back(v); }
+    void u8(std::uint8_t v) { *room(1) = v; }
     void u16(std::uint16_t v) {
-        out_.push_back(static_cast<std::uint8_t>(v));
-        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+        std::uint8_t* p = room(2);
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
     }
     void s16(int v) { u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v))); }
     void u32(std::uint32_t v) {
         u16(static_cast<std::uint16_t>(v));
         u16(static_cast<std::uint16_t>(v >> 16));
     }
+    void s16_each(std::span<const std::int16_t> values) {
+        std::uint8_t* p = room(values.size() * 2);
+        for (const std::int16_t v : values) {
+            const auto u = static_cast<std::uint16_t>(v);
+            *p++ = static_cast<std::uint8_t>(u);
+            *p++ = static_cast<std::uint8_t>(u >> 8);
+        }
+    }
     void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const std::uint8_t*>(p);
-        out_.insert(out_.end(), b, b + n);
+        if (n) std::memcpy(room(n), p, n);
     }
     void put_u16(std::size_t at, std::uint16_t v) {
-        out_[at] = static_cast<std::uint8_t>(v);
-        out_[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        buffer_.bytes[at] = static_cast<std::uint8_t>(v);
+        buffer_.bytes[at + 1] = static_cast<std::uint8_t>(v >> 8);
     }
     void put_u32(std::size_t at, std::uint32_t v) {
         put_u16(at, static_cast<std::uint16_t>(v));
         put_u16(at + 2, static_cast<std::uint16_t>(v >> 16));
     }
+    std::uint8_t byte_at(std::size_t at) const { return buffer_.bytes[at]; }
+    const std::uint8_t* data() const { return buffer_.bytes.get(); }
 
     // A record's size is known only when its parameters are written.
     void begin(Function f) {
-        record_at_ = out_.size();
+        record_at_ = at_;
         u32(0);
         u16(f);
     }
     void end() {
-        if ((out_.size() - record_at_) % 2) u8(0);
-        const auto words = static_cast<std::uint32_t>((out_.size() - record_at_) / 2);
+        if ((at_ - record_at_) % 2) u8(0);
+        const auto words = static_cast<std::uint32_t>((at_ - record_at_) / 2);
         put_u32(record_at_, words);
         if (words > max_record_) max_record_ = words;
     }
@@ -59,11 +77,35 @@ public:
         end();
     }
 
-    std::size_t size() const { return out_.size(); }
+    std::size_t size() const { return at_; }
     std::uint32_t max_record() const { return max_record_; }
 
 private:
-    std::vector<std::uint8_t>& out_;
+    struct Buffer {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t capacity = 0;
+    };
+    static Buffer& storage() {
+        thread_local Buffer b;
+        return b;
+    }
+    std::uint8_t* room(std::size_t n) {
+        Buffer& b = buffer_;
+        if (b.capacity - at_ < n) {
+            const std::size_t capacity = std::max({b.capacity * 2, at_ + n, kInitialBytes});
+            auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            if (at_) std::memcpy(grown.get(), b.bytes.get(), at_);
+            b.bytes = std::move(grown);
+            b.capacity = capacity;
+        }
+        std::uint8_t* p = b.bytes.get() + at_;
+        at_ += n;
+        return p;
+    }
+
+    static constexpr std::size_t kInitialBytes = 64 * 1024;
+    Buffer& buffer_;
+    std::size_t at_ = 0;
     std::size_t record_at_ = 0;
     std::uint32_t max_record_ = 0;
 };
@@ -140,7 +182,7 @@ void text_out(Writer& w, const Page& page, const TextOp& t, const FontMetrics* m
     // whatever font they substitute.
     const auto dx = page.dx_of(t);
     if (dx.size() >= s.size()) {
-        for (std::size_t i = 0; i < s.size(); ++i) w.s16(dx[i]);
+        w.s16_each(dx.first(s.size()));
     } else {
         for (char c : s) w.s16(metrics->advance[static_cast<unsigned char>(c)]);
     }
@@ -167,8 +209,7 @@ void stretch_dib(Writer& w, const ImageOp& im) {
 }  // namespace
 
 void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
-    out.clear();
-    Writer w(out);
+    Writer w;
 
     // Placeable header: a box of the page in thousandths of an inch.
     w.u32(kPlaceableKey);
@@ -180,7 +221,8 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     w.u16(kUnitsPerInch);
     w.u32(0);  // reserved
     std::uint16_t checksum = 0;
-    for (std::size_t i = 0; i < 20; i += 2) checksum ^= static_cast<std::uint16_t>(out[i] | out[i + 1] << 8);
+    for (std::size_t i = 0; i < 20; i += 2)
+        checksum ^= static_cast<std::uint16_t>(w.byte_at(i) | w.byte_at(i + 1) << 8);
     w.u16(checksum);
 
     const std::size_t header_at = w.size();
@@ -274,6 +316,7 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     w.put_u32(header_at + 6, static_cast<std::uint32_t>((w.size() - header_at) / 2));
     w.put_u16(header_at + 10, static_cast<std::uint16_t>(objects.high()));
     w.put_u32(header_at + 12, w.max_record());
+    out.assign(w.data(), w.data() + w.size());
 }
 
 bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
