@@ -54,7 +54,7 @@ void Report::open() {
     printed_before_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
-    page_.clear();
+    clear_page();
 }
 
 void Report::set_font(int control, std::string_view typeface, int points, std::uint32_t colour, std::int32_t style) {
@@ -69,6 +69,7 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     f.strikeout = (style & 0x4000) != 0;
     f.color = colour;
     fonts_[control] = f;
+    font_page_[control] = 0;
     if (draws_text(c)) metrics_[control] = &metrics_for(f);
 }
 
@@ -139,12 +140,12 @@ void Report::end_page() {
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
-    page_.clear();
+    clear_page();
     store_.reset();
 }
 
 void Report::begin_page() {
-    page_.clear();
+    clear_page();
     page_.width = static_cast<std::int16_t>(landscape_ ? kPaperHeight : kPaperWidth);
     page_.height = static_cast<std::int16_t>(landscape_ ? kPaperWidth : kPaperHeight);
     draw_band(UNNAMED, kPageHeaderArea.x, kPageHeaderArea.y);
@@ -157,6 +158,19 @@ void Report::finish_page() {
     if (store_) store_->store(page_);
     ++pages_finished_;
     page_open_ = false;
+}
+
+void Report::clear_page() {
+    page_.clear();
+    ++page_number_;
+}
+
+std::uint16_t Report::page_font(int control) {
+    if (font_page_[control] != page_number_) {
+        font_index_[control] = page_.font(fonts_[control]);
+        font_page_[control] = page_number_;
+    }
+    return font_index_[control];
 }
 
 void Report::draw_band(int band, int x, int y) {
@@ -221,7 +235,7 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
                static_cast<std::int16_t>(top + std::max(c.height, m.ascent + m.descent))};
         clip_to = &box;
     }
-    page_.text(start, top + m.ascent, page_.font(fonts_[c.number]), s.substr(0, n), adv.first(n), clip_to);
+    page_.text(start, top + m.ascent, page_font(c.number), s.substr(0, n), adv.first(n), clip_to);
 }
 
 }  // namespace vta

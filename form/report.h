@@ -64,6 +64,9 @@ public:
 private:
     void begin_page();
     void finish_page();
+    void clear_page();
+    // The page's index of the control's font, searched once per page and control.
+    std::uint16_t page_font(int control);
     void draw_band(int band, int x, int y);
     void draw_text(const ControlDef& c, int x, int y, std::string_view s, bool amount);
     std::string_view invoice_number() const;
@@ -82,6 +85,10 @@ private:
     int pages_finished_ = 0;
 
     Page page_;
+    // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
+    std::uint32_t page_number_ = 1;
+    std::array<std::uint32_t, kHighestControl + 1> font_page_{};
+    std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
