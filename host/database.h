@@ -23,6 +23,10 @@ public:
     virtual bool is_null(int column) const = 0;
     virtual std::string_view text(int column) const = 0;
     virtual double real(int column) const = 0;
+    // Runs the statement again from its first row, for a selection whose text
+    // is the same as the last one; false when this face cannot, and the
+    // statement must be prepared anew.
+    virtual bool rerun() { return false; }
 };
 
 // A statement with ? parameters, prepared once and run many times.

@@ -35,6 +35,12 @@ public:
         return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
     }
     double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    bool rerun() override {
+        if (!owned_) return false;
+        sqlite3_reset(stmt_);
+        done_ = false;
+        return true;
+    }
 
     void restart() { done_ = false; }
 

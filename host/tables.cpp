@@ -32,6 +32,7 @@ std::size_t index(Prepared p) { return static_cast<std::size_t>(p); }
 struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
+    std::string text;  // the UTF-8 statement that rows runs
 };
 
 struct KeyedStatement {
@@ -182,12 +183,20 @@ void Access::set_sql(std::string_view statement) {
     ThreadTables& t = tables();
     db::Connection* connection = thread_connection();
     Selection& s = t.selections[index(table_)];
-    s.rows.reset();
-    if (!connection) return;
+    if (!connection) {
+        s.rows.reset();
+        return;
+    }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
+    // The same text again (a retention concept repeats from invoice to
+    // invoice) runs the statement already prepared, with its columns mapped.
+    if (s.rows && s.text == t.sql && s.rows->rerun()) return;
+    s.rows.reset();
     s.rows = connection->query(t.sql);
-    if (s.rows && record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    if (!s.rows) return;
+    s.text = t.sql;
+    if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
 }
 
 int Access::next() {
