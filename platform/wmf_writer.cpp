@@ -1,8 +1,11 @@
 #include "platform/wmf_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -321,10 +324,23 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
 
 bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
     write_wmf(page, scratch);
-    std::FILE* f = std::fopen(os_path(path).c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(scratch.data(), 1, scratch.size(), f) == scratch.size();
-    return std::fclose(f) == 0 && written;
+    // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
+    const int fd = ::open(os_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const std::uint8_t* p = scratch.data();
+    std::size_t left = scratch.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && written;
 }
 
 }  // namespace vta
