@@ -208,3 +208,31 @@ TEST(Tables, EachThreadHasItsOwnConnectionRecordsAndRelations) {
 
 }  // namespace
 }  // namespace vta
+
+namespace vta {
+namespace {
+
+TEST(Tables, TheSameSelectionTextReadsItsRowsAgainEachTime) {
+    test::SqliteCompany db("INSERT INTO RET VALUES ('RF25', 'Retención 2.5%'), ('RF40', 'Retención 4%');");
+    const std::string rf25 = "SELECT * FROM RET WHERE RET.CPTORETEN = 'RF25'";
+    // Read to the end, stopped after the first row, then another text in between.
+    for (const bool read_to_the_end : {true, false, true}) {
+        access(TableId::RET).set_sql(rf25);
+        clear_record(RET);
+        ASSERT_EQ(access(TableId::RET).next(), 0);
+        EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
+        if (read_to_the_end) {
+            EXPECT_NE(access(TableId::RET).next(), 0);
+        }
+    }
+    access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF40'");
+    ASSERT_EQ(access(TableId::RET).next(), 0);
+    EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 4%");
+    access(TableId::RET).set_sql(rf25);
+    ASSERT_EQ(access(TableId::RET).next(), 0);
+    EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
+    EXPECT_NE(access(TableId::RET).next(), 0);
+}
+
+}  // namespace
+}  // namespace vta
