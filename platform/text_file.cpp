@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -96,10 +94,36 @@ std::int64_t TextFile::size() const {
 
 int TextFile::copy(std::string_view new_name) const {
     if (fd_ >= 0) return EBUSY;
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(os_path(name_.view())), std::filesystem::path(os_path(new_name)),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return ec ? (ec.value() != 0 ? ec.value() : EIO) : 0;
+    // One open of each side and the kernel's copy: the export copies every page of a batch.
+    const int from = ::open(os_path(name_.view()).c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return errno;
+    const int to = ::open(os_path(new_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (to < 0) {
+        const int err = errno;
+        ::close(from);
+        return err;
+    }
+    int result = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        // Some file systems cannot copy in the kernel; read and write instead.
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            result = errno;
+            break;
+        }
+        char buffer[1 << 16];
+        ssize_t got = 0;
+        while ((got = ::read(from, buffer, sizeof buffer)) > 0)
+            if ((result = write_all(to, buffer, static_cast<std::size_t>(got))) != 0) break;
+        if (got < 0) result = errno;
+        break;
+    }
+    if (::close(to) != 0 && result == 0) result = errno;
+    ::close(from);
+    return result;
 }
 
 int TextFile::rename(std::string_view new_name) const {
