@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/encoding.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
@@ -15,17 +16,22 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
-    // A queue entry holds 256 characters: the folder must leave room for the file name.
-    if (pattern.size() + sizeof "/pagina0000.wmf" > PageImageEntry{}.FILENAME.width()) pattern = "/tmp/vta51-XXXXXX";
+    // The queue holds Windows-1252 names of at most 256 characters: a folder that
+    // does not fit, or whose UTF-8 name Windows-1252 cannot spell, gives way to /tmp.
+    const bool fits = pattern.size() + sizeof "/pagina0000.wmf" <= PageImageEntry{}.FILENAME.width();
+    if (!fits || cp1252_to_utf8(utf8_to_cp1252(pattern)) != pattern) pattern = "/tmp/vta51-XXXXXX";
     // mkdtemp creates the folder with mode 0700: the pages are the run's alone.
-    if (::mkdtemp(pattern.data())) folder_ = pattern;
+    if (::mkdtemp(pattern.data())) {
+        folder_os_ = pattern;
+        folder_ = utf8_to_cp1252(pattern);
+    }
     scratch_.reserve(64 * 1024);
 }
 
 PageStore::~PageStore() {
     if (folder_.empty()) return;
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::remove_all(folder_os_, ec);
 }
 
 bool PageStore::store(const Page& page) {

@@ -28,7 +28,8 @@ public:
 
 private:
     PageImageQueue& queue_;
-    std::string folder_;
+    std::string folder_;     // Windows-1252, as the queue names it
+    std::string folder_os_;  // as the file system names it
     std::string path_;
     std::vector<std::uint8_t> scratch_;
     int pages_ = 0;

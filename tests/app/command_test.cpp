@@ -81,3 +81,22 @@ TEST(Command, EmptySelectionRunsThroughAndSaysSo) {
 
 }  // namespace
 }  // namespace vta
+
+namespace vta {
+namespace {
+
+TEST(Command, PagesAreStoredUnderATemporaryFolderWithAnAccentedName) {
+    test::TempDir dir;
+    const auto tmp = dir / "tempor\xC3\xA1rios";  // "temporários" in UTF-8
+    std::filesystem::create_directories(tmp);
+    const auto r = test::run_process("TMPDIR='" + tmp.string() + "' " +
+                                     vta51("demo '" + (dir / "demo").string() + "' --sin-ventanas"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("; páginas: 26."), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "demo" / "factura026.wmf"));
+    for (const auto& e : std::filesystem::directory_iterator(tmp))
+        EXPECT_NE(e.path().filename().string().rfind("vta51-", 0), 0u) << "the run's page folder is removed at close";
+}
+
+}  // namespace
+}  // namespace vta
