@@ -13,6 +13,7 @@
 #include "host/database.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/run_summary.h"
 #include "host/schema.h"
 #include "host/services.h"
 #include "platform/encoding.h"
@@ -27,12 +28,6 @@ using namespace vta;
 int fail(const std::string& message) {
     std::fprintf(stderr, "vta51: %s\n", message.c_str());
     return 1;
-}
-
-std::string login_name() {
-    if (const char* u = std::getenv("USER"); u && *u) return u;
-    if (const char* l = ::getlogin(); l && *l) return l;
-    return "admin";
 }
 
 bool is_server_uri(const std::string& s) {
@@ -87,11 +82,11 @@ int print(Options& o) {
     }
     for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
 
-    const RunWatch watch = start_watch(o);
+    run_summary() = RunSummary{};
     VTA51();
 
     if (GLOBALRESPONSE == 1) {
-        std::printf("%s\n", summary(watch, o).c_str());
+        std::printf("%s\n", summary().c_str());
         return 0;
     }
     if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0)
@@ -120,7 +115,7 @@ int main(int argc, char** argv) {
         case Command::demo: {
             if (!create_demo_company(o.target, o.database, error)) return fail(error);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
-            o.all_invoices = o.consecutives.empty();
+            o.all_invoices = true;
             if (!o.destination_given) {
                 o.device.destino = "MetaFile";
                 o.destination_given = true;

@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
+#include <unistd.h>
 #include <string_view>
 
 #include "platform/encoding.h"
@@ -31,6 +33,12 @@ const char* const kUsage =
     "  --horizontal                papel horizontal\n"
     "  --imprimir                  la vista previa responde \"imprimir\"\n"
     "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n";
+
+std::string login_name() {
+    if (const char* u = std::getenv("USER"); u && *u) return u;
+    if (const char* l = ::getlogin(); l && *l) return l;
+    return "admin";
+}
 
 namespace {
 

@@ -33,4 +33,7 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
 extern const char* const kUsage;
 
+// The person running the command: $USER, else the session's login name, else "admin".
+std::string login_name();
+
 }  // namespace vta

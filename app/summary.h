@@ -3,16 +3,10 @@
 
 #include <string>
 
-#include "app/options.h"
-
 namespace vta {
 
-struct RunWatch {
-    std::string destination;  // Windows-1252, as given
-    std::string base;         // output base without trailing blanks
-};
-
-RunWatch start_watch(const Options& o);
-std::string summary(const RunWatch& watch, const Options& o);
+// What the run produced, from the host's view of it and the output globals
+// the device dialog left (KRX:DESTINO, KRX:TMPFILE).
+std::string summary();
 
 }  // namespace vta

@@ -8,6 +8,7 @@ namespace vta {
 struct RunSummary {
     int invoices = 0;
     int pages = 0;
+    int exported = 0;  // page copies of the "MetaFile" export
     bool printed = false;
     bool print_failed = false;
 };

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "form/band_printer.h"
+#include "form/pictures.h"
 #include "form/progress_window.h"
 #include "host/globals.h"
 #include "host/records.h"
@@ -61,9 +62,10 @@ void fill_customer_lines(RunState& st) {
     if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
     {
         char line[FixedString<40>::width()];
-        char date[11];
+        char date[16];
         TextBuilder b(line, sizeof line);
-        b << CIU.NOMBRE.view() << ',' << date_d6_text(FCT.F_FACTURA.to_day(), date);
+        // The date picture of the form: "d6.".
+        b << CIU.NOMBRE.view() << ',' << format_date(FCT.F_FACTURA.to_day(), date, sizeof date);
         LOC.CIUDADFCT = b.view();
     }
     // The page header shows the customer's city from the CIU buffer.

@@ -73,19 +73,4 @@ std::string_view rate_text(double rate, char (&out)[kNumberTextCapacity]) {
     return {out, t};
 }
 
-std::string_view date_d6_text(DayNumber day, char (&out)[11]) {
-    int y = 0, m = 0, d = 0;
-    if (!civil_from_day(day, y, m, d)) return {};
-    auto two = [&](int v, char* at) {
-        at[0] = static_cast<char>('0' + v / 10);
-        at[1] = static_cast<char>('0' + v % 10);
-    };
-    two(d, out);
-    out[2] = '.';
-    two(m, out + 3);
-    out[5] = '.';
-    std::to_chars(out + 6, out + 10, y);
-    return {out, 10};
-}
-
 }  // namespace vta

@@ -1,11 +1,9 @@
-// Number and date texts that the invoice generation writes into the working
-// record itself (the form formats the bound amounts on its own).
+// Number texts that the invoice generation writes into the working record
+// itself (the form formats the bound amounts on its own).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
-
-#include "platform/date.h"
 
 namespace vta {
 
@@ -23,8 +21,5 @@ std::string_view dollar_amount_text(double amount, char (&out)[kNumberTextCapaci
 // A rate as printed: whole rates without decimals ("16 %"), others with up to
 // two decimals and no trailing zeros ("2.5 %", "0.75 %").
 std::string_view rate_text(double rate, char (&out)[kNumberTextCapacity]);
-
-// "d6.": "dd.mm.yyyy"; empty for no date.
-std::string_view date_d6_text(DayNumber day, char (&out)[11]);
 
 }  // namespace vta

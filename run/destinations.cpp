@@ -97,6 +97,7 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
         ++exported;
         file.copy(copy_name(exported).view());
     }
+    run_summary().exported = exported;
     if (exported == 0) return 0;
 
     // The list is written beside its final name and renamed over it when

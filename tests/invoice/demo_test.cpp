@@ -21,7 +21,9 @@
 #include "tests/support/test_env.h"
 
 // The demo belongs to the command, which the test programs do not link.
-#include "app/demo.cpp"
+#include "app/demo.h"
+#include "app/demo_writer.h"
+#include "app/options.h"
 
 namespace vta {
 namespace {

@@ -83,12 +83,5 @@ TEST(RateText, WholeRatesWithoutDecimalsOthersWithUpToTwo) {
     }
 }
 
-TEST(DateD6, DayMonthYearWithTwoDigitDayAndMonth) {
-    char buf[11];
-    EXPECT_EQ(date_d6_text(day_number(2026, 3, 7), buf), "07.03.2026");
-    EXPECT_EQ(date_d6_text(day_number(1999, 12, 31), buf), "31.12.1999");
-    EXPECT_EQ(date_d6_text(0, buf), "");
-}
-
 }  // namespace
 }  // namespace vta

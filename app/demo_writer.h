@@ -1,0 +1,57 @@
+// Writes rows into a company database through its interface, so that the demo
+// company can live in SQLite or on a PostgreSQL server alike.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/database.h"
+
+namespace vta {
+
+// Writes the demo rows through the company database's own interface, so that
+// a file and a server are filled alike. Each INSERT is prepared once and kept.
+class Writer {
+public:
+    Writer(db::Connection& db, std::string shown) : db_(db), shown_(std::move(shown)) {}
+
+    bool execute(const char* sql, std::string& error) {
+        if (db_.execute(sql)) return true;
+        return failed(error);
+    }
+    // Runs one INSERT with text parameters. RETURNING gives a row back when
+    // the row is stored: SQLite tells a failure only when stepped, PostgreSQL
+    // when run, so a returned row is the one sign both engines give alike.
+    bool insert(std::string_view sql, std::initializer_list<std::string_view> values, std::string& error) {
+        db::Statement* statement = prepared(sql);
+        if (!statement) return failed(error);
+        db::Rows* rows = statement->run(values);
+        const bool ok = rows && rows->next();
+        statement->finish();
+        return ok || failed(error);
+    }
+
+private:
+    db::Statement* prepared(std::string_view sql) {
+        for (const auto& [text, statement] : statements_)
+            if (text == sql) return statement.get();
+        auto statement = db_.prepare(std::string(sql) + " RETURNING 1");
+        if (!statement) return nullptr;
+        return statements_.emplace_back(sql, std::move(statement)).second.get();
+    }
+    bool failed(std::string& error) const {
+        error = "No se pudieron guardar los datos de demostración en «" + shown_ + "»: " + db_.last_error();
+        return false;
+    }
+
+    db::Connection& db_;
+    std::string shown_;
+    // A handful of texts, each a literal of this file.
+    std::vector<std::pair<std::string_view, std::unique_ptr<db::Statement>>> statements_;
+};
+
+}  // namespace vta
