@@ -57,6 +57,16 @@ int print(Options& o) {
     if (!is_company_database(o.database, error))
         return fail(db::printable_source(o.database) + " no es una base de datos de empresa" +
                     (error.empty() ? "." : ": " + error));
+    bool known = false;
+    if (!company_exists(o.database, o.company, known, error)) return fail(error);
+    if (!known)
+        return fail("La compañía " + cp1252_to_utf8(o.company) +
+                    " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
+    // Disco, Archivo and MetaFile write files named after the base.
+    const std::string& d = o.device.destino;
+    if (o.destination_given && o.device.tmpfile.empty() &&
+        (d == "Disco" || equals_padded_nocase(d, "Archivo") || equals_padded_nocase(d, "MetaFile")))
+        return fail("El destino " + cp1252_to_utf8(d) + " escribe archivos: indique su base con --archivo.");
     // KRX:TMPFILE holds 60 characters: a longer base would name other files.
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");

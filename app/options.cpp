@@ -130,6 +130,10 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         else if (o.command == Command::print) o.consecutives.push_back(utf8_to_cp1252(a));
         else { error = "Sobran argumentos: " + std::string(a) + "."; return std::nullopt; }
     }
+    if (o.all_invoices && !o.consecutives.empty()) {
+        error = "--todas ya selecciona todas las facturas: no indique además consecutivos.";
+        return std::nullopt;
+    }
     return o;
 }
 

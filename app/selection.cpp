@@ -18,4 +18,19 @@ bool all_invoice_consecutives(const std::string& source, std::vector<std::string
     return true;
 }
 
+bool company_exists(const std::string& source, const std::string& company_1252, bool& exists, std::string& error) {
+    auto db = db::open_database(source, error);
+    if (!db) return false;
+    auto statement = db->prepare("SELECT 1 FROM VSV WHERE CIAUSR = ? UNION ALL SELECT 1 FROM IPF WHERE CIAUSR = ?");
+    const std::string company = cp1252_to_utf8(company_1252);
+    db::Rows* rows = statement ? statement->run({company, company}) : nullptr;
+    if (!rows) {
+        error = "No se pudo consultar la compañía: " + db->last_error();
+        return false;
+    }
+    exists = rows->next();
+    statement->finish();
+    return true;
+}
+
 }  // namespace vta

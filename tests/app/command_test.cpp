@@ -42,6 +42,9 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / std::string(61, 'b')).string() + "' 1",
          "tiene más de 60 caracteres"},
         {"imprimir --copias cero", "Número de copias no válido"},
+        {"imprimir --bd '" + company.path() + "' --compania 99 1", "La compañía 99 no existe en la base de datos"},
+        {"imprimir --bd '" + company.path() + "' --destino MetaFile 1", "escribe archivos: indique su base con --archivo"},
+        {"imprimir --bd '" + company.path() + "' --todas 1", "--todas ya selecciona todas las facturas"},
         {"imprimir --nada", "Opción desconocida: --nada"},
         {"borrar", "Comando desconocido: borrar"},
     };
@@ -67,8 +70,17 @@ TEST(Command, CreatedDatabaseIsACompanyDatabase) {
     const auto created = run_process(vta51("crear-bd '" + db + "'"));
     ASSERT_EQ(created.status, 0) << created.err;
     const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + db + "' --usuario tester"));
-    EXPECT_EQ(r.status, 2) << "no PERMISOS row in a new database: " << r.err;
-    EXPECT_NE(r.err.find("no tiene derecho"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1) << "a new database holds no company yet: " << r.err;
+    EXPECT_NE(r.err.find("La compañía 01 no existe en la base de datos"), std::string::npos) << r.err;
+
+    // With a company but no right for the user, the module refuses the run.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900.1')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    const auto refused = run_process(vta51("imprimir --sin-ventanas --bd '" + db + "' --usuario tester"));
+    EXPECT_EQ(refused.status, 2) << "no PERMISOS row in a new database: " << refused.err;
+    EXPECT_NE(refused.err.find("no tiene derecho"), std::string::npos) << refused.err;
 }
 
 TEST(Command, EmptySelectionRunsThroughAndSaysSo) {

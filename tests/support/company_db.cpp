@@ -13,6 +13,8 @@ CompanyDb::CompanyDb() : path_((dir / "empresa.db").string()) {
     std::string error;
     if (!create_company_database(path_, error)) ADD_FAILURE() << error;
     sql("INSERT INTO PERMISOS(USUARIO, APLICACION, PROCESO) VALUES ('tester', 'VTA', 'VTA51');"
+        "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES "
+        "('01', 'SERV', 'Servicio', 'N', 'DB', 'O');"
         "INSERT INTO CIU(CODIGO, NOMBRE) VALUES ('11001', 'Bogotá D.C.'), ('05001', 'Medellín');"
         "INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES "
         "('800123', 'Ferretería El Tornillo S.A.S.', '7', 'Cra 7 No. 12-34', '05001', '604 5550000');");
