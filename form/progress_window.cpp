@@ -14,8 +14,6 @@ constexpr std::array<WindowControl, 4> kControls{{
 constexpr WindowSpec kSpec{"Report Progress...", 142, 59, kControls};
 }  // namespace
 
-const WindowSpec& progress_window_spec() { return kSpec; }
-
 ProgressWindow::ProgressWindow(const std::uint8_t* progress_value)
     : window_(window_system().create_window(kSpec, progress_value)) {}
 

@@ -16,8 +16,6 @@ enum ProgressControl {
     PROGRESS_CANCEL = 4,
 };
 
-// 142 x 59 dialog units, four controls; the title as created is "Report Progress...".
-const WindowSpec& progress_window_spec();
 
 class ProgressWindow {
 public:

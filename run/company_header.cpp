@@ -12,13 +12,13 @@ namespace {
 
 struct Setting {
     std::string_view key, description, default_value;
-    std::string_view (*target)(WorkingRecord&, std::string_view);
+    void (*target)(WorkingRecord&, std::string_view);
 };
 
+// The value is cut to the field's width, or padded with blanks.
 template <auto Member>
-std::string_view assign(WorkingRecord& LOC, std::string_view value) {
+void assign(WorkingRecord& LOC, std::string_view value) {
     (LOC.*Member) = value;
-    return value;
 }
 
 // Thirteen reads of twelve keys, in this order: "Fct:Resolucion" is read first
