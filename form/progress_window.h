@@ -16,7 +16,8 @@ enum ProgressControl {
     PROGRESS_CANCEL = 4,
 };
 
-
+// 142 x 59 dialog units with the four controls above; the title as created is
+// "Report Progress...".
 class ProgressWindow {
 public:
     // Created with the progress value bound to the bar; not open yet.
