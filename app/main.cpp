@@ -30,10 +30,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-bool is_server_uri(const std::string& s) {
-    return s.rfind("postgresql://", 0) == 0 || s.rfind("postgres://", 0) == 0;
-}
-
 // The folder that an output base names must exist before the run.
 bool output_folder_ok(const std::string& base_1252, std::string& error) {
     if (base_1252.empty()) return true;
@@ -52,7 +48,7 @@ bool has_display() {
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
     std::string error;
-    if (!is_server_uri(o.database) && !std::filesystem::is_regular_file(o.database))
+    if (!db::is_server_source(o.database) && !std::filesystem::is_regular_file(o.database))
         return fail("No existe la base de datos: " + o.database + ".");
     if (!is_company_database(o.database, error))
         return fail(db::printable_source(o.database) + " no es una base de datos de empresa" +

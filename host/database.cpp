@@ -2,13 +2,17 @@
 
 namespace vta::db {
 
+bool is_server_source(const std::string& source) {
+    return source.starts_with("postgresql://") || source.starts_with("postgres://");
+}
+
 std::unique_ptr<Connection> open_database(const std::string& source, std::string& error, OpenMode mode) {
     error.clear();
     if (source.empty()) {
         error = "No se indicó la base de datos de la empresa.";
         return nullptr;
     }
-    if (source.starts_with("postgresql://") || source.starts_with("postgres://"))
+    if (is_server_source(source))
         return open_postgres(source, error, mode);
     return open_sqlite(source, error, mode);
 }

@@ -58,7 +58,10 @@ enum class OpenMode {
     create,      // read and write, creating the file when it does not exist
 };
 
-// A file path opens SQLite; "postgresql://" or "postgres://" names a server.
+// "postgresql://" or "postgres://" names a server, as libpq reads it; anything else is a file.
+bool is_server_source(const std::string& source);
+
+// A file path opens SQLite; a server address opens PostgreSQL.
 // nullptr with error set when the database cannot be opened.
 std::unique_ptr<Connection> open_database(const std::string& source, std::string& error,
                                           OpenMode mode = OpenMode::read_only);

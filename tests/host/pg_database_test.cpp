@@ -43,6 +43,25 @@ std::string first_value(db::Connection& connection, const std::string& statement
     return std::string(rows->text(0));
 }
 
+TEST(PgAddress, ServerAddressesAreTheTwoSchemesLibpqReads) {
+    const struct {
+        std::string source;
+        bool server;
+    } cases[] = {
+        {"postgresql://db/empresa", true},
+        {"postgres:///empresa?host=/run/pg", true},
+        {"postgresql://", true},
+        // libpq compares the scheme as written.
+        {"POSTGRESQL://db/empresa", false},
+        {"postgresql:/db/empresa", false},
+        {"./postgresql://db", false},
+        {"host=db dbname=empresa", false},
+        {"/srv/empresa.db", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db::is_server_source(c.source), c.server) << c.source;
+}
+
 TEST(PgAddress, PasswordIsMaskedWhereverTheAddressCarriesIt) {
     const struct {
         std::string source, shown;
