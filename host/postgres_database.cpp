@@ -183,6 +183,65 @@ std::string first_line(const char* message) {
     return line;
 }
 
+// Where an address holds a password, as byte ranges of its text.
+struct Span {
+    std::size_t start, length;
+};
+
+bool is_keyword(std::string_view name) {
+    // libpq's own list of connection keywords, read once.
+    static const std::vector<std::string> keywords = [] {
+        std::vector<std::string> names;
+        char* error = nullptr;
+        PQconninfoOption* options = PQconninfoParse("", &error);
+        PQfreemem(error);
+        for (const PQconninfoOption* o = options; o && o->keyword; ++o) names.emplace_back(o->keyword);
+        PQconninfoFree(options);
+        return names;
+    }();
+    for (const std::string& k : keywords)
+        if (k == name) return true;
+    return false;
+}
+
+// A query parameter starts at i: "keyword=" follows.
+bool parameter_at(std::string_view uri, std::size_t i) {
+    const std::size_t equals = uri.find('=', i);
+    return equals != std::string_view::npos && is_keyword(uri.substr(i, equals - i));
+}
+
+// The password of the user information and every password= parameter. A
+// password may hold a bare '/', '?', '@' or '&' that libpq would cut it at;
+// the person still typed it as the password, so the ranges are taken wide:
+// the query starts only where a libpq keyword and '=' follow a '?', the user
+// information runs to the last '@' before it, and a parameter runs to the next
+// '&' that starts another parameter. An '@' in the database name widens the
+// range to it: more hidden, never less.
+std::vector<Span> password_spans(std::string_view uri) {
+    std::vector<Span> spans;
+    const std::size_t scheme = uri.find("://");
+    if (scheme == std::string_view::npos) return spans;
+    const std::size_t start = scheme + 3;
+    std::size_t query = uri.find('?', start);
+    while (query != std::string_view::npos && !parameter_at(uri, query + 1)) query = uri.find('?', query + 1);
+    const std::string_view before_query = uri.substr(0, query);
+    const std::size_t at = before_query.rfind('@');
+    if (at != std::string_view::npos && at >= start) {
+        const std::size_t colon = before_query.find(':', start);
+        if (colon < at) spans.push_back({colon + 1, at - colon - 1});
+    }
+    if (query == std::string_view::npos) return spans;
+    constexpr std::string_view key = "password=";
+    for (std::size_t p = query + 1; p < uri.size();) {
+        std::size_t next = uri.find('&', p);
+        while (next != std::string_view::npos && !parameter_at(uri, next + 1)) next = uri.find('&', next + 1);
+        const std::size_t end = next == std::string_view::npos ? uri.size() : next;
+        if (uri.substr(p, key.size()) == key) spans.push_back({p + key.size(), end - p - key.size()});
+        p = end + 1;
+    }
+    return spans;
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode) {
@@ -215,25 +274,10 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
 }
 
 std::string printable_source(const std::string& source) {
-    const std::size_t scheme = source.find("://");
-    if (scheme == std::string::npos) return source;
+    if (!is_server_source(source)) return source;
     std::string shown = source;
-    // postgresql://user:password@host...: the password runs from the first ':' to the '@'.
-    const std::size_t start = scheme + 3;
-    const std::size_t authority_end = shown.find_first_of("/?", start);
-    const std::size_t at = shown.rfind('@', authority_end == std::string::npos ? shown.size() : authority_end);
-    if (at != std::string::npos && at >= start) {
-        const std::size_t colon = shown.find(':', start);
-        if (colon != std::string::npos && colon < at) shown.replace(colon + 1, at - colon - 1, "***");
-    }
-    // ...?password=...&: also a parameter of the query part.
-    for (std::size_t q = shown.find('?'); q != std::string::npos; q = shown.find('&', q + 1)) {
-        constexpr std::string_view key = "password=";
-        if (shown.compare(q + 1, key.size(), key) != 0) continue;
-        const std::size_t value = q + 1 + key.size();
-        const std::size_t end = shown.find('&', value);
-        shown.replace(value, (end == std::string::npos ? shown.size() : end) - value, "***");
-    }
+    const std::vector<Span> spans = password_spans(source);
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) shown.replace(span->start, span->length, "***");
     return shown;
 }
 

@@ -74,7 +74,22 @@ TEST(PgAddress, PasswordIsMaskedWhereverTheAddressCarriesIt) {
          "postgresql:///empresa?host=/run/pg&password=***&user=ana"},
         {"postgresql:///empresa?password=x1", "postgresql:///empresa?password=***"},
         {"postgresql://db/empresa?user=ana&password=", "postgresql://db/empresa?user=ana&password=***"},
+        // A bare '/', '?', '@', ':' or '&' inside a password is still all password.
+        {"postgresql://u:pa/ss@h/db", "postgresql://u:***@h/db"},
+        {"postgresql://u:p?x@h", "postgresql://u:***@h"},
+        {"postgresql://u:p?x@h/db?sslmode=disable", "postgresql://u:***@h/db?sslmode=disable"},
+        {"postgresql://u:pa/s?s@h/db", "postgresql://u:***@h/db"},
+        {"postgresql://u:p@x@h:5432/db", "postgresql://u:***@h:5432/db"},
+        {"postgresql://u:a:b/c@h", "postgresql://u:***@h"},
+        {"postgresql://u:%2F%3F@h/db", "postgresql://u:***@h/db"},
+        {"postgresql:///db?password=ab&cd&host=/x", "postgresql:///db?password=***&host=/x"},
+        {"postgresql:///db?password=a=b?c&password=d", "postgresql:///db?password=***&password=***"},
+        // An '@' in a parameter after the address is not the end of its user information.
+        {"postgresql://db:5432/empresa?user=ana@corp", "postgresql://db:5432/empresa?user=ana@corp"},
+        {"postgresql://ana:x@db/empresa?user=ana@corp&password=y",
+         "postgresql://ana:***@db/empresa?user=ana@corp&password=***"},
         {"/srv/empresa.db", "/srv/empresa.db"},
+        {"/srv/u:clave@empresa.db", "/srv/u:clave@empresa.db"},
     };
     for (const auto& c : cases) EXPECT_EQ(db::printable_source(c.source), c.shown) << c.source;
 }
