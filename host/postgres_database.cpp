@@ -3,7 +3,9 @@
 // libpq's own environment (PGHOST, PGPASSFILE, service files ...) say.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,64 +127,6 @@ std::string numbered_marks(std::string_view statement, int& count) {
     return out;
 }
 
-class PgConnection final : public Connection {
-public:
-    explicit PgConnection(PGconn* conn) : conn_(conn) {}
-    ~PgConnection() override { PQfinish(conn_); }
-    PgConnection(const PgConnection&) = delete;
-    PgConnection& operator=(const PgConnection&) = delete;
-
-    // Sent as one statement with no parameters, so a text cannot carry a second statement.
-    std::unique_ptr<Rows> query(std::string_view statement) override {
-        const std::string text(statement);
-        PGresult* result = rows_result(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        if (!result) return nullptr;
-        return std::make_unique<PgRows>(result);
-    }
-    std::unique_ptr<Statement> prepare(std::string_view statement) override {
-        int count = 0;
-        const std::string text = numbered_marks(statement, count);
-        std::string name = "vta" + std::to_string(++prepared_);
-        PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
-        const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
-        if (!ok) return nullptr;
-        return std::make_unique<PgStatement>(conn_, std::move(name), count);
-    }
-    bool execute(std::string_view script) override {
-        const std::string text(script);
-        PGresult* result = PQexec(conn_, text.c_str());
-        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-        PQclear(result);
-        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-        // A script that opened a transaction and failed inside it would leave
-        // every later statement of the connection refused.
-        if (!ok && PQtransactionStatus(conn_) == PQTRANS_INERROR) PQclear(PQexec(conn_, "ROLLBACK"));
-        return ok;
-    }
-    std::string last_error() const override {
-        std::string message = PQerrorMessage(conn_);
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        return message;
-    }
-
-private:
-    PGconn* conn_;
-    int prepared_ = 0;
-};
-
-bool setting_is(PGconn* conn, const char* name, std::string_view value) {
-    const char* current = PQparameterStatus(conn, name);
-    return current && value == current;
-}
-
-// The first line of libpq's message: the rest repeats hints for a person at a terminal.
-std::string first_line(const char* message) {
-    std::string line = message ? message : "";
-    line = line.substr(0, line.find('\n'));
-    return line;
-}
-
 // Where an address holds a password, as byte ranges of its text.
 struct Span {
     std::size_t start, length;
@@ -242,6 +186,148 @@ std::vector<Span> password_spans(std::string_view uri) {
     return spans;
 }
 
+// The text libpq makes of a percent-encoded value; nothing when it is not well encoded.
+std::optional<std::string> percent_decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        unsigned value = 0;
+        if (text.size() - i < 3) return std::nullopt;
+        const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return out;
+}
+
+// The passwords of an address, to be hidden in whatever libpq says about it.
+class Secrets {
+public:
+    explicit Secrets(const std::string& uri) {
+        std::optional<std::string> expected;
+        for (const Span& span : password_spans(uri)) {
+            const std::string_view raw = std::string_view(uri).substr(span.start, span.length);
+            expected = percent_decoded(raw);
+            add(std::string(raw));
+            if (expected) add(*expected);
+        }
+        std::sort(values_.begin(), values_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        // libpq cuts a password at a bare '/', '@' or '&' and may quote the
+        // pieces in its message as a host, a port or a parameter. It did when
+        // the password it reads differs from the one typed (the last one
+        // counts), or when it cannot read the address at all.
+        char* error = nullptr;
+        PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+        PQfreemem(error);
+        std::optional<std::string> read;
+        for (const PQconninfoOption* o = options; o && o->keyword; ++o)
+            if (std::string_view(o->keyword) == "password" && o->val) read = o->val;
+        const bool misread = !options || read != expected;
+        PQconninfoFree(options);
+        if (!misread) return;
+        for (const std::string& value : values_) {
+            for (std::size_t p = 0; p < value.size();) {
+                const std::size_t end = std::min(value.find_first_of("/@&:?=", p), value.size());
+                if (end > p) pieces_.push_back(value.substr(p, end - p));
+                p = end + 1;
+            }
+        }
+    }
+
+    std::string mask(std::string text) const {
+        for (const std::string& value : values_)
+            for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 3))
+                text.replace(at, value.size(), "***");
+        if (!pieces_.empty()) mask_quoted_pieces(text);
+        return text;
+    }
+
+private:
+    void add(std::string value) {
+        if (!value.empty()) values_.push_back(std::move(value));
+    }
+    // libpq quotes every value it names in a message: a quoted value that
+    // holds a piece of a password is hidden whole.
+    void mask_quoted_pieces(std::string& text) const {
+        for (std::size_t open = text.find('"'); open != std::string::npos;) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos) break;
+            const std::string_view quoted = std::string_view(text).substr(open + 1, close - open - 1);
+            const bool holds = std::any_of(pieces_.begin(), pieces_.end(),
+                                           [&](const std::string& piece) { return quoted.find(piece) != std::string_view::npos; });
+            if (holds) text.replace(open + 1, quoted.size(), "***");
+            open = text.find('"', (holds ? open + 4 : close) + 1);
+        }
+    }
+
+    std::vector<std::string> values_;
+    std::vector<std::string> pieces_;
+};
+
+class PgConnection final : public Connection {
+public:
+    PgConnection(PGconn* conn, Secrets secrets) : conn_(conn), secrets_(std::move(secrets)) {}
+    ~PgConnection() override { PQfinish(conn_); }
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Sent as one statement with no parameters, so a text cannot carry a second statement.
+    std::unique_ptr<Rows> query(std::string_view statement) override {
+        const std::string text(statement);
+        PGresult* result = rows_result(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        if (!result) return nullptr;
+        return std::make_unique<PgRows>(result);
+    }
+    std::unique_ptr<Statement> prepare(std::string_view statement) override {
+        int count = 0;
+        const std::string text = numbered_marks(statement, count);
+        std::string name = "vta" + std::to_string(++prepared_);
+        PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
+        const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) return nullptr;
+        return std::make_unique<PgStatement>(conn_, std::move(name), count);
+    }
+    bool execute(std::string_view script) override {
+        const std::string text(script);
+        PGresult* result = PQexec(conn_, text.c_str());
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        PQclear(result);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        // A script that opened a transaction and failed inside it would leave
+        // every later statement of the connection refused.
+        if (!ok && PQtransactionStatus(conn_) == PQTRANS_INERROR) PQclear(PQexec(conn_, "ROLLBACK"));
+        return ok;
+    }
+    std::string last_error() const override {
+        std::string message = PQerrorMessage(conn_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        return secrets_.mask(std::move(message));
+    }
+
+private:
+    PGconn* conn_;
+    Secrets secrets_;
+    int prepared_ = 0;
+};
+
+bool setting_is(PGconn* conn, const char* name, std::string_view value) {
+    const char* current = PQparameterStatus(conn, name);
+    return current && value == current;
+}
+
+// The first line of libpq's message: the rest repeats hints for a person at a terminal.
+std::string first_line(const char* message) {
+    std::string line = message ? message : "";
+    line = line.substr(0, line.find('\n'));
+    return line;
+}
+
 }  // namespace
 
 std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode) {
@@ -250,15 +336,16 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
     const char* const values[] = {uri.c_str(), "UTF8", "vta51", nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     const std::string shown = printable_source(uri);
+    Secrets secrets(uri);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         error = "No se pudo conectar con la base de datos PostgreSQL «" + shown + "»: " +
-                (conn ? first_line(PQerrorMessage(conn)) : std::string("sin memoria"));
+                (conn ? secrets.mask(first_line(PQerrorMessage(conn))) : std::string("sin memoria"));
         PQfinish(conn);
         return nullptr;
     }
     // The server's notices would land on standard error among the run's own messages.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    auto connection = std::make_unique<PgConnection>(conn);
+    auto connection = std::make_unique<PgConnection>(conn, std::move(secrets));
     // FNSQLFMT only doubles quotes: a backslash must be an ordinary character
     // in a literal. Doubles must read back exactly from their text.
     std::string setup = "SET standard_conforming_strings = on; SET extra_float_digits = 3;";

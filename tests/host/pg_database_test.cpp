@@ -94,6 +94,30 @@ TEST(PgAddress, PasswordIsMaskedWhereverTheAddressCarriesIt) {
     for (const auto& c : cases) EXPECT_EQ(db::printable_source(c.source), c.shown) << c.source;
 }
 
+// libpq quotes what it cannot read, and what it cuts a password into, in its
+// own message; none of these needs a server to fail.
+TEST(PgAddress, ConnectionErrorsNeverCarryThePassword) {
+    const struct {
+        std::string uri, detail;
+    } cases[] = {
+        {"postgresql://u:Clave%zz@h/db", "invalid percent-encoded token: \"***\""},
+        {"postgresql://u:Clave/Secreta9@h/db", "invalid integer value \"***\" for connection option \"port\""},
+        {"postgresql:///db?password=Clave&Secreta9&host=/x",
+         "missing key/value separator \"=\" in URI query parameter: \"***\""},
+        {"postgresql:///db?host=/x&password=Clave%0", "invalid percent-encoded token: \"***\""},
+        // This message repeats the whole address.
+        {"postgresql://u:Clave-Secreta9@[::1/db",
+         "end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://u:***@[::1/db\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(db::open_database(c.uri, error), nullptr) << c.uri;
+        EXPECT_EQ(error, "No se pudo conectar con la base de datos PostgreSQL «" + db::printable_source(c.uri) + "»: " + c.detail);
+        EXPECT_EQ(error.find("Clave"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Secreta9"), std::string::npos) << error;
+    }
+}
+
 TEST_F(PgCompanyTest, RefusedConnectionIsToldInSpanishWithoutThePassword) {
     // Nothing listens on the next port of the server's private socket folder.
     const std::string wrong_port = cluster_->uri(database_, PgCluster::kPassword, cluster_->port() + 1);
