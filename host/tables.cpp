@@ -52,6 +52,10 @@ std::array<T, sizeof...(I)> per_table(std::index_sequence<I...>) {
 struct ThreadTables {
     std::unique_ptr<db::Connection> connection;
     std::string source;
+    // The source could not be opened: an unreachable server may take a
+    // timeout per attempt, so the run reads without it rather than try at
+    // every look-up; the next run tries again.
+    bool open_failed = false;
     std::array<KeyedStatement, kPreparedCount> keyed;
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
@@ -146,11 +150,12 @@ std::string_view table_name(TableId t) {
 db::Connection* thread_connection() {
     ThreadTables& t = tables();
     const std::string& source = host_setup().database;
-    if (t.connection && t.source == source) return t.connection.get();
+    if (t.source == source && (t.connection || t.open_failed)) return t.connection.get();
     t.drop_connection();
     std::string error;
     t.connection = db::open_database(source, error);
     t.source = source;
+    t.open_failed = !t.connection;
     return t.connection.get();
 }
 
@@ -166,6 +171,8 @@ db::Statement* thread_statement(Prepared which) {
 }
 
 void Relation::open(int mode) {
+    // A run opens the invoice headers first: it may find the database again.
+    if (table_ == TableId::FCT) tables().open_failed = false;
     ++opens_;
     trace("open", table_, mode);
 }

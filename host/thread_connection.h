@@ -1,12 +1,14 @@
 // Each thread of the host reads the company through its own connection,
 // opened on first need from host_setup().database and again when that changes.
+// A database that cannot be opened is not tried again until the next run
+// (which opens FCT first) or until host_setup().database changes.
 #pragma once
 
 #include "host/database.h"
 
 namespace vta {
 
-// nullptr when the database cannot be opened (tried again at the next need).
+// nullptr when the database cannot be opened.
 db::Connection* thread_connection();
 
 // The keyed statements run again and again, prepared once per connection.
