@@ -1,6 +1,8 @@
 // The SQLite face of the company database, through the C API.
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "host/database.h"
 
 namespace vta::db {
@@ -128,7 +130,12 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& er
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        error = "No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.";
+        if (mode != OpenMode::create)
+            error = "No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.";
+        else if (std::filesystem::exists(path))
+            error = "No se pudo abrir la base de datos «" + path + "»: el archivo no se puede leer ni escribir.";
+        else
+            error = "No se pudo crear la base de datos «" + path + "»: la carpeta no existe o no se puede escribir en ella.";
         sqlite3_close_v2(db);
         return nullptr;
     }

@@ -157,6 +157,33 @@ TEST(Schema, CreatesACompanyDatabaseOnceAndRecognisesIt) {
     EXPECT_TRUE(is_company_database(path, error)) << error;
 }
 
+TEST(Schema, AFileThatCannotBeOpenedIsToldAsFitsTheMode) {
+    test::TempDir dir;
+    const std::string missing = (dir / "falta.db").string();
+    const std::string no_folder = (dir / "no-hay" / "empresa.db").string();
+    const std::string folder = dir.path().string();
+    const struct {
+        std::string path;
+        db::OpenMode mode;
+        std::string error;
+    } cases[] = {
+        {missing, db::OpenMode::read_only,
+         "No se pudo abrir la base de datos «" + missing + "»: el archivo no existe o no se puede leer."},
+        {missing, db::OpenMode::read_write,
+         "No se pudo abrir la base de datos «" + missing + "»: el archivo no existe o no se puede leer."},
+        {no_folder, db::OpenMode::create,
+         "No se pudo crear la base de datos «" + no_folder + "»: la carpeta no existe o no se puede escribir en ella."},
+        {folder, db::OpenMode::create,
+         "No se pudo abrir la base de datos «" + folder + "»: el archivo no se puede leer ni escribir."},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(db::open_database(c.path, error, c.mode), nullptr) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(Schema, TellsWhatIsWrongWithASource) {
     test::TempDir dir;
     std::string error;
