@@ -162,8 +162,8 @@ bool print_to_printer(const std::string& name, int copies, const std::vector<std
                       std::string& error) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(cp1252_to_utf8(name)));
     if (name.empty() || info.isNull()) {
-        error = "No hay impresora disponible: " +
-                (name.empty() ? std::string("no hay una impresora predeterminada.") : cp1252_to_utf8(name) + ".");
+        error = name.empty() ? std::string("No hay una impresora predeterminada.")
+                             : "No hay impresora disponible: " + cp1252_to_utf8(name) + ".";
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);

@@ -163,7 +163,7 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
 
     s.set_current_printer("");
     EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
-    EXPECT_EQ(error.rfind("No hay impresora disponible: ", 0), 0u) << error;
+    EXPECT_EQ(error, "No hay una impresora predeterminada.");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
