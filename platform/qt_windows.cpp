@@ -10,17 +10,12 @@
 #include <QPushButton>
 #include <QThread>
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "host/host_setup.h"
-#include "host/preview.h"
 #include "platform/encoding.h"
 #include "platform/qt_app.h"
-#include "platform/qt_device_dialog.h"
-#include "platform/qt_preview.h"
 #include "platform/windows.h"
 
 namespace vta {
@@ -136,22 +131,8 @@ private:
     bool open_ = false;
 };
 
-// While a Qt face is the window system, the host's device dialog and preview
-// are its windows; the headless face that replaces it has none. A new Qt face
-// is made before the one it replaces goes, hence the count.
 class QtWindowSystem final : public WindowSystem {
 public:
-    QtWindowSystem() {
-        ++live_;
-        device_dialog_hook() = run_device_dialog;
-        preview_window_hook() = run_preview_window;
-    }
-    ~QtWindowSystem() override {
-        if (--live_ > 0) return;
-        device_dialog_hook() = nullptr;
-        preview_window_hook() = nullptr;
-    }
-
     std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t* bound_value) override {
         return std::make_unique<QtWindow>(layout, bound_value);
     }
@@ -163,9 +144,6 @@ public:
     }
 
     bool headless() const override { return false; }
-
-private:
-    static inline std::atomic<int> live_ = 0;
 };
 
 }  // namespace
