@@ -152,17 +152,7 @@ std::unique_ptr<WindowSystem> make_qt_window_system() {
     const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     // A platform named in the environment (offscreen, for instance) serves without a display.
     if (!display && !env_set("QT_QPA_PLATFORM")) return nullptr;
-    if (!QCoreApplication::instance()) {
-        if (display) {
-            ensure_gui_application(true);
-        } else {
-            // Qt keeps references to argc and argv for the application's lifetime.
-            static int argc = 1;
-            static char name[] = "vta51";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    ensure_gui_application(true);
     // Widgets need a QApplication (not a bare QGuiApplication) and its thread.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || app->thread() != QThread::currentThread()) return nullptr;
