@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+
+#include "platform/encoding.h"
 
 namespace vta {
 
@@ -56,6 +59,11 @@ void ensure_gui_application(bool widgets) {
         static char* argv[] = {name, platform_flag, offscreen, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+QString from_1252(std::string_view text) {
+    const std::string utf8 = cp1252_to_utf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace vta

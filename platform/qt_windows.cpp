@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 
-#include "platform/encoding.h"
 #include "platform/qt_app.h"
 #include "platform/windows.h"
 
@@ -26,8 +25,6 @@ bool env_set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
-
-QString from_1252(std::string_view text) { return QString::fromStdString(cp1252_to_utf8(text)); }
 
 // Dialog units of the window's font: a horizontal unit is a quarter of the
 // average character width, a vertical one an eighth of the character height.
