@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
