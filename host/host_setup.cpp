@@ -7,9 +7,4 @@ HostSetup& host_setup() {
     return setup;
 }
 
-std::function<bool(DeviceAnswers&)>& device_dialog_hook() {
-    static std::function<bool(DeviceAnswers&)> hook;
-    return hook;
-}
-
 }  // namespace vta

@@ -23,7 +23,7 @@ struct DeviceAnswers {
     // The dialog was not completed: PROCESO left blank, or the response not 1.
     bool clear_proceso = false;
     bool not_accepted = false;
-    // Show the window dialog, prefilled from these answers (when windows are on).
+    // Show the output-device dialog, prefilled from these answers (when windows are on).
     bool ask = false;
 };
 
@@ -39,10 +39,5 @@ struct HostSetup {
 };
 
 HostSetup& host_setup();
-
-// The output-device dialog of a window system, given the answers to prefill;
-// it returns false when the user closes it without choosing. Empty until a
-// window face installs one; O_GETDEV calls it only when windows are on.
-std::function<bool(DeviceAnswers&)>& device_dialog_hook();
 
 }  // namespace vta

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "host/page_queue.h"
 
@@ -25,9 +24,5 @@ public:
 private:
     PageImageQueue* queue_ = nullptr;
 };
-
-// The preview window of the window face, set by the Qt window code; when it is
-// empty, or the window system is headless, display gives the host's answer.
-std::function<std::uint8_t(const PageImageQueue&)>& preview_window_hook();
 
 }  // namespace vta

@@ -5,6 +5,7 @@
 
 #include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/qt_device_dialog.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
@@ -26,8 +27,8 @@ std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::
 
 void O_GETDEV() {
     DeviceAnswers answers = host_setup().device;
-    if (answers.ask && !window_system().headless() && device_dialog_hook()) {
-        if (!device_dialog_hook()(answers)) {
+    if (answers.ask && !window_system().headless()) {
+        if (!run_device_dialog(answers)) {
             KRX.PROCESO.clear();
             GLOBALRESPONSE = 2;
             return;

@@ -38,11 +38,6 @@ void bind_expression_name(std::string_view name, const char* variable, std::size
     g_bindings[std::string(name)] = Binding{variable, capacity};
 }
 
-void unbind_expression_names() {
-    std::lock_guard lock(g_mutex);
-    g_bindings.clear();
-}
-
 std::optional<std::string> evaluate_name(std::string_view name) {
     std::lock_guard lock(g_mutex);
     const auto it = g_bindings.find(std::string(name));

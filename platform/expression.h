@@ -10,7 +10,6 @@ namespace vta {
 
 // Binds name to a zero-terminated text variable of the given capacity.
 void bind_expression_name(std::string_view name, const char* variable, std::size_t capacity);
-void unbind_expression_names();
 
 // The current value of a bound name (its text up to the zero byte), or nothing.
 std::optional<std::string> evaluate_name(std::string_view name);

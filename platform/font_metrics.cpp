@@ -66,7 +66,7 @@ QFont qt_font(const FontSpec& wanted) {
         return true;
     }();
     (void)substituted;
-    QFont font(QString::fromLatin1(wanted.face_name()));
+    QFont font(from_1252(wanted.face_name()));
     font.setPixelSize(std::max(1, std::abs(static_cast<int>(wanted.height))));
     font.setWeight(static_cast<QFont::Weight>(wanted.weight > 0 ? std::clamp<int>(wanted.weight, 1, 1000) : 400));
     font.setItalic(wanted.italic != 0);

@@ -1,6 +1,5 @@
 #include "platform/image.h"
 
-#include <QColor>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>

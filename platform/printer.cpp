@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,15 +90,17 @@ QPageLayout layout_for(const Page& page) {
 bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
                  std::string& error) {
     QPainter painter;
+    // A printer job already started is withdrawn rather than sent half done.
+    const auto withdraw = [&] {
+        if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && painter.isActive()) printer->abort();
+    };
     Page page;
     std::string read_error;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
             if (!read_wmf_file(file, page, read_error)) {
                 error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
-                // A printer job already started is withdrawn rather than sent half done.
-                if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && painter.isActive())
-                    printer->abort();
+                withdraw();
                 return false;
             }
             device.setPageLayout(layout_for(page));
@@ -110,6 +111,7 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
                 }
             } else if (!device.newPage()) {
                 error = "No se pudo comenzar una página nueva en la impresión.";
+                withdraw();
                 return false;
             }
             // What the device accepted: a printer may round the paper to one it has.

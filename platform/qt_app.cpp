@@ -6,15 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+
+#include "platform/encoding.h"
 
 namespace vta {
 
 namespace {
 
-bool has_display() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
 }
 
 // A headless run has no session, so Qt warns that XDG_RUNTIME_DIR is unset;
@@ -46,7 +48,8 @@ void ensure_gui_application(bool widgets) {
     static char name[] = "vta51";
     static char platform_flag[] = "-platform";
     static char offscreen[] = "offscreen";
-    if (widgets && has_display()) {
+    // A platform named in the environment (offscreen, for instance) serves widgets without a display.
+    if (widgets && (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM"))) {
         static int argc = 1;
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
@@ -56,6 +59,11 @@ void ensure_gui_application(bool widgets) {
         static char* argv[] = {name, platform_flag, offscreen, nullptr};
         new QGuiApplication(argc, argv);
     }
+}
+
+QString from_1252(std::string_view text) {
+    const std::string utf8 = cp1252_to_utf8(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace vta

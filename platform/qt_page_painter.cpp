@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/font_metrics.h"
 
@@ -40,6 +42,42 @@ QImage to_qimage(const Dib& dib) {
     put32(&bmp[10], static_cast<std::uint32_t>(kFileHeader + header + palette * 4));
     return QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
 }
+
+// The few bitmaps of a run (the logo) decoded once. A page read from its file
+// brings its own copy of the logo, so a copy with the same bytes is found too;
+// the entries hold their bitmaps so that a freed one's address cannot match.
+class DecodedImages {
+public:
+    QImage get(const std::shared_ptr<const Dib>& dib) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (Entry& e : entries_) {
+                if (!e.dib) continue;
+                if (e.dib == dib) return e.image;
+                if (e.dib->bytes == dib->bytes) {
+                    e.dib = dib;  // the newest copy, so that the next paint of its page matches by address
+                    return e.image;
+                }
+            }
+        }
+        // Decoded outside the lock: two threads may both decode a new bitmap, and
+        // both results are the same image.
+        QImage image = to_qimage(*dib);
+        const std::lock_guard lock(mutex_);
+        entries_[next_] = Entry{dib, image};
+        next_ = (next_ + 1) % entries_.size();
+        return image;
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<const Dib> dib;
+        QImage image;
+    };
+    std::mutex mutex_;
+    std::array<Entry, 4> entries_;
+    std::size_t next_ = 0;
+};
 
 QColor qcolor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -74,6 +112,12 @@ void draw_text(const Page& page, const TextOp& t, const QTransform& to_target, Q
 
 }  // namespace
 
+QImage qt_image(const std::shared_ptr<const Dib>& dib) {
+    if (!dib) return {};
+    static DecodedImages decoded;
+    return decoded.get(dib);
+}
+
 void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
     if (page.width <= 0 || page.height <= 0) return;
     painter.save();
@@ -107,8 +151,7 @@ void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
             font_set = -1;  // the text colour goes with the pen
             painter.drawLine(to_target.map(QPointF(l->x1, l->y1)), to_target.map(QPointF(l->x2, l->y2)));
         } else if (const auto* im = std::get_if<ImageOp>(&op)) {
-            if (!im->dib) continue;
-            const QImage image = to_qimage(*im->dib);
+            const QImage image = qt_image(im->dib);
             if (image.isNull()) continue;
             const Rect& d = im->dest;
             painter.setWorldTransform(to_target * outer);

@@ -10,17 +10,11 @@
 #include <QPushButton>
 #include <QThread>
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "host/host_setup.h"
-#include "host/preview.h"
-#include "platform/encoding.h"
 #include "platform/qt_app.h"
-#include "platform/qt_device_dialog.h"
-#include "platform/qt_preview.h"
 #include "platform/windows.h"
 
 namespace vta {
@@ -31,8 +25,6 @@ bool env_set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
-
-QString from_1252(std::string_view text) { return QString::fromStdString(cp1252_to_utf8(text)); }
 
 // Dialog units of the window's font: a horizontal unit is a quarter of the
 // average character width, a vertical one an eighth of the character height.
@@ -136,22 +128,8 @@ private:
     bool open_ = false;
 };
 
-// While a Qt face is the window system, the host's device dialog and preview
-// are its windows; the headless face that replaces it has none. A new Qt face
-// is made before the one it replaces goes, hence the count.
 class QtWindowSystem final : public WindowSystem {
 public:
-    QtWindowSystem() {
-        ++live_;
-        device_dialog_hook() = run_device_dialog;
-        preview_window_hook() = run_preview_window;
-    }
-    ~QtWindowSystem() override {
-        if (--live_ > 0) return;
-        device_dialog_hook() = nullptr;
-        preview_window_hook() = nullptr;
-    }
-
     std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t* bound_value) override {
         return std::make_unique<QtWindow>(layout, bound_value);
     }
@@ -163,9 +141,6 @@ public:
     }
 
     bool headless() const override { return false; }
-
-private:
-    static inline std::atomic<int> live_ = 0;
 };
 
 }  // namespace
@@ -174,17 +149,7 @@ std::unique_ptr<WindowSystem> make_qt_window_system() {
     const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     // A platform named in the environment (offscreen, for instance) serves without a display.
     if (!display && !env_set("QT_QPA_PLATFORM")) return nullptr;
-    if (!QCoreApplication::instance()) {
-        if (display) {
-            ensure_gui_application(true);
-        } else {
-            // Qt keeps references to argc and argv for the application's lifetime.
-            static int argc = 1;
-            static char name[] = "vta51";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    ensure_gui_application(true);
     // Widgets need a QApplication (not a bare QGuiApplication) and its thread.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || app->thread() != QThread::currentThread()) return nullptr;

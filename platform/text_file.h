@@ -1,7 +1,7 @@
 // The plain-text file driver: a file of text lines, one record field, and the
-// file operations the print run uses. Names are Windows-1252 bytes, passed to
-// the file system as they are. Every operation returns 0 or the errno of the
-// failing call; the run may ignore it.
+// file operations the print run uses. Names are Windows-1252 bytes; the file
+// system gets them in UTF-8 (os_path). Every operation returns 0 or the errno
+// of the failing call; the run may ignore it.
 #pragma once
 
 #include <cstdint>

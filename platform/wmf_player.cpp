@@ -296,7 +296,7 @@ bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
     std::vector<std::uint8_t> bytes;
     std::FILE* f = std::fopen(os_path(path).c_str(), "rb");
     if (!f) {
-        error = "No se puede abrir el metarchivo " + path + ".";
+        error = "No se puede abrir el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
         return false;
     }
@@ -306,7 +306,7 @@ bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        error = "No se puede leer el metarchivo " + path + ".";
+        error = "No se puede leer el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/encoding.h"
@@ -114,15 +115,19 @@ private:
 };
 
 // Mirror of the player's object table: a new object takes the lowest free slot.
+// With every slot in use there is none: the object is not made, and what is
+// selected stays.
 class Objects {
 public:
-    std::uint16_t create() {
+    std::optional<std::uint16_t> create() {
         std::size_t i = 0;
         while (i < used_.size() && used_[i]) ++i;
+        if (i == used_.size()) return std::nullopt;
         used_[i] = true;
         if (i + 1 > high_) high_ = i + 1;
         return static_cast<std::uint16_t>(i);
     }
+    bool full() const { return std::ranges::all_of(used_, [](bool u) { return u; }); }
     void release(std::uint16_t i) { used_[i] = false; }
     bool used(std::size_t i) const { return used_[i]; }
     std::size_t high() const { return high_; }
@@ -135,7 +140,8 @@ private:
 
 void color_ref(Writer& w, std::uint32_t c) { w.u32(c & 0x00FFFFFF); }
 
-std::uint16_t create_pen(Writer& w, Objects& objects, std::uint16_t style) {
+std::optional<std::uint16_t> create_pen(Writer& w, Objects& objects, std::uint16_t style) {
+    if (objects.full()) return std::nullopt;
     w.begin(kCreatePenIndirect);
     w.u16(style);
     w.s16(0);  // width 0: the thinnest line the device draws
@@ -145,7 +151,8 @@ std::uint16_t create_pen(Writer& w, Objects& objects, std::uint16_t style) {
     return objects.create();
 }
 
-std::uint16_t create_font(Writer& w, Objects& objects, const FontSpec& f) {
+std::optional<std::uint16_t> create_font(Writer& w, Objects& objects, const FontSpec& f) {
+    if (objects.full()) return std::nullopt;
     w.begin(kCreateFontIndirect);
     w.s16(f.height);
     w.s16(0);  // width: the face's own proportions
@@ -248,26 +255,27 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
 
     // An invisible page-sized rectangle first: readers that size the picture by
     // what is drawn then see the whole page.
+    // A fresh table has room for the pen and the brush.
     Objects objects;
-    std::uint16_t pen = create_pen(w, objects, kPenNull);
+    const std::uint16_t pen = *create_pen(w, objects, kPenNull);
     w.record(kSelectObject, {pen});
     w.begin(kCreateBrushIndirect);
     w.u16(kBrushSolid);
     color_ref(w, kWhite);
     w.u16(0);  // hatch
     w.end();
-    const std::uint16_t brush = objects.create();
+    const std::uint16_t brush = *objects.create();
     w.record(kSelectObject, {brush});
     w.record(kRectangle, {page.height, page.width, 0, 0});
 
     bool has_lines = false;
     for (const DrawOp& op : page.ops) has_lines = has_lines || std::holds_alternative<LineOp>(op);
     if (has_lines) {
-        const std::uint16_t solid = create_pen(w, objects, kPenSolid);
-        w.record(kSelectObject, {solid});
-        w.record(kDeleteObject, {pen});
-        objects.release(pen);
-        pen = solid;
+        if (const auto solid = create_pen(w, objects, kPenSolid)) {
+            w.record(kSelectObject, {*solid});
+            w.record(kDeleteObject, {pen});
+            objects.release(pen);
+        }
     }
 
     // Metrics per page font, looked up once per page and only when a text lacks advances.
@@ -282,14 +290,15 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
             const FontSpec& f = page.fonts[t->font];
             if (font_selected != t->font) {
                 // Create, select, then delete the old one: a selected object cannot be deleted.
-                const std::uint16_t slot = create_font(w, objects, f);
-                w.record(kSelectObject, {slot});
-                if (font_selected >= 0) {
-                    w.record(kDeleteObject, {font_slot});
-                    objects.release(font_slot);
+                if (const auto slot = create_font(w, objects, f)) {
+                    w.record(kSelectObject, {*slot});
+                    if (font_selected >= 0) {
+                        w.record(kDeleteObject, {font_slot});
+                        objects.release(font_slot);
+                    }
+                    font_slot = *slot;
+                    font_selected = t->font;
                 }
-                font_slot = slot;
-                font_selected = t->font;
             }
             if ((f.color & 0x00FFFFFF) != text_color) {
                 text_color = f.color & 0x00FFFFFF;

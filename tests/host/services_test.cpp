@@ -130,19 +130,12 @@ TEST(Services, GetdevPassesTheHostsAnswersOn) {
 }
 
 TEST(Services, GetdevShowsNoDialogWithoutWindows) {
-    int shown = 0;
-    device_dialog_hook() = [&shown](DeviceAnswers&) {
-        ++shown;
-        return false;
-    };
     host_setup().device = DeviceAnswers{};
     host_setup().device.ask = true;
     KRX.PROCESO = "VTA51";
     O_GETDEV();
-    EXPECT_EQ(shown, 0);
     EXPECT_EQ(GLOBALRESPONSE, 1);
     EXPECT_EQ(KRX.DESTINO.clip(), "Pantalla");
-    device_dialog_hook() = nullptr;
     host_setup().device = DeviceAnswers{};
 }
 

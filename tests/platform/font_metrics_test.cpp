@@ -61,6 +61,8 @@ TEST(FontMetrics, FacesResolveToTheInstalledLookAlikes) {
     const QFontInfo bold(qt_font(FontSpec::make("Garamond", 10, true)));
     EXPECT_EQ(bold.styleName().toStdString(), "08 Regular");
     EXPECT_TRUE(bold.bold());
+    // A person's typeface is asked for by its Windows-1252 name: 0x8C is Œ.
+    EXPECT_EQ(qt_font(FontSpec::make("\x8Cuvre Sans", 10, false)).family().toStdString(), "\u0152uvre Sans");
     // Garamond is narrower than Arial: the widths are not one face's for all.
     EXPECT_LT(metrics_for(FontSpec::make("Garamond", 10, false)).width("FACTURA"),
               metrics_for(FontSpec::make("Arial", 10, false)).width("FACTURA"));

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <thread>
+
 #include "platform/qt_app.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
@@ -61,6 +63,33 @@ TEST(PagePainter, DrawsTextLinesAndImages) {
     EXPECT_GT(red, 10);
     // Nothing where the page has nothing.
     EXPECT_EQ(dark_pixels(image, 0, 5000, 8500, 11000), 0);
+}
+
+TEST(PagePainter, ABitmapIsDecodedOncePerContent) {
+    ensure_gui_application();
+    const auto logo = test::two_colour_dib(45, 24);
+    const QImage first = qt_image(logo);
+    ASSERT_EQ(first.size(), QSize(45, 24));
+    EXPECT_GT(first.pixelColor(0, 0).red(), 200);
+    EXPECT_GT(first.pixelColor(0, 23).blue(), 200);
+    // The same bitmap again, and the copy that each page read from its file brings.
+    EXPECT_EQ(qt_image(logo).cacheKey(), first.cacheKey());
+    EXPECT_EQ(qt_image(test::two_colour_dib(45, 24)).cacheKey(), first.cacheKey());
+    // Other bytes are another image, also across threads.
+    std::thread threads[4];
+    QImage seen[4];
+    for (int i = 0; i < 4; ++i)
+        threads[i] = std::thread([&seen, i] { seen[i] = qt_image(test::two_colour_dib(10 + i, 2)); });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[i].size(), QSize(10 + i, 2)) << i;
+    // Pushed out by them (the cache stays small), the logo is decoded again to the same pixels.
+    const QImage again = qt_image(test::two_colour_dib(45, 24));
+    EXPECT_NE(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(qt_image(nullptr).isNull());
+    auto broken = std::make_shared<Dib>(*logo);
+    broken->bytes.resize(20);
+    EXPECT_TRUE(qt_image(broken).isNull());
 }
 
 TEST(PagePainter, ClippedTextStopsAtTheRectangle) {

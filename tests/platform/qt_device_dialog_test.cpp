@@ -1,4 +1,4 @@
-#include "platform/qt_device_dialog.h"
+#include "host/qt_device_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-// The host's device dialog and preview reach the Qt windows while the Qt face
-// is selected, and stop reaching them when the headless face replaces it.
+// The host's device dialog and preview open their Qt windows while the Qt face
+// is selected, and open nothing when the headless face replaces it.
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -10,7 +10,7 @@
 #include "host/host_setup.h"
 #include "host/preview.h"
 #include "host/services.h"
-#include "platform/qt_preview.h"
+#include "host/qt_preview.h"
 #include "platform/windows.h"
 #include "tests/platform/qt_support.h"
 
@@ -50,13 +50,6 @@ TEST_F(QtHooks, OutputDeviceDialogFillsTheGlobals) {
     EXPECT_EQ(GLOBALRESPONSE, 1);
 }
 
-TEST_F(QtHooks, QtFaceReplacingAQtFaceKeepsTheWindows) {
-    select_windows(true);
-    select_windows(true);
-    EXPECT_TRUE(preview_window_hook());
-    EXPECT_TRUE(device_dialog_hook());
-}
-
 TEST_F(QtHooks, CancelledDeviceDialogEndsTheRun) {
     test::ModalDriver driver([](QWidget* d) { press(d, "Cancelar"); });
     O_GETDEV();
@@ -77,13 +70,21 @@ TEST_F(QtHooks, PreviewComponentShowsTheWindowAndHeadlessDoesNot) {
     EXPECT_TRUE(driver.acted());
 
     select_windows(false);
-    EXPECT_FALSE(preview_window_hook());
-    EXPECT_FALSE(device_dialog_hook());
     host_setup().preview_answer = 0;
     test::ModalDriver none([](QWidget*) { ADD_FAILURE() << "the headless face opened a window"; });
     EXPECT_EQ(preview.display(0, 1, 1, 1), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     preview.close();
+}
+
+TEST_F(QtHooks, HeadlessFaceAsksNoDevice) {
+    select_windows(false);
+    test::ModalDriver none([](QWidget*) { ADD_FAILURE() << "the headless face opened a window"; });
+    O_GETDEV();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_EQ(KRX.DESTINO.clip(), "Pantalla");
+    EXPECT_EQ(KRX.PROCESO.clip(), "VTA51");
 }
 
 }  // namespace

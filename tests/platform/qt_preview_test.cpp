@@ -1,4 +1,4 @@
-#include "platform/qt_preview.h"
+#include "host/qt_preview.h"
 
 #include <QApplication>
 #include <QImage>

@@ -197,6 +197,9 @@ TEST(WmfPlayer, FileVariant) {
     EXPECT_EQ(dump(back), dump(page));
     EXPECT_FALSE(read_wmf_file((dir / "missing.wmf").string(), back, error));
     EXPECT_NE(error.find("No se puede abrir"), std::string::npos) << error;
+    // The name comes in Windows-1252 (0xF1 is ñ) and goes out in the UTF-8 of the message.
+    EXPECT_FALSE(read_wmf_file(dir.path().string() + "/a\xF1o.wmf", back, error));
+    EXPECT_NE(error.find("/a\xC3\xB1o.wmf."), std::string::npos) << error;
     EXPECT_FALSE(write_wmf_file(page, (dir / "no" / "such" / "p.wmf").string(), scratch));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/qt_device_dialog.h"
+#include "host/qt_device_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +13,7 @@
 #include <array>
 
 #include "platform/encoding.h"
+#include "platform/qt_app.h"
 
 namespace vta {
 
@@ -23,7 +24,6 @@ constexpr std::array<const char*, 4> kDestinations{"Pantalla", "Disco", "Archivo
 constexpr int kTmpfileWidth = 60;
 constexpr int kTypefaceWidth = 20;
 
-QString from_1252(std::string_view text) { return QString::fromStdString(cp1252_to_utf8(text)); }
 std::string to_1252(const QString& text) { return utf8_to_cp1252(text.toStdString()); }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/qt_preview.h"
+#include "host/qt_preview.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -220,8 +220,7 @@ void PreviewWindow::show_page(int number) {
     page_.width = Page{}.width;
     page_.height = Page{}.height;
     // Only the page on the screen is read: a long run is not decoded up front.
-    if (current_ > 0 && !read_wmf_file(files_[current_ - 1], page_, error_) && error_.empty())
-        error_ = "No se pudo leer la página " + std::to_string(current_);
+    if (current_ > 0) read_wmf_file(files_[current_ - 1], page_, error_);
     view_->update_minimum();
     view_->update();
     refresh_controls();
