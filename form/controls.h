@@ -129,14 +129,13 @@ const ControlDef& control_def(int number);  // number from 1 to kHighestControl
 // The controls a band holds, in control-number order.
 std::span<const ControlDef> controls_of(int band);
 
-// Where the page's areas stand, from the page's top-left corner.
+// The detail area, from the page's top-left corner; the page header and footer
+// stand where their bands' rows in the table put them.
 struct FormArea {
     int x, y, width, height;
     constexpr int bottom() const { return y + height; }
 };
-inline constexpr FormArea kPageHeaderArea{229, 844, 7865, 2917};
 inline constexpr FormArea kDetailArea{219, 3792, 7875, 4604};
-inline constexpr FormArea kPageFooterArea{219, 8438, 7885, 2583};
 
 inline constexpr int kPaperWidth = 8500, kPaperHeight = 11000;
 

@@ -148,13 +148,13 @@ void Report::begin_page() {
     clear_page();
     page_.width = static_cast<std::int16_t>(landscape_ ? kPaperHeight : kPaperWidth);
     page_.height = static_cast<std::int16_t>(landscape_ ? kPaperWidth : kPaperHeight);
-    draw_band(UNNAMED, kPageHeaderArea.x, kPageHeaderArea.y);
+    draw_band(UNNAMED, control_def(UNNAMED).x, control_def(UNNAMED).y);
     print_y_ = kDetailArea.y;
     page_open_ = true;
 }
 
 void Report::finish_page() {
-    draw_band(UNNAMED_7, kPageFooterArea.x, kPageFooterArea.y);
+    draw_band(UNNAMED_7, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
     if (store_) store_->store(page_);
     ++pages_finished_;
     page_open_ = false;
