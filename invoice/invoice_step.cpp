@@ -52,11 +52,7 @@ void show_progress(RunState& st) {
 
 void fill_customer_lines(RunState& st) {
     auto& LOC = st.LOC;
-    {
-        TextBuilder b(LOC.IDTERCERO.data, LOC.IDTERCERO.width() - 1);
-        b << FCT.IDTERCERO.clip() << " - " << PRO.DV.clip();
-        LOC.IDTERCERO.data[b.size()] = '\0';
-    }
+    assign_joined(LOC.IDTERCERO, {FCT.IDTERCERO.clip(), " - ", PRO.DV.clip()});
     clear_record(CIU);
     CIU.CODIGO = FCT.CIUDAD.view();
     if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);

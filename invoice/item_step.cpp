@@ -47,9 +47,7 @@ void withholding_line(RunState& st, CString<D>& description, CString<T>& rate) {
     char rate_buf[kNumberTextCapacity];
     description.clear();
     retention_lookup(st);
-    TextBuilder b(description.data, description.width() - 1);
-    b << RET.DESCRIPCION.view() << ' ' << dollar_amount_text(FCTI.VALOR, amount);
-    description.data[b.size()] = '\0';
+    assign_joined(description, {RET.DESCRIPCION.view(), " ", dollar_amount_text(FCTI.VALOR, amount)});
     clear_record(RET);
     rate = rate_text(FCTI.TASA, rate_buf);
 }

@@ -11,9 +11,7 @@
 namespace vta {
 
 inline void set_statement(WorkingRecord& LOC, TableId table, std::string_view text, std::string_view literal) {
-    TextBuilder b(LOC.FILTRADO.data, LOC.FILTRADO.width() - 1);
-    b << text << literal;
-    LOC.FILTRADO.data[b.size()] = '\0';
+    assign_joined(LOC.FILTRADO, {text, literal});
     access(table).set_sql(LOC.FILTRADO.clip());
 }
 

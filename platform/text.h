@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace vta {
@@ -125,5 +126,14 @@ private:
     std::size_t cap_;
     std::size_t len_ = 0;
 };
+
+// Assigns the parts one after the other, cut at N-1 like any assignment; no
+// part may point into the target.
+template <std::size_t N>
+void assign_joined(CString<N>& target, std::initializer_list<std::string_view> parts) {
+    TextBuilder b(target.data, N - 1);
+    for (std::string_view p : parts) b << p;
+    target.data[b.size()] = '\0';
+}
 
 }  // namespace vta
