@@ -5,18 +5,17 @@
 #include <sqlite3.h>
 
 #include "tests/support/company_db.h"
+#include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
 
+using test::vta51;
+
 using test::CompanyDb;
 using test::run_process;
 using test::TempDir;
-
-std::string vta51(const std::string& args) {
-    return "QT_QPA_PLATFORM=offscreen USER=tester '" + test::vta51_command().string() + "' " + args;
-}
 
 TEST(Command, HelpIsSpanishAndSucceeds) {
     const auto r = run_process(vta51("--help"));

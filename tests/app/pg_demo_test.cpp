@@ -8,25 +8,17 @@
 
 #include "host/database.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
 
+using test::vta51;
+
 namespace fs = std::filesystem;
 using test::PgCluster;
 using test::run_process;
-
-std::string vta51(const std::string& args) {
-    return "QT_QPA_PLATFORM=offscreen USER=tester '" + test::vta51_command().string() + "' " + args;
-}
-
-std::map<std::string, std::string> files_of(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = test::read_file(entry.path());
-    return files;
-}
 
 class PgDemo : public ::testing::Test {
 protected:
@@ -66,8 +58,8 @@ TEST_F(PgDemo, OnTheServerPrintsTheSamePagesAsOnSqlite) {
     EXPECT_TRUE(test::read_file(dir / "pg" / "logo.png") == test::read_file(dir / "sqlite" / "logo.png"));
 
     // The pages carry the logo's picture, not its path, so the folders' different names do not show.
-    const auto sqlite_files = files_of(dir / "paginas_sqlite");
-    const auto pg_files = files_of(out);
+    const auto sqlite_files = test::files_of(dir / "paginas_sqlite");
+    const auto pg_files = test::files_of(out);
     ASSERT_GT(sqlite_files.size(), 20u) << from_sqlite.out;
     ASSERT_TRUE(sqlite_files.contains("factura.wkr"));
     ASSERT_EQ(pg_files.size(), sqlite_files.size()) << from_pg.out;

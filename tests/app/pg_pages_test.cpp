@@ -11,18 +11,17 @@
 #include "host/database.h"
 #include "host/schema.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
 
+using test::vta51;
+
 namespace fs = std::filesystem;
 using test::PgCluster;
 using test::run_process;
-
-std::string vta51(const std::string& args) {
-    return "QT_QPA_PLATFORM=offscreen USER=tester '" + test::vta51_command().string() + "' " + args;
-}
 
 // A value of SQLite as a PostgreSQL literal; a double keeps every bit.
 std::string literal(sqlite3_stmt* stmt, int column) {
@@ -69,13 +68,6 @@ std::string copy_script(const std::string& sqlite_path, std::string& user) {
 }
 
 // Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> files_of(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = test::read_file(entry.path());
-    return files;
-}
-
 TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
     if (!PgCluster::binaries_found()) GTEST_SKIP() << "PostgreSQL is not installed";
     PgCluster* cluster = PgCluster::shared();
@@ -115,8 +107,8 @@ TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
     ASSERT_EQ(from_pg.status, 0) << from_pg.err;
     EXPECT_EQ(from_pg.out, from_sqlite.out);
 
-    const auto sqlite_files = files_of(dir / "sqlite");
-    const auto pg_files = files_of(out);
+    const auto sqlite_files = test::files_of(dir / "sqlite");
+    const auto pg_files = test::files_of(out);
     ASSERT_GT(sqlite_files.size(), 20u) << from_sqlite.out;
     ASSERT_TRUE(sqlite_files.contains("factura.wkr"));
     ASSERT_EQ(pg_files.size(), sqlite_files.size()) << from_pg.out;

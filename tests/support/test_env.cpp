@@ -32,6 +32,13 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
+std::map<std::string, std::string> files_of(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
 ProcessResult run_process(const std::string& command_line) {
     TempDir dir;
     const auto out = dir / "out", err = dir / "err";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace vta::test {
@@ -24,6 +25,8 @@ std::filesystem::path source_dir();
 std::filesystem::path vta51_command();
 
 std::string read_file(const std::filesystem::path& p);
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> files_of(const std::filesystem::path& folder);
 
 struct ProcessResult {
     int status = -1;  // exit status, or -1 when the process did not exit normally
