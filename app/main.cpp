@@ -8,6 +8,7 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/printing_choices.h"
 #include "app/selection.h"
 #include "app/summary.h"
 #include "host/database.h"
@@ -67,6 +68,7 @@ int print(Options& o) {
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
     if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
+    if (!printing_choices_ok(o.device, error)) return fail(error);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -112,7 +114,10 @@ int main(int argc, char** argv) {
     Options& o = *options;
     switch (o.command) {
         case Command::help:
-            std::fputs(kUsage, stdout);
+            std::fputs(usage(o.help_for).c_str(), stdout);
+            return 0;
+        case Command::version:
+            std::fputs(version_text().c_str(), stdout);
             return 0;
         case Command::create_database:
             if (!create_company_database(o.target, error)) return fail(error);

@@ -75,7 +75,10 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
 
 void Report::set_landscape() { landscape_ = true; }
 
-void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_unique<PageStore>(queue); }
+void Report::attach_page_store(PageImageQueue& queue) {
+    store_ = std::make_unique<PageStore>(queue);
+    page_invoices_.clear();
+}
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
@@ -155,7 +158,7 @@ void Report::begin_page() {
 
 void Report::finish_page() {
     draw_band(UNNAMED_7, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
-    if (store_) store_->store(page_);
+    if (store_ && store_->store(page_)) page_invoices_.emplace_back(last_invoice_, last_invoice_len_);
     ++pages_finished_;
     page_open_ = false;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "form/band_printer.h"
 #include "form/bindings.h"
@@ -58,6 +59,8 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
+    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's order.
+    const std::vector<std::string>& page_invoices() const { return page_invoices_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
 
@@ -90,6 +93,7 @@ private:
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
     std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
+    std::vector<std::string> page_invoices_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};

@@ -19,6 +19,13 @@ public:
     void set_print_to_file(bool on);
     std::string print_file_name();
     void set_print_file_name(std::string_view name);
+    // With printing to a file: a folder that receives one PDF per document
+    // besides (or, without a print file name, instead of) the print file.
+    std::string print_folder();
+    void set_print_folder(std::string_view name);
+    // PDF files as PDF/A-1b.
+    bool pdf_a();
+    void set_pdf_a(bool on);
     int copies();
     // Fewer than one copy prints one.
     void set_copies(int n);
@@ -29,15 +36,35 @@ private:
     std::string printer_;
     bool to_file_ = false;
     std::string file_name_;
+    std::string folder_;
+    bool pdf_a_ = false;
     int copies_ = 1;
 };
 
 PrinterSettings& printer_settings();
 
+// The machine's printers (its CUPS queues), by name.
+std::vector<std::string> printer_names();
+
+// Pages that belong together, such as one invoice's; its name names its own
+// PDF in the print folder (made safe for the file system, never twice).
+struct PrintDocument {
+    std::string name;
+    std::string subject;
+    std::vector<std::string> files;  // page images, in order
+};
+
+// What a PDF says about itself; texts are Windows-1252.
+struct PrintJob {
+    std::string title, author, subject;
+    std::vector<PrintDocument> documents;
+};
+
 // Reads each page image and prints the pages in order, the whole set as many
-// times as the copies say: into a PDF file when printing to a file is on, else
-// on the current printer. False, with a message in Spanish, when nothing could
-// be printed or a page could not be read.
-bool print_page_files(const std::vector<std::string>& files, std::string& error);
+// times as the copies say: with printing to a file on, into the print file
+// and, when a print folder is set, one file per document there; else as one
+// job named by the title on the current printer. False, with a message
+// in Spanish, when something could not be printed or a page could not be read.
+bool print_page_files(const PrintJob& job, std::string& error);
 
 }  // namespace vta

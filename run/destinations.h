@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/page_queue.h"
 #include "host/preview.h"
@@ -35,8 +38,11 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file);
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
-// Sends every page to the current printer (or its print file); a failure is
-// told on standard error and the run goes on.
-void print_pages(const PageImageQueue& pages);
+// Sends every page to the current printer (or its print file) as "FACTURA DE
+// VENTA" of the company, one document per invoice: page_invoices holds the
+// invoice number of each page. A failure is told on standard error and the
+// run goes on.
+void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
+                 std::string_view company);
 
 }  // namespace vta

@@ -124,7 +124,7 @@ void run_vta51() {
     if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file);
 
     run.preview_result = run_preview(*run.preview, *run.pages);
-    if (run.preview_result != 0) print_pages(*run.pages);
+    if (run.preview_result != 0) print_pages(*run.pages, report.page_invoices(), state.LOC.RAZON.view());
 
     if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);
 

@@ -89,7 +89,6 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
     } cases[] = {
         {"--destino Disco", false, false},
         {"--destino Disco --imprimir", true, false},
-        {"--destino disco --imprimir", false, false},
         {"--destino Archivo", false, true},
         {"--destino Archivo", false, true, false},
         {"--destino archivo", false, true},

@@ -14,6 +14,14 @@
 namespace vta {
 namespace {
 
+// One document of these pages, as a printer job.
+PrintJob job_of(std::vector<std::string> files) {
+    PrintJob job;
+    job.title = "Prueba";
+    job.documents.push_back({"", "", std::move(files)});
+    return job;
+}
+
 // Writes a page holding one line of text and returns its file name.
 std::string page_file(const test::TempDir& dir, const std::string& name, std::string_view text,
                       bool landscape = false) {
@@ -88,7 +96,7 @@ TEST_F(Printer, PrintsEveryPageIntoThePdfFile) {
                                             page_file(dir, "p2.wmf", "SEGUNDA PAGINA"),
                                             page_file(dir, "p3.wmf", "TERCERA PAGINA")};
     std::string error;
-    ASSERT_TRUE(print_page_files(files, error)) << error;
+    ASSERT_TRUE(print_page_files(job_of(files), error)) << error;
     EXPECT_EQ(pdf_pages(dir / "out.pdf"), 3);
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
     const std::string text = pdf_text(dir / "out.pdf");
@@ -105,7 +113,7 @@ TEST_F(Printer, CopiesRepeatTheWholeSet) {
     std::string error;
     for (const auto& [copies, pages] : std::vector<std::pair<int, int>>{{3, 6}, {0, 2}, {1, 2}}) {
         printer_settings().set_copies(copies);
-        ASSERT_TRUE(print_page_files(files, error)) << error;
+        ASSERT_TRUE(print_page_files(job_of(files), error)) << error;
         EXPECT_EQ(pdf_pages(dir / "out.pdf"), pages) << copies << " copies";
     }
 }
@@ -114,7 +122,7 @@ TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "VERTICAL"),
                                             page_file(dir, "p2.wmf", "HORIZONTAL", true)};
     std::string error;
-    ASSERT_TRUE(print_page_files(files, error)) << error;
+    ASSERT_TRUE(print_page_files(job_of(files), error)) << error;
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 2), "792 x 612");
     // pdftotext -bbox gives word boxes in points: x 9000 thousandths is 648 pt.
@@ -130,7 +138,7 @@ TEST_F(Printer, WindowsNamesReachTheDiskAsThePersonWroteThem) {
     const std::string name = (dir / "fact\xF1.pdf").string();  // "factñ.pdf" in Windows-1252
     printer_settings().set_print_file_name(name);
     std::string error;
-    ASSERT_TRUE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error)) << error;
+    ASSERT_TRUE(print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}), error)) << error;
     EXPECT_TRUE(std::filesystem::exists(dir / "fact\xC3\xB1.pdf"));  // "factñ.pdf" in UTF-8
     EXPECT_FALSE(std::filesystem::exists(name));
 }
@@ -140,7 +148,7 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
     std::ofstream(dir / "bad.wmf") << "not a metafile";
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), (dir / "bad.wmf").string()};
     std::string error;
-    EXPECT_FALSE(print_page_files(files, error));
+    EXPECT_FALSE(print_page_files(job_of(files), error));
     EXPECT_NE(error.find("No se pudo leer la página"), std::string::npos) << error;
     EXPECT_NE(error.find("bad.wmf"), std::string::npos) << error;
     EXPECT_EQ(test::read_file(dir / "out.pdf"), "earlier");
@@ -149,7 +157,7 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
 
 TEST_F(Printer, NoPagesPrintNothing) {
     std::string error;
-    EXPECT_TRUE(print_page_files({}, error));
+    EXPECT_TRUE(print_page_files(job_of({}), error));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 }
 
@@ -158,18 +166,18 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     s.set_print_to_file(false);
     s.set_current_printer("Impresora Inexistente 7f3a");
     std::string error;
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_FALSE(print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}), error));
     EXPECT_EQ(error, "No hay impresora disponible: Impresora Inexistente 7f3a.");
 
     s.set_current_printer("");
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_FALSE(print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}), error));
     EXPECT_EQ(error, "No hay una impresora predeterminada.");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
     printer_settings().set_print_file_name("");
     std::string error;
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
+    EXPECT_FALSE(print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}), error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -1,0 +1,52 @@
+#include "app/printing_choices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/printer.h"
+
+namespace vta {
+
+namespace fs = std::filesystem;
+
+bool printing_choices_ok(const DeviceAnswers& device, std::string& error) {
+    if (!device.printer.empty()) {
+        const std::vector<std::string> queues = printer_names();
+        if (std::find(queues.begin(), queues.end(), device.printer) == queues.end()) {
+            std::string list;
+            for (const std::string& q : queues) list.append(list.empty() ? "" : ", ").append(cp1252_to_utf8(q));
+            error = "No existe la impresora " + cp1252_to_utf8(device.printer) + ". " +
+                    (queues.empty() ? std::string("Esta máquina no tiene impresoras.")
+                                    : "Las impresoras de esta máquina son: " + list + ".");
+            return false;
+        }
+    }
+    if (!device.print_file.empty()) {
+        const fs::path file = os_path(device.print_file);
+        const fs::path folder = file.parent_path();
+        if (!folder.empty() && !fs::is_directory(folder)) {
+            error = "No existe la carpeta del PDF: " + folder.string() + ".";
+            return false;
+        }
+        if (fs::is_directory(file)) {
+            error = "El PDF " + file.string() + " es una carpeta.";
+            return false;
+        }
+    }
+    if (!device.print_folder.empty()) {
+        const fs::path folder = os_path(device.print_folder);
+        std::error_code ec;
+        fs::create_directory(folder, ec);
+        if (!fs::is_directory(folder)) {
+            error = "No se pudo crear la carpeta de los PDF por factura: " + folder.string() +
+                    (ec ? " (" + ec.message() + ")." : ".");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace vta

@@ -1,0 +1,21 @@
+// What a PDF says about itself, for the archive: title, author, subject and
+// the dates, in the document information and in the XMP metadata, which
+// PDF/A-1b requires to agree.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vta {
+
+struct PdfInfo {
+    std::string title, author, subject, creator;  // UTF-8
+    bool pdf_a = false;                            // declares PDF/A-1b in the metadata
+};
+
+// Writes pdf (whole, as the PDF engine made it) to the open file descriptor fd
+// with the information set, keeping its creation date and producer. False,
+// with a message in Spanish, when pdf cannot be read or fd not written.
+bool write_pdf_with_info(std::string_view pdf, const PdfInfo& info, int fd, std::string& error);
+
+}  // namespace vta
