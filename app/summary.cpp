@@ -1,11 +1,11 @@
 #include "app/summary.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "host/globals.h"
 #include "host/run_summary.h"
 #include "platform/encoding.h"
+#include "platform/printer.h"
 #include "platform/text.h"
 
 namespace vta {
@@ -17,6 +17,18 @@ std::string copy_name(int ordinal) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", ordinal);
     return cp1252_to_utf8(KRX.TMPFILE.clip()) + digits + ".wmf";
+}
+
+// Where the printer settings sent the pages: print files, or a queue.
+std::string printed_where() {
+    PrinterSettings& printer = printer_settings();
+    if (!printer.print_to_file()) return " Enviado a la impresora " + cp1252_to_utf8(printer.current_printer()) + ".";
+    std::string where;
+    if (const std::string file = printer.print_file_name(); !file.empty())
+        where += " Impreso en el archivo " + cp1252_to_utf8(file) + ".";
+    if (const std::string folder = printer.print_folder(); !folder.empty())
+        where += " Un PDF por factura en " + cp1252_to_utf8(folder) + ".";
+    return where;
 }
 
 }  // namespace
@@ -39,9 +51,7 @@ std::string summary() {
     if (s.print_failed)
         line += " No se pudo imprimir (vea el mensaje anterior).";
     else if (s.printed)
-        line += KRX.DESTINO == "Disco" && std::filesystem::exists(os_path(KRX.TMPFILE.clip()))
-                    ? " Impreso en el archivo " + base + "."
-                    : " Enviado a la impresora.";
+        line += printed_where();
     else if (!metafile)
         line += " No se imprimió (la vista previa no pidió imprimir).";
     return line;
