@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,6 @@ std::string consecutives(std::size_t n) {
     return s;
 }
 
-// The value pdfinfo shows for a key ("Author"), or "" when it shows none.
-std::string info_of(const std::string& info, const std::string& key) {
-    std::smatch m;
-    const std::regex line("(^|\n)" + key + ":[ ]+([^\n]*)");
-    return std::regex_search(info, m, line) ? m[2].str() : "";
-}
-
 std::string pdfinfo(const fs::path& pdf, const std::string& options = "") {
     return run_process("pdfinfo " + options + " " + quoted(pdf.string())).out;
 }
@@ -67,11 +59,11 @@ TEST(Pdf, PrintFilesSayWhatTheyAreWhoseAndWhen) {
         const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas " + c.args));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string info = pdfinfo(c.pdf);
-        EXPECT_EQ(info_of(info, "Title"), "FACTURA DE VENTA") << info;
-        EXPECT_EQ(info_of(info, "Author"), kCompany) << info;
-        EXPECT_EQ(info_of(info, "Subject"), c.subject) << info;
-        EXPECT_EQ(info_of(info, "Creator"), "vta51") << info;
-        EXPECT_NE(info_of(info, "CreationDate"), "") << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Title"), "FACTURA DE VENTA") << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Author"), kCompany) << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Subject"), c.subject) << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Creator"), "vta51") << info;
+        EXPECT_NE(test::pdfinfo_value(info, "CreationDate"), "") << info;
         // Without --pdf-a the file claims no PDF/A conformance.
         EXPECT_EQ(pdfinfo(c.pdf, "-meta").find("pdfaid:part"), std::string::npos);
     }
@@ -88,17 +80,17 @@ TEST(Pdf, PdfAOneBEmbedsEveryFontAndAgreesWithItsMetadata) {
     // No PDF/A validator is packaged for Debian: pdfinfo and pdffonts check
     // what PDF/A-1b asks of such a file.
     const std::string info = pdfinfo(pdf);
-    EXPECT_EQ(info_of(info, "PDF version"), "1.4") << info;
-    EXPECT_EQ(info_of(info, "Metadata Stream"), "yes") << info;
-    EXPECT_EQ(info_of(info, "Encrypted"), "no") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "PDF version"), "1.4") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "Metadata Stream"), "yes") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "Encrypted"), "no") << info;
     const std::string xmp = pdfinfo(pdf, "-meta");
     EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos) << xmp;
     EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos) << xmp;
     // The document information and the metadata say the same.
     EXPECT_NE(xmp.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">FACTURA DE VENTA</rdf:li>"), std::string::npos);
     EXPECT_NE(xmp.find("<dc:creator><rdf:Seq><rdf:li>" + kCompany + "</rdf:li>"), std::string::npos) << xmp;
-    EXPECT_NE(xmp.find(">" + info_of(info, "Subject") + "</rdf:li>"), std::string::npos) << xmp;
-    EXPECT_NE(xmp.find("<pdf:Producer>" + info_of(info, "Producer") + "</pdf:Producer>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find(">" + test::pdfinfo_value(info, "Subject") + "</rdf:li>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<pdf:Producer>" + test::pdfinfo_value(info, "Producer") + "</pdf:Producer>"), std::string::npos) << xmp;
     const std::string raw = test::read_file(pdf);
     EXPECT_NE(raw.find("/GTS_PDFA1"), std::string::npos) << "an output intent for PDF/A-1";
 
@@ -140,8 +132,8 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
         const fs::path pdf = folder / e.file;
         ASSERT_TRUE(fs::is_regular_file(pdf));
         // Each invoice once (the copies are for paper), with its own subject.
-        EXPECT_EQ(info_of(pdfinfo(pdf), "Pages"), "1");
-        EXPECT_EQ(info_of(pdfinfo(pdf), "Subject"), "Factura de venta " + e.number);
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), "1");
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Subject"), "Factura de venta " + e.number);
         EXPECT_NE(pdfinfo(pdf, "-meta").find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
         const std::string text = pdftext(pdf);
         // The items of the k-th invoice are worth k,007.00 each.
