@@ -340,6 +340,11 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     }
     for (const Given& g : given)
         if (!apply(g, o, error)) return std::nullopt;
+    // Disco names the print file after --archivo, which would leave --pdf unwritten.
+    if (!o.device.print_file.empty() && equals_padded(o.device.destino, "Disco")) {
+        error = "--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.";
+        return std::nullopt;
+    }
     if (o.all_invoices && !o.consecutives.empty()) {
         error = "--todas ya selecciona todas las facturas: no indique además consecutivos.";
         return std::nullopt;

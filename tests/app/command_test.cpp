@@ -54,6 +54,7 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         // "disco" would reach the module as no destination at all and print no file.
         {"imprimir --destino Impresora", "Destino no válido: Impresora. Los destinos son Pantalla, Disco, Archivo, MetaFile"},
         {"imprimir --destino=disco", "Destino no válido: disco."},
+        {"imprimir --destino Disco --archivo a.pdf --pdf b.pdf", "--pdf y el destino Disco nombran cada uno"},
         {"borrar", "Comando desconocido: borrar"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,16 +126,23 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
         {"add_subdirectory",
          "cmake -S " + test::quoted(example.string()) + " -B " + test::quoted(by_source.string()) +
              " -G Ninja -DVTA51_SOURCE_DIR=" + test::quoted(test::source_dir().string()) +
-             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + " && cmake --build " + test::quoted(by_source.string()) +
+             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
              " -j 4",
          (by_source / "vta51-ejemplo").string()},
     };
+    // A host program has none of the command's leak suppressions: fontconfig
+    // keeps its caches until the process ends.
+    std::string leak_suppressions;
+    if (VTA51_SANITIZED) {
+        std::ofstream(work() / "lsan.supp") << "leak:libfontconfig.so\n";
+        leak_suppressions = "LSAN_OPTIONS=suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
+    }
     for (const auto& b : builds) {
         SCOPED_TRACE(b.how);
         const auto built = run_process(b.build);
         ASSERT_EQ(built.status, 0) << built.out << built.err;
         const fs::path pdf = work() / (b.how + ".pdf");
-        const auto r = run_process(installed(test::quoted(b.program) + " " + test::quoted((demo / "empresa.db").string()) +
+        const auto r = run_process(leak_suppressions + installed(test::quoted(b.program) + " " + test::quoted((demo / "empresa.db").string()) +
                                              " FV1002 " + test::quoted(pdf.string())));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Factura FV1002 impresa en " + pdf.string() + "\n");
