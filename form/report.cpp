@@ -35,6 +35,10 @@ bool draws_text(const ControlDef& c) { return c.kind == ControlKind::text || c.k
 // Texts, fields and images take room in a row; lines and bands do not.
 bool takes_room(const ControlDef& c) { return draws_text(c) || c.kind == ControlKind::image; }
 
+PageFrame frame_for(bool landscape) {
+    return page_frame(landscape, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
+}
+
 }  // namespace
 
 Report::Report() = default;
@@ -53,6 +57,12 @@ void Report::create(const Bindings& bindings) {
         metrics_[c.number] = &metrics_for(fonts_[c.number]);
     }
     find_row_limits();
+    place_footer_fields();
+    landscape_ = false;
+    open();
+}
+
+void Report::place_footer_fields() {
     // Each bound field of the page footer gets its place in the copy, once.
     kept_.clear();
     std::size_t size = 0;
@@ -67,13 +77,11 @@ void Report::create(const Bindings& bindings) {
     footer_copy_.assign(size, 0);
     footer_fields_ = bindings_;
     for (const KeptField& k : kept_) footer_fields_[k.field].data = footer_copy_.data() + k.at;
-    landscape_ = false;
-    open();
 }
 
 void Report::open() {
     page_open_ = false;
-    frame_ = page_frame(landscape_, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
+    frame_ = frame_for(landscape_);
     print_y_ = kDetailArea.y;
     printed_before_ = false;
     last_invoice_len_ = 0;
@@ -102,11 +110,13 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
 
 void Report::set_landscape() {
     landscape_ = true;
-    frame_ = page_frame(true, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
+    frame_ = frame_for(landscape_);
 }
 
 void Report::find_row_limits() {
-    const auto line_height = [this](const ControlDef& c) { return metrics_[c.number]->ascent + metrics_[c.number]->descent; };
+    const auto line_height = [this](const ControlDef& c) {
+        return metrics_[c.number]->ascent + metrics_[c.number]->descent;
+    };
     for (const ControlDef& c : form_controls()) {
         row_limit_[c.number] = 0;
         if (!draws_text(c) || c.width > 0) continue;

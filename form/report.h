@@ -85,6 +85,8 @@ private:
     int line_count(const ControlDef& c, std::string_view s);
     // Where each auto-width text must end: the x of the next control of its row.
     void find_row_limits();
+    // The copy of the page footer's fields and the bindings that read it.
+    void place_footer_fields();
     void keep_footer_fields();
     std::string_view invoice_number() const;
 
