@@ -149,7 +149,8 @@ std::span<const ControlDef> controls_of(int band);
 const ControlDef& band_of(BandKind kind);
 
 // The detail area, from the page's top-left corner; the page header and footer
-// stand where their bands' rows in the table put them.
+// stand where their bands' rows in the table put them (on landscape paper the
+// footer and the end of the detail area stand higher: page_frame in layout.h).
 struct FormArea {
     int x, y, width, height;
     constexpr int bottom() const { return y + height; }

@@ -15,8 +15,8 @@ namespace {
 
 // ?FCT:N_FACTURA starts this far right of its x.
 constexpr int kInvoiceNumberIndent = 60;
-// The logo is decoded at this many pixels per inch of its rectangle at most.
-constexpr int kLogoDotsPerInch = 200;
+// An image is decoded at this many pixels per inch of its rectangle at most.
+constexpr int kImageDotsPerInch = 200;
 
 constexpr std::string_view drop_leading_blanks(std::string_view s) {
     std::size_t i = 0;
@@ -133,21 +133,23 @@ void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_uniqu
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
 void Report::set_image_file(int control, std::string_view file) {
-    if (control != LOGO) return;
+    if (control < 1 || control > kHighestControl) return;
+    const ControlDef& c = control_def(control);
+    if (c.kind != ControlKind::image) return;
     const std::string_view name = clip(file);
-    if (name == logo_name_) return;
-    logo_name_.assign(name);
+    if (name == image_names_[control]) return;
+    image_names_[control].assign(name);
     if (name.empty()) {
-        logo_.reset();
+        images_[control].reset();
         return;
     }
-    auto it = decoded_.find(name);
+    std::pair<int, std::string> key{control, image_names_[control]};
+    auto it = decoded_.find(key);
     if (it == decoded_.end()) {
-        const ControlDef& c = control_def(LOGO);
-        it = decoded_.emplace(logo_name_, load_dib(logo_name_, c.width * kLogoDotsPerInch / 1000,
-                                                   c.height * kLogoDotsPerInch / 1000)).first;
+        it = decoded_.emplace(std::move(key), load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000,
+                                                        c.height * kImageDotsPerInch / 1000)).first;
     }
-    logo_ = it->second;
+    images_[control] = it->second;
 }
 
 std::string_view Report::invoice_number() const {
@@ -273,11 +275,11 @@ void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowt
                 page_.line(x + c.x, cy + c.y, x + c.x + c.width, cy + c.y);
                 break;
             case ControlKind::image:
-                if (logo_) {
+                if (const std::shared_ptr<const Dib>& dib = images_[c.number]) {
                     const Rect box{static_cast<std::int16_t>(x + c.x), static_cast<std::int16_t>(cy + c.y),
                                    static_cast<std::int16_t>(x + c.x + c.width),
                                    static_cast<std::int16_t>(cy + c.y + c.height)};
-                    page_.image(fit_image(box, logo_->width, logo_->height), logo_);
+                    page_.image(fit_image(box, dib->width, dib->height), dib);
                 }
                 break;
             case ControlKind::band:

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "form/band_printer.h"
@@ -54,7 +55,8 @@ public:
     void set_landscape();
     // Every page finished afterwards becomes a file named in the queue.
     void attach_page_store(PageImageQueue& queue);
-    // The logo of every page begun afterwards (control ?LOGO only).
+    // The image file of an image control (?LOGO) for every band drawn afterwards;
+    // an empty name leaves its rectangle empty.
     void set_image_file(int control, std::string_view file) override;
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
@@ -124,9 +126,11 @@ private:
     std::array<char, kLineCapacity> text_{};
     std::array<std::int16_t, kLineCapacity> advances_{};
 
-    std::string logo_name_;
-    std::shared_ptr<const Dib> logo_;
-    std::map<std::string, std::shared_ptr<const Dib>, std::less<>> decoded_;
+    // Per image control: the file last set and its decoding (null: nothing to draw).
+    std::array<std::string, kHighestControl + 1> image_names_;
+    std::array<std::shared_ptr<const Dib>, kHighestControl + 1> images_;
+    // Each file decoded once per control: the size depends on its rectangle.
+    std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
 };
 
 }  // namespace vta

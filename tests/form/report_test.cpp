@@ -505,6 +505,10 @@ protected:
 };
 
 TEST_F(LogoTest, LogoIsFittedAndCentredOnEveryPageBegunAfterwards) {
+    // Only an image control takes an image file.
+    const std::string other = picture("other.png", 400, 400);
+    for (const int control : std::initializer_list<int>{0, LOC_RAZON, LINE1, UNNAMED, kHighestControl + 1})
+        report.set_image_file(control, other);
     items(1);  // before any logo: the rectangle stays empty
     report.end_page();
     report.set_image_file(LOGO, picture("logo.png", 400, 400) + "   ");
