@@ -34,6 +34,16 @@ constexpr ControlDef wrapping(ControlDef c) {
     return c;
 }
 
+constexpr ControlDef indented(ControlDef c, int by) {
+    c.indent = by;
+    return c;
+}
+
+constexpr ControlDef grouping_on(ControlDef c, Field f) {
+    c.field = f;
+    return c;
+}
+
 constexpr std::array<ControlDef, kHighestControl> kForm{{
     band(UNNAMED, "?UNNAMED", BandKind::page_header, 229, 844, 7865, 2917),
     image(LOGO, "?LOGO", UNNAMED, 115, 177, 1365, 740),
@@ -70,7 +80,7 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     field(FCT_F_FACTURA, "?FCT:F_FACTURA", UNNAMED, 6490, 1844, 0, 0, Field::FCT_F_FACTURA, "d6.", "Garamond", 10, true),
     text(STRING33, "?STRING33", UNNAMED, 4938, 1646, 0, 0, "Arial", 8, true,
          "FACTURA DE VENTA No."),
-    field(FCT_N_FACTURA, "?FCT:N_FACTURA", UNNAMED, 6406, 1646, 0, 0, Field::FCT_N_FACTURA, "s16", "Garamond", 10, true),
+    indented(field(FCT_N_FACTURA, "?FCT:N_FACTURA", UNNAMED, 6406, 1646, 0, 0, Field::FCT_N_FACTURA, "s16", "Garamond", 10, true), 60),
     text(STRING48, "?STRING48", UNNAMED, 5094, 1844, 0, 0, "Arial", 8, true,
          "FECHA DE FACTURA :"),
     field(PRO_RAZONSOCIAL, "?PRO:RAZONSOCIAL", UNNAMED, 948, 1906, 3063, 167, Field::PRO_RAZONSOCIAL, "s50", "Garamond", 10, true),
@@ -91,7 +101,7 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     text(STRING36, "?STRING36", UNNAMED, 156, 2646, 0, 0, "Arial", 8, true,
          "TELEFONO :"),
     field(PRO_TELEFONOS, "?PRO:TELEFONOS", UNNAMED, 948, 2646, 0, 0, Field::PRO_TELEFONOS, "s20", "Garamond", 10, true),
-    band(UNNAMED_3, "?UNNAMED:3", BandKind::invoice_break, 0, 0, 0, 0),
+    grouping_on(band(UNNAMED_3, "?UNNAMED:3", BandKind::invoice_break, 0, 0, 0, 0), Field::FCT_N_FACTURA),
     band(DETAIL1, "?DETAIL1", BandKind::detail, 0, 0, 0, 219),
     field(LOC_COD_IPF, "?LOC:COD_IPF", DETAIL1, 448, 21, 0, 0, Field::LOC_COD_IPF, "S10", "Arial", 10, true),
     field(LOC_DES_IPF, "?LOC:DES_IPF", DETAIL1, 1198, 21, 4594, 188, Field::LOC_DES_IPF, "S80", "Arial", 10, true),

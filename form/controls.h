@@ -111,7 +111,7 @@ enum class ControlKind : std::uint8_t { band, text, field, image, line };
 enum class BandKind : std::uint8_t {
     none,
     page_header,    // drawn at the top of every page
-    invoice_break,  // groups the detail bands by invoice number; draws nothing
+    invoice_break,  // groups the detail bands by its field (the invoice number); draws nothing
     detail,         // printed by number at the print position of the detail area
     group_footer,   // closes an invoice's group on its last page
     page_footer,    // drawn at the bottom of every page
@@ -136,6 +136,7 @@ struct ControlDef {
     // blanks, rather than being cut; the band grows when they reach the
     // controls below it.
     bool wraps = false;
+    int indent = 0;  // the text starts this far right of x
 };
 
 // Every band and control, numbers 1 to kHighestControl in order.

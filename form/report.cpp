@@ -13,8 +13,6 @@ namespace vta {
 
 namespace {
 
-// ?FCT:N_FACTURA starts this far right of its x.
-constexpr int kInvoiceNumberIndent = 60;
 // An image is decoded at this many pixels per inch of its rectangle at most.
 constexpr int kImageDotsPerInch = 200;
 
@@ -153,7 +151,7 @@ void Report::set_image_file(int control, std::string_view file) {
 }
 
 std::string_view Report::invoice_number() const {
-    const FieldRef& f = bindings_[index_of(Field::FCT_N_FACTURA)];
+    const FieldRef& f = bindings_[index_of(band_of(BandKind::invoice_break).field)];
     if (f.data == nullptr) return {};
     const char* s = static_cast<const char*>(f.data);
     return {s, f.kind == FieldKind::c_text ? ::strnlen(s, f.width) : f.width};
@@ -312,8 +310,7 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
         }
         return;
     }
-    int start = left;
-    if (c.number == FCT_N_FACTURA) start += kInvoiceNumberIndent;
+    int start = left + c.indent;
     // Amounts end at one right edge per column: fifteen digit widths from x.
     if (amount) start = left + static_cast<int>(kAmountWidth) * m.advance[static_cast<unsigned char>('0')] - width;
     draw_line_of_text(c, left, top, start, s, adv);

@@ -61,8 +61,12 @@ TEST(Controls, EachBandSaysWhatItIsToThePage) {
             EXPECT_EQ(c.band_kind, BandKind::none) << c.label;
         }
     }
-    // Only the amount in words continues on further lines.
-    for (const ControlDef& c : form_controls()) EXPECT_EQ(c.wraps, c.number == LOC_TOTALL) << c.label;
+    EXPECT_EQ(band_of(BandKind::invoice_break).field, Field::FCT_N_FACTURA);
+    // Only the amount in words continues on further lines; only the invoice number starts right of its x.
+    for (const ControlDef& c : form_controls()) {
+        EXPECT_EQ(c.wraps, c.number == LOC_TOTALL) << c.label;
+        EXPECT_EQ(c.indent, c.number == FCT_N_FACTURA ? 60 : 0) << c.label;
+    }
 }
 
 // Every field control shows a field under a picture the formatters know, and
