@@ -150,18 +150,22 @@ bool draw_logo(const fs::path& file, std::string& error) {
 
 bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
     const std::pair<const char*, std::string> settings[] = {
-        {"Fct:Resolucion", "Resolución No. 18764000055501"},
-        {"Fct:Fecha_Res", "2025/12/01"},
-        {"Fct:Razon_Social", "INSUMOS Y SUMINISTROS TARMENA S.A.S."},
-        {"Fct:Razon_Social_Alt", "TARMENA S.A.S."},
+        // Chosen to fit the form whole: the form itself prints "Segun Resolución
+        // DIAN" before the number, the name ends before the address column, the
+        // numbering range carries the invoices' prefix, and the resolution's
+        // date is written as the form writes every other date.
+        {"Fct:Resolucion", "18764000055501"},
+        {"Fct:Fecha_Res", "01.12.2025"},
+        {"Fct:Razon_Social", "INSUMOS TARMENA S.A.S."},
+        {"Fct:Razon_Social_Alt", "Suministros de oficina"},
         {"Fct:Nit", "901.555.218 - 4"},
         {"Fct:Iva_Reg", "IVA RÉGIMEN COMÚN"},
-        {"Fct:Direccion", "Carrera 43A No. 14 - 109 Of. 503"},
+        {"Fct:Direccion", "Carrera 43A No. 14 - 109"},
         {"Fct:Ciudad", "Medellín - Antioquia - Colombia"},
         {"Fct:Telefono", "(57 4) 5550190"},
         {"Fct:Fax", "(57 4) 5550191"},
-        {"Fct:Num_Desde", "00000000000001"},
-        {"Fct:Num_Hasta", "00000000005000"},
+        {"Fct:Num_Desde", "FV-1001"},
+        {"Fct:Num_Hasta", "FV-5000"},
         {"Rpt:logo", logo.string()},
     };
     for (const auto& [key, value] : settings)

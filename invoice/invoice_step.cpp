@@ -95,11 +95,6 @@ void invoice_step(RunState& st) {
                   FNSQLFMT(GLO.QGCIG.current.CNSFCT.clip()));
     Access& headers = access(TableId::FCT);
     while (headers.next() == 0) {
-        // The previous invoice's last page must show its own observation lines,
-        // which the resets below empty. Its page is finished now, while they
-        // still hold its text, rather than when this invoice's first band
-        // prints. A row with the same invoice number continues the open page.
-        st.report->invoice_break_check();
         st.progress->event_pass();
         reset_invoice_fields(st);
         show_progress(st);
@@ -115,8 +110,11 @@ void invoice_step(RunState& st) {
         print_concept_lines(st);
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
-        st.report->print_band(kTotalsBand);
+        // The page footer shows what its fields held at the page's last band:
+        // filled before the totals band, the observation lines are on the
+        // invoice's last page, whatever the next rows of the batch reset.
         fill_observation_lines(st);
+        st.report->print_band(kTotalsBand);
     }
 }
 

@@ -61,7 +61,8 @@ struct RunCounters {
 
 struct RunState {
     WorkingRecord LOC;
-    FixedString<100> TOTALL;
+    // The amount in words; the longest below 10^15 has 234 characters.
+    FixedString<255> TOTALL;
     std::int32_t TOTAL_FACTURAS = 0;
     RunCounters counters;
     // Set by the print run before the batch: the report the bands print on and
