@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "form/electronic_mark.h"
+
 namespace vta {
 
 class BandPrinter {
@@ -18,6 +20,9 @@ public:
     // footer still shows the previous invoice's observation lines. With an equal
     // number, or no page open, it does nothing.
     virtual void invoice_break_check() = 0;
+    // The open page shows the electronic invoice's QR code and CUFE when it is
+    // finished; a later mark for the same page replaces this one.
+    virtual void mark_electronic(ElectronicMark mark) = 0;
 };
 
 }  // namespace vta

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "form/electronic_block.h"
 #include "form/layout.h"
 #include "platform/font_metrics.h"
 #include "platform/image.h"
@@ -54,6 +55,7 @@ void Report::open() {
     printed_before_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
+    electronic_.reset();
     clear_page();
 }
 
@@ -133,6 +135,10 @@ void Report::invoice_break_check() {
     printed_before_ = false;
 }
 
+void Report::mark_electronic(ElectronicMark mark) {
+    if (page_open_) electronic_ = std::move(mark);
+}
+
 void Report::end_page() {
     if (page_open_) finish_page();
 }
@@ -140,6 +146,7 @@ void Report::end_page() {
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
+    electronic_.reset();
     clear_page();
     store_.reset();
 }
@@ -155,6 +162,10 @@ void Report::begin_page() {
 
 void Report::finish_page() {
     draw_band(UNNAMED_7, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
+    if (electronic_) {
+        draw_electronic_block(page_, *electronic_, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
+        electronic_.reset();
+    }
     if (store_) store_->store(page_);
     ++pages_finished_;
     page_open_ = false;

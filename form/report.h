@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,7 @@ public:
     // the previous invoice's group ends now: its footer, then its last page is
     // finished while the page footer's fields still hold that invoice's values.
     void invoice_break_check() override;
+    void mark_electronic(ElectronicMark mark) override;
     // Finishes the open page, if any.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
@@ -94,6 +96,9 @@ private:
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};
     std::array<std::int16_t, kLineCapacity> advances_{};
+
+    // What the open page shows of an electronic invoice when it is finished.
+    std::optional<ElectronicMark> electronic_;
 
     std::string logo_name_;
     std::shared_ptr<const Dib> logo_;

@@ -13,6 +13,7 @@
 #include "host/services.h"
 #include "host/tables.h"
 #include "invoice/bands.h"
+#include "invoice/electronic_invoice.h"
 #include "invoice/item_step.h"
 #include "invoice/number_text.h"
 #include "invoice/statement.h"
@@ -116,6 +117,8 @@ void invoice_step(RunState& st) {
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
         st.report->print_band(kTotalsBand);
+        // The page that holds the totals is the invoice's last one.
+        if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
         fill_observation_lines(st);
     }
 }

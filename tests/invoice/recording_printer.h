@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/band_printer.h"
@@ -35,6 +36,7 @@ public:
         images.push_back(std::to_string(control) + " " + std::string(file));
     }
     void invoice_break_check() override { calls.push_back(snapshot(0)); }
+    void mark_electronic(ElectronicMark mark) override { marks.push_back(std::move(mark)); }
 
     // The printed bands, without the break checks.
     std::vector<PrintedBand> bands() const;
@@ -43,6 +45,7 @@ public:
 
     std::vector<PrintedBand> calls;
     std::vector<std::string> images;
+    std::vector<ElectronicMark> marks;
 
 private:
     PrintedBand snapshot(int band) const;
