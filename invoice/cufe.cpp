@@ -23,13 +23,25 @@ std::string cufe_composition(const CufeFields& f) {
 std::string cufe(const CufeFields& f) { return sha384_hex(cufe_composition(f)); }
 
 std::string cufe_amount(double value) {
-    // Whole cents first: a difference of amounts such as 0.3 - 0.1 lies a hair
-    // below its cent, and a negative zero must not print a sign.
-    double cents = std::round(value * 100);
-    if (cents == 0 || !std::isfinite(cents)) cents = 0;
     char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, cents / 100, std::chars_format::fixed, 2);
-    return {text, r.ptr};
+    // Beyond this the int64 below would overflow, and a double holds no cents anyway.
+    constexpr double kLargest = 9e14;
+    if (!(std::abs(value) < kLargest)) {
+        const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+        return {text, r.ptr};
+    }
+    // The annex truncates to the cent. Whole ten-thousandths first, so that an
+    // amount meant to have cents but held a hair below them (1123.01 - 0.01)
+    // keeps its last cent.
+    const long long cents = std::llround(value * 10000) / 100;  // truncates toward zero
+    const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    char* p = text;
+    if (cents < 0) *p++ = '-';
+    p = std::to_chars(p, text + sizeof text, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return {text, p};
 }
 
 std::string nit_digits(std::string_view nit) {

@@ -29,8 +29,9 @@ std::string cufe_composition(const CufeFields& f);
 // SHA-384 of the composition: 96 lower-case hexadecimal digits.
 std::string cufe(const CufeFields& f);
 
-// An amount as the code writes it: rounded to the cent, two decimals after a
-// point, no thousands separators, "-" only below zero ("1123.00").
+// An amount as the code writes it: truncated to the cent, as the annex asks,
+// two decimals after a point, no thousands separators, "-" only below zero
+// ("1123.00").
 std::string cufe_amount(double value);
 
 // The NIT's digits before its check digit: "900.555.121 - 3" gives "900555121".
