@@ -41,6 +41,7 @@ std::vector<std::string_view> break_lines(std::string_view text, const FontMetri
 
 void draw_electronic_block(Page& page, const ElectronicMark& mark, int footer_x, int footer_y) {
     const int left = footer_x + kElectronicArea.x, top = footer_y + kElectronicArea.y;
+    const int bottom = top + kElectronicArea.height;
     int y = top;
     const QrSymbol qr = qr_symbol(cp1252_to_utf8(mark.qr_text), kQrPixelsPerModule);
     if (qr.dib) {
@@ -58,6 +59,9 @@ void draw_electronic_block(Page& page, const ElectronicMark& mark, int footer_x,
     std::vector<std::int16_t> advances;
     const auto draw = [&](std::string_view text, bool at_blanks) {
         for (const std::string_view line : break_lines(text, m, kElectronicArea.width, at_blanks)) {
+            // A CUFE of hexadecimal digits always fits; a wider text given in its
+            // place stops at the column's foot rather than overprint the form.
+            if (y + m.ascent + m.descent > bottom) return;
             advances.clear();
             for (char c : line) advances.push_back(m.advance[static_cast<unsigned char>(c)]);
             page.text(left, y + m.ascent, index, line, advances, nullptr);

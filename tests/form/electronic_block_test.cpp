@@ -128,6 +128,17 @@ TEST(ElectronicBlock, TheLongestMarkStaysInTheFreeColumnUncut) {
     EXPECT_NE(digits.find("CUFE: " + mark.cufe), std::string::npos) << digits;
 }
 
+TEST(ElectronicBlock, AWideTextInPlaceOfTheCufeStopsAtTheColumnsFoot) {
+    Page page;
+    ElectronicMark mark = longest_mark();
+    mark.cufe = std::string(96, 'W');
+    draw_electronic_block(page, mark, kFooterX, kFooterY);
+    ASSERT_GT(page.ops.size(), 3u);
+    for (const DrawOp& op : page.ops) EXPECT_TRUE(extent(page, op).inside(kColumn));
+    const Box last = extent(page, page.ops.back());
+    EXPECT_GT(last.bottom, kColumn.bottom - 200);  // the column is used to its foot
+}
+
 class ElectronicReport : public ::testing::Test {
 protected:
     void SetUp() override {
