@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/digest.h"
+#include "platform/encoding.h"
 
 namespace vta {
 
@@ -20,7 +21,8 @@ std::string cufe_composition(const CufeFields& f) {
     return s;
 }
 
-std::string cufe(const CufeFields& f) { return sha384_hex(cufe_composition(f)); }
+// The electronic invoice's document is UTF-8, and so are the bytes its code is computed on.
+std::string cufe(const CufeFields& f) { return sha384_hex(cp1252_to_utf8(cufe_composition(f))); }
 
 std::string cufe_amount(double value) {
     char text[400];

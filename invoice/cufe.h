@@ -26,7 +26,7 @@ struct CufeFields {
 // The fields joined without separators, each tax value after its tax code.
 std::string cufe_composition(const CufeFields& f);
 
-// SHA-384 of the composition: 96 lower-case hexadecimal digits.
+// SHA-384 of the composition in UTF-8: 96 lower-case hexadecimal digits.
 std::string cufe(const CufeFields& f);
 
 // An amount as the code writes it: truncated to the cent, as the annex asks,

@@ -69,6 +69,12 @@ TEST(Cufe, EveryFieldChangesTheCode) {
     }
 }
 
+TEST(Cufe, ALetterBeyondAsciiEntersAsUtf8) {
+    CufeFields f = kCases[0].fields;
+    f.NumFac = "\xD1" + f.NumFac;  // Windows-1252, as the record holds it
+    EXPECT_EQ(cufe(f), "5c2f80fd6c7ee4991e57b63c037a99334a8f290d68a7f41e8bfbac77a69112080844a3df0d9cdee10a7be3a2c3773270");
+}
+
 TEST(Cufe, AmountsHaveTwoDecimalsAPointAndNoSeparators) {
     struct Case {
         double value;
