@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
+
 #include "form/electronic_block.h"
+#include "platform/qt_app.h"
+#include "platform/qt_page_painter.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 
@@ -110,6 +115,18 @@ TEST(ElectronicPages, TheQrCodeReadsBackExactlyFromThePdfAndFromTheWmfReaders) {
     } else {
         ADD_FAILURE() << "LibreOffice is not installed (scripts/setup)";
     }
+
+    // The preview paints the page read back from its file, as here.
+    ensure_gui_application();
+    QImage shown(2550, 3300, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        paint_page(exported.pages[0], painter, QRectF(0, 0, shown.width(), shown.height()));
+    }
+    const fs::path preview = db.dir / "vista.png";
+    ASSERT_TRUE(shown.save(QString::fromStdString(preview.string())));
+    EXPECT_EQ(decoded(preview), expected) << "Qt painter, preview";
 
     const fs::path gd = db.dir / "libwmf.png";
     const auto r = run_process("wmf2gd -t png --maxpect --maxwidth=2550 --maxheight=3300 -o " + quoted(gd.string()) +
