@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "form/electronic_mark.h"
+
 namespace vta {
 
 class BandPrinter {
@@ -11,6 +13,9 @@ public:
     virtual ~BandPrinter() = default;
     virtual void print_band(int band) = 0;
     virtual void set_image_file(int control, std::string_view file) = 0;
+    // The open page shows the electronic invoice's QR code and CUFE when it is
+    // finished; a later mark for the same page replaces this one.
+    virtual void mark_electronic(ElectronicMark mark) = 0;
 };
 
 }  // namespace vta

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "form/electronic_block.h"
 #include "form/layout.h"
 #include "platform/font_metrics.h"
 #include "platform/image.h"
@@ -84,6 +85,7 @@ void Report::open() {
     printed_before_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
+    electronic_.reset();
     clear_page();
 }
 
@@ -211,6 +213,10 @@ int Report::line_count(const ControlDef& c, std::string_view s) {
     return lines;
 }
 
+void Report::mark_electronic(ElectronicMark mark) {
+    if (page_open_) electronic_ = std::move(mark);
+}
+
 void Report::end_page() {
     if (page_open_) finish_page();
 }
@@ -218,6 +224,7 @@ void Report::end_page() {
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
+    electronic_.reset();
     clear_page();
     store_.reset();
 }
@@ -235,6 +242,10 @@ void Report::begin_page() {
 void Report::finish_page() {
     const ControlDef& footer = band_of(BandKind::page_footer);
     draw_band(footer.number, footer.x, frame_.footer_y, footer_fields_);
+    if (electronic_) {
+        draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
+        electronic_.reset();
+    }
     if (store_) store_->store(page_);
     ++pages_finished_;
     page_open_ = false;

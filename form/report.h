@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,7 @@ public:
     void set_image_file(int control, std::string_view file) override;
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
+    void mark_electronic(ElectronicMark mark) override;
     // Finishes the open page, if any.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
@@ -131,6 +133,8 @@ private:
     std::array<std::shared_ptr<const Dib>, kHighestControl + 1> images_;
     // Each file decoded once per control: the size depends on its rectangle.
     std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
+    // What the open page shows of an electronic invoice when it is finished.
+    std::optional<ElectronicMark> electronic_;
 };
 
 }  // namespace vta

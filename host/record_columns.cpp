@@ -28,6 +28,8 @@ constexpr ColumnField kFct[] = {
     {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), FieldKind::text, sizeof(FctRecord::OBSERVACIONES)},
     {"CIUDAD", offsetof(FctRecord, CIUDAD), FieldKind::text, sizeof(FctRecord::CIUDAD)},
     {"CONCEPTO", offsetof(FctRecord, CONCEPTO), FieldKind::text, sizeof(FctRecord::CONCEPTO)},
+    {"H_FACTURA", offsetof(FctRecord, H_FACTURA), FieldKind::text, sizeof(FctRecord::H_FACTURA)},
+    {"CUFE", offsetof(FctRecord, CUFE), FieldKind::text, sizeof(FctRecord::CUFE)},
 };
 
 constexpr ColumnField kFcti[] = {

@@ -2,6 +2,7 @@
 
 #include "form/progress_window.h"
 #include "host/globals.h"
+#include "invoice/electronic_settings.h"
 #include "invoice/invoice_step.h"
 #include "platform/windows.h"
 
@@ -16,6 +17,7 @@ void run_batch(RunState& st) {
         window_system().message("No Existen Facturas para Imprimir", "Imprimir");
         return;
     }
+    st.electronic = read_electronic_settings();
     const int n = GLO.QGCIG.records();
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
         // An entry that cannot be got is skipped; it still counts in TOTAL_FACTURAS.

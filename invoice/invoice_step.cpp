@@ -13,6 +13,7 @@
 #include "host/services.h"
 #include "host/tables.h"
 #include "invoice/bands.h"
+#include "invoice/electronic_invoice.h"
 #include "invoice/item_step.h"
 #include "invoice/number_text.h"
 #include "invoice/statement.h"
@@ -115,6 +116,8 @@ void invoice_step(RunState& st) {
         // invoice's last page, whatever the next rows of the batch reset.
         fill_observation_lines(st);
         st.report->print_band(kTotalsBand);
+        // The page that holds the totals is the invoice's last one.
+        if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "invoice/electronic_settings.h"
 #include "platform/text.h"
 
 namespace vta {
@@ -65,6 +66,7 @@ struct RunState {
     FixedString<255> TOTALL;
     std::int32_t TOTAL_FACTURAS = 0;
     RunCounters counters;
+    ElectronicSettings electronic;
     // Set by the print run before the batch: the report the bands print on and
     // the progress window, the current window while the batch runs.
     BandPrinter* report = nullptr;

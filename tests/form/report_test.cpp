@@ -12,7 +12,7 @@
 
 #include "form/report.h"
 #include "platform/font_metrics.h"
-#include "platform/wmf_player.h"
+#include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -75,16 +75,7 @@ protected:
         for (int i = 0; i < n; ++i) item("I" + std::to_string(i + 1));
     }
 
-    std::vector<Page> pages() const {
-        std::vector<Page> out;
-        for (const PageImageEntry& e : queue) {
-            Page p;
-            std::string error;
-            EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), p, error)) << error;
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
+    std::vector<Page> pages() const { return test::read_queue(queue); }
 
     test::TempDir tmp;
     Fields f;

@@ -59,7 +59,7 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
 
 // The same data in both engines; literals only, in SQL that both read alike.
 const std::string kSameData =
-    "INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
+    "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
     "'Línea uno\r\nLínea dos', '11001', 'Servicios de diseño €');"
     "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '2023-02-29', 'mañana');"
     "INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES, CONCEPTO) VALUES "

@@ -18,7 +18,7 @@ void select_fct(std::string_view consecutive) {
 
 TEST(RecordColumns, FillsFctFieldsFromTheRow) {
     SqliteCompany db(R"sql(
-        INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
+        INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
                                 'Línea uno' || char(13, 10) || 'Línea dos', '11001', 'Servicios de diseño €');
     )sql");
     select_fct("F1");
@@ -36,7 +36,7 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
 
 TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
     SqliteCompany db(R"sql(
-        INSERT INTO FCT VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
+        INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
         INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '2023-02-29', 'mañana');
         INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
     )sql");

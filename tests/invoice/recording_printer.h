@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/band_printer.h"
@@ -34,6 +35,7 @@ public:
     void set_image_file(int control, std::string_view file) override {
         images.push_back(std::to_string(control) + " " + std::string(file));
     }
+    void mark_electronic(ElectronicMark mark) override { marks.push_back(std::move(mark)); }
 
     std::vector<PrintedBand> bands() const { return calls; }
     // The numbers of the printed bands, in order.
@@ -41,6 +43,7 @@ public:
 
     std::vector<PrintedBand> calls;
     std::vector<std::string> images;
+    std::vector<ElectronicMark> marks;
 
 private:
     PrintedBand snapshot(int band) const;
