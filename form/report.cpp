@@ -54,6 +54,8 @@ void Report::open() {
     printed_before_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
+    pages_not_stored_ = 0;
+    store_error_.reset();
     clear_page();
 }
 
@@ -155,7 +157,11 @@ void Report::begin_page() {
 
 void Report::finish_page() {
     draw_band(UNNAMED_7, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
-    if (store_) store_->store(page_);
+    if (store_) {
+        if (auto stored = store_->store(page_); !stored) {
+            if (pages_not_stored_++ == 0) store_error_ = stored.error();
+        }
+    }
     ++pages_finished_;
     page_open_ = false;
 }

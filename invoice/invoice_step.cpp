@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "form/band_printer.h"
@@ -91,10 +92,13 @@ void compute_totals(WorkingRecord& LOC) {
 
 void invoice_step(RunState& st) {
     auto& LOC = st.LOC;
-    set_statement(LOC, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ",
-                  FNSQLFMT(GLO.QGCIG.current.CNSFCT.clip()));
+    const std::string consecutive(GLO.QGCIG.current.CNSFCT.clip());
+    if (!set_statement(st, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ", FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
+    int headers_read = 0;
+    int printed = 0;
     while (headers.next() == 0) {
+        ++headers_read;
         // The previous invoice's last page must show its own observation lines,
         // which the resets below empty. Its page is finished now, while they
         // still hold its text, rather than when this invoice's first band
@@ -112,12 +116,18 @@ void invoice_step(RunState& st) {
         fill_customer_lines(st);
         apply_logo(st);
         item_step(st);
+        if (st.outcome.failed()) return;
         print_concept_lines(st);
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
         st.report->print_band(kTotalsBand);
         fill_observation_lines(st);
+        ++printed;
     }
+    st.outcome.invoices_printed += printed;
+    if (printed == 0)
+        st.outcome.unprinted.push_back(
+            {consecutive, headers_read == 0 ? Unprinted::not_found : Unprinted::customer_missing});
 }
 
 }  // namespace vta

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vta {
 
 enum class WindowControlKind { progress_bar, text_centred, button };
@@ -50,9 +52,12 @@ public:
 
 // The window system in use; headless until select_windows(true) finds a display.
 WindowSystem& window_system();
-void select_windows(bool windows);
+// Chooses the face; an error (the headless face chosen all the same) when
+// windows were asked for and the display named in the environment cannot be opened.
+Result<void> select_windows(bool windows);
 
-// Factory of the Qt face, defined by the Qt window code; nullptr when no display can be used.
-std::unique_ptr<WindowSystem> make_qt_window_system();
+// Factory of the Qt face, defined by the Qt window code; nullptr when there is
+// no display to use, an error when the one named cannot be opened.
+Result<std::unique_ptr<WindowSystem>> make_qt_window_system();
 
 }  // namespace vta
