@@ -33,12 +33,14 @@ std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
 }
 
 std::string closing_line(const RunOutcome& o) {
+    std::string pages = std::to_string(o.pages_composed);
+    if (o.pages_not_stored > 0) pages += " (" + std::to_string(o.pages_not_stored) + " sin guardar)";
+    if (o.failed())
+        return "La impresión falló: facturas compuestas: " + std::to_string(o.invoices_printed) + "; páginas: " + pages +
+               ". No se exportó ni se imprimió nada.";
     std::string line = "Facturas impresas: " + std::to_string(o.invoices_printed);
     if (!o.unprinted.empty()) line += "; sin imprimir: " + std::to_string(o.unprinted.size());
-    line += "; páginas: " + std::to_string(o.pages_composed);
-    if (o.pages_not_stored > 0) line += " (" + std::to_string(o.pages_not_stored) + " sin guardar)";
-    line += '.';
-    if (o.failed()) return line + " No se exportó ni se imprimió nada.";
+    line += "; páginas: " + pages + ".";
     if (!o.exported.empty()) {
         line += " Páginas exportadas: " + cp1252_to_utf8(o.exported.front());
         if (o.exported.size() > 1) line += " a " + cp1252_to_utf8(o.exported.back());
@@ -48,7 +50,7 @@ std::string closing_line(const RunOutcome& o) {
     if (o.printed) {
         const std::string target = cp1252_to_utf8(o.printed->name);
         line += o.printed->to_file ? " Impreso en el archivo " + target + "." : " Enviado a la impresora " + target + ".";
-    } else if (!o.print_asked && o.exported.empty()) {
+    } else if (!o.print_asked && o.exported.empty() && o.pages_composed > 0) {
         line += " No se imprimió (la vista previa no pidió imprimir).";
     }
     if (!o.output_errors.empty()) line += " Salida incompleta (vea los mensajes anteriores).";
