@@ -157,7 +157,8 @@ bool x_display_reachable() {
 Result<std::unique_ptr<WindowSystem>> make_qt_window_system() {
     const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     // A platform named in the environment (offscreen, for instance) serves without a display.
-    if (!display && !env_set("QT_QPA_PLATFORM")) return std::unique_ptr<WindowSystem>();
+    if (!display && !env_set("QT_QPA_PLATFORM"))
+        return Error{"No hay pantalla (DISPLAY no está definida); se sigue sin ventanas.", {}};
     // Qt aborts the process when its X display cannot be reached (a variable
     // left over in an SSH session or a cron job): try the display first.
     if (!env_set("QT_QPA_PLATFORM") && !env_set("WAYLAND_DISPLAY") && !x_display_reachable()) {

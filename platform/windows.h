@@ -53,11 +53,12 @@ public:
 // The window system in use; headless until select_windows(true) finds a display.
 WindowSystem& window_system();
 // Chooses the face; an error (the headless face chosen all the same) when
-// windows were asked for and the display named in the environment cannot be opened.
+// windows were asked for and there is no display, or it cannot be opened.
 Result<void> select_windows(bool windows);
 
-// Factory of the Qt face, defined by the Qt window code; nullptr when there is
-// no display to use, an error when the one named cannot be opened.
+// Factory of the Qt face, defined by the Qt window code; an error when there is
+// no display or the one named cannot be opened; nullptr when Qt's application
+// belongs to another thread.
 Result<std::unique_ptr<WindowSystem>> make_qt_window_system();
 
 }  // namespace vta

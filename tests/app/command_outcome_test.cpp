@@ -97,6 +97,10 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
         {"stale DISPLAY", "-u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095", "--destino MetaFile --archivo " + quoted(base) + " 1 2", 0,
          {"vta51: No se pudo abrir la pantalla :4095; se sigue sin ventanas.\n"},
          "Facturas impresas: 2; páginas: 2." + exported_two, with(two_copies)},
+        {"windows asked for without a display", "-u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DISPLAY",
+         "--ventanas --destino MetaFile --archivo " + quoted(base) + " 1 2", 0,
+         {"vta51: No hay pantalla (DISPLAY no está definida); se sigue sin ventanas.\n"},
+         "Facturas impresas: 2; páginas: 2." + exported_two, with(two_copies)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
