@@ -33,12 +33,11 @@ int fail(const std::string& message) {
 }
 
 // The folder that an output base names must exist before the run.
-bool output_folder_ok(const std::string& base_1252, std::string& error) {
-    if (base_1252.empty()) return true;
+Result<void> output_folder_ok(const std::string& base_1252) {
+    if (base_1252.empty()) return {};
     const std::filesystem::path folder = std::filesystem::path(os_path(base_1252)).parent_path();
-    if (folder.empty() || std::filesystem::is_directory(folder)) return true;
-    error = "No existe la carpeta de salida: " + folder.string() + ".";
-    return false;
+    if (folder.empty() || std::filesystem::is_directory(folder)) return {};
+    return Error{"No existe la carpeta de salida: " + folder.string() + ".", folder.string()};
 }
 
 bool has_display() {
@@ -49,13 +48,13 @@ bool has_display() {
 
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
-    std::string error;
     if (!db::is_server_source(o.database) && !std::filesystem::is_regular_file(o.database))
         return fail("No existe la base de datos: " + o.database + ".");
-    if (!is_company_database(o.database, error)) return fail(error);
-    bool known = false;
-    if (!company_exists(o.database, o.company, known, error)) return fail(error);
-    if (!known)
+    if (auto company_database = is_company_database(o.database); !company_database)
+        return fail(company_database.error().message);
+    const auto known = company_exists(o.database, o.company);
+    if (!known) return fail(known.error().message);
+    if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
                     " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
     // Disco, Archivo and MetaFile write files named after the base.
@@ -66,7 +65,7 @@ int print(Options& o) {
     // KRX:TMPFILE holds 60 characters: a longer base would name other files.
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
-    if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
+    if (auto folder = output_folder_ok(o.device.tmpfile); !folder) return fail(folder.error().message);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -84,7 +83,9 @@ int print(Options& o) {
 
     GLO.QGCIG.clear();
     if (o.all_invoices) {
-        if (!all_invoice_consecutives(o.database, o.consecutives, error)) return fail(error);
+        auto all = all_invoice_consecutives(o.database);
+        if (!all) return fail(all.error().message);
+        o.consecutives.insert(o.consecutives.end(), all->begin(), all->end());
     }
     for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
 
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
             std::fputs(kExitStatuses, stdout);
             return exit_done;
         case Command::create_database:
-            if (!create_company_database(o.target, error)) return fail(error);
+            if (auto created = create_company_database(o.target); !created) return fail(created.error().message);
             std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {

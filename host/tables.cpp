@@ -55,7 +55,7 @@ struct ThreadTables {
     // timeout per attempt, so the run reads without it rather than try at
     // every look-up; the next run tries again.
     bool open_failed = false;
-    std::string open_error;
+    Error open_error;
     std::array<KeyedStatement, kPreparedCount> keyed;
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
@@ -152,7 +152,11 @@ db::Connection* thread_connection() {
     const std::string& source = host_setup().database;
     if (t.source == source && (t.connection || t.open_failed)) return t.connection.get();
     t.drop_connection();
-    t.connection = db::open_database(source, t.open_error);
+    auto opened = db::open_database(source);
+    if (opened)
+        t.connection = std::move(*opened);
+    else
+        t.open_error = opened.error();
     t.source = source;
     t.open_failed = !t.connection;
     return t.connection.get();
@@ -163,7 +167,8 @@ db::Statement* thread_statement(Prepared which) {
     if (!connection) return nullptr;
     KeyedStatement& keyed = tables().keyed[index(which)];
     if (!keyed.tried) {
-        keyed.statement = connection->prepare(kPreparedText[index(which)]);
+        // A look-up whose statement does not prepare finds nothing, as one without a database.
+        if (auto prepared = connection->prepare(kPreparedText[index(which)])) keyed.statement = std::move(*prepared);
         keyed.tried = true;
     }
     return keyed.statement.get();
@@ -191,7 +196,7 @@ Result<void> Access::set_sql(std::string_view statement) {
     Selection& s = t.selections[index(table_)];
     if (!connection) {
         s.rows.reset();
-        return Error{t.open_error, db::printable_source(t.source)};
+        return t.open_error;
     }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
@@ -199,7 +204,7 @@ Result<void> Access::set_sql(std::string_view statement) {
     // invoice) runs the statement already prepared, with its columns mapped.
     if (s.rows && s.text == t.sql && s.rows->rerun()) return {};
     s.rows.reset();
-    s.rows = connection->query(t.sql);
+    if (auto rows = connection->query(t.sql)) s.rows = std::move(*rows);
     if (!s.rows) {
         const std::string source = db::printable_source(t.source);
         return error_with_detail("No se pudo leer la tabla " + std::string(table_name(table_)) +

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cassert>
+#include <memory>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,12 @@ Error error_with_detail(std::string lead, std::string subject, std::string_view 
 // The same with strerror(errnum) as the detail.
 Error system_error(std::string lead, std::string subject, int errnum);
 
+template <class T>
+struct is_unique_ptr : std::false_type {};
+template <class T, class D>
+struct is_unique_ptr<std::unique_ptr<T, D>> : std::true_type {};
+
+// A result that holds an owning pointer is used through -> like the pointer.
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -43,8 +51,18 @@ public:
     }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
+    auto operator->() {
+        if constexpr (is_unique_ptr<T>::value)
+            return value().get();
+        else
+            return &value();
+    }
+    auto operator->() const {
+        if constexpr (is_unique_ptr<T>::value)
+            return value().get();
+        else
+            return &value();
+    }
     const Error& error() const {
         assert(!*this);
         return std::get<1>(v_);

@@ -9,6 +9,7 @@
 #include "host/tables.h"
 #include "platform/encoding.h"
 #include "tests/host/company_fixture.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -31,9 +32,8 @@ TEST(Fnsqlfmt, SelectsExactlyTheRowsEqualToTheValue) {
     };
     test::SqliteCompany db;
     {
-        std::string error;
-        auto writer = db::open_database(db.path(), error, db::OpenMode::read_write);
-        ASSERT_TRUE(writer) << error;
+        auto writer = test::open_for_test(db.path(), db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
         auto insert = writer->prepare("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)");
         ASSERT_TRUE(insert);
         for (std::size_t i = 0; i < values.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "platform/encoding.h"
 #include "tests/host/company_fixture.h"
 #include "tests/host/pg_company.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -31,9 +32,8 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
         " ", "RF ", "RF", "--", "/*", "$$", "$1", "?", "x\" OR \"1\"=\"1",
     };
     {
-        std::string error;
-        auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
-        ASSERT_TRUE(writer) << error;
+        auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
         auto insert = writer->prepare("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)");
         ASSERT_TRUE(insert) << writer->last_error();
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -218,9 +218,8 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
 
     auto pid = thread_connection()->query("SELECT pg_backend_pid()");
     ASSERT_TRUE(pid && pid->next());
-    std::string error;
-    auto admin = db::open_database(uri_, error, db::OpenMode::read_write);
-    ASSERT_TRUE(admin) << error;
+    auto admin = test::open_for_test(uri_, db::OpenMode::read_write);
+    ASSERT_TRUE(admin);
     auto killed = admin->query("SELECT pg_terminate_backend(" + std::string(pid->text(0)) + ", 10000)");
     ASSERT_TRUE(killed && killed->next());
     ASSERT_EQ(killed->text(0), "t");
