@@ -15,7 +15,6 @@
 #include "host/host_setup.h"
 #include "host/run_outcome.h"
 #include "host/schema.h"
-#include "host/services.h"
 #include "platform/encoding.h"
 #include "platform/windows.h"
 

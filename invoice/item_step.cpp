@@ -141,6 +141,7 @@ void item_step(RunState& st) {
         if (const ClassificationRule* rule =
                 classify(mode, nature, IPF.TIPO.view(), IPF.CLASE.view(), FCTI.OMITIR.view()))
             apply(st, rule->effect);
+        if (st.outcome.failed()) return;
     }
 }
 

@@ -119,6 +119,25 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
     }
 }
 
+TEST(CommandOutcome, ASelectionTheDatabaseRefusesFailsTheRunAtItsInvoice) {
+    CompanyDb db;
+    three_invoices(db);
+    // The items have lost the column the module selects them by.
+    db.sql("DROP TABLE FCTI; CREATE TABLE FCTI (CODIGO TEXT, VALOR DOUBLE PRECISION);");
+    const std::string base = (db.dir / "fac").string();
+    std::ofstream(base + ".wkr") << "lista anterior\r\n";
+    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --destino MetaFile --archivo " +
+                                     quoted(base) + " 2 1"));
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("vta51: La impresión se detuvo en la factura 2: No se pudo leer la tabla FCTI de la base de datos «" +
+                         db.path() + "»: no such column: FCTI.CNSFCT.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n");
+    EXPECT_EQ(names_in(db.dir.path()), (std::set<std::string>{"empresa.db", "fac.wkr"}));
+    EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
+}
+
 // Permissions do not stop the superuser, so this case needs an ordinary user.
 TEST(CommandOutcome, PdfIntoAReadOnlyFolderFailsAndLeavesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not refuse its writes";
