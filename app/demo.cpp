@@ -264,7 +264,7 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
         // The folder's own demo database is replaced, not added to.
         source = (folder / "empresa.db").string();
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
-    } else if (std::string ignored; is_company_database(source, ignored)) {
+    } else if (is_company_database(source)) {
         // A database named by the user may hold a real company: it is never emptied.
         error = "La base de datos «" + db::printable_source(source) +
                 "» ya tiene las tablas de una empresa; la demostración se crea solo en una base de datos vacía.";
@@ -272,10 +272,16 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
     }
 
     if (!draw_logo(logo, error)) return false;
-    if (!create_company_database(source, error)) return false;
-    auto connection = db::open_database(source, error, db::OpenMode::read_write);
-    if (!connection) return false;
-    Writer db(*connection, db::printable_source(source));
+    if (auto created = create_company_database(source); !created) {
+        error = created.error().message;
+        return false;
+    }
+    auto connection = db::open_database(source, db::OpenMode::read_write);
+    if (!connection) {
+        error = connection.error().message;
+        return false;
+    }
+    Writer db(**connection, db::printable_source(source));
     if (!db.execute("BEGIN", error)) return false;
     if (!fill_company(db, logo, error) || !fill_invoices(db, error)) return false;
     return db.execute("COMMIT", error);

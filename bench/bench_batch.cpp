@@ -29,8 +29,10 @@ void exec(sqlite3* db, const std::string& sql) {
 }
 
 void generate(const std::string& path, int invoices, int items) {
-    std::string error;
-    if (!vta::create_company_database(path, error)) { std::fprintf(stderr, "%s\n", error.c_str()); std::exit(1); }
+    if (auto created = vta::create_company_database(path); !created) {
+        std::fprintf(stderr, "%s\n", created.error().message.c_str());
+        std::exit(1);
+    }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     exec(db, "BEGIN");

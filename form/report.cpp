@@ -86,6 +86,8 @@ void Report::open() {
     last_invoice_len_ = 0;
     pages_finished_ = 0;
     electronic_.reset();
+    pages_not_stored_ = 0;
+    store_error_.reset();
     clear_page();
 }
 
@@ -246,7 +248,11 @@ void Report::finish_page() {
         draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
         electronic_.reset();
     }
-    if (store_) store_->store(page_);
+    if (store_) {
+        if (auto stored = store_->store(page_); !stored) {
+            if (pages_not_stored_++ == 0) store_error_ = stored.error();
+        }
+    }
     ++pages_finished_;
     page_open_ = false;
 }

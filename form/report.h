@@ -69,6 +69,9 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
+    // Finished pages the attached store could not keep, and why the first could not.
+    int pages_not_stored() const { return pages_not_stored_; }
+    const std::optional<Error>& store_error() const { return store_error_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
 
@@ -116,6 +119,8 @@ private:
     char last_invoice_[32] = {};
     std::size_t last_invoice_len_ = 0;
     int pages_finished_ = 0;
+    int pages_not_stored_ = 0;
+    std::optional<Error> store_error_;
 
     Page page_;
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "form/band_printer.h"
@@ -92,10 +93,13 @@ void compute_totals(WorkingRecord& LOC) {
 
 void invoice_step(RunState& st) {
     auto& LOC = st.LOC;
-    set_statement(LOC, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ",
-                  FNSQLFMT(GLO.QGCIG.current.CNSFCT.clip()));
+    const std::string consecutive(GLO.QGCIG.current.CNSFCT.clip());
+    if (!set_statement(st, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ", FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
+    int headers_read = 0;
+    int printed = 0;
     while (headers.next() == 0) {
+        ++headers_read;
         st.progress->event_pass();
         reset_invoice_fields(st);
         show_progress(st);
@@ -108,6 +112,7 @@ void invoice_step(RunState& st) {
         fill_customer_lines(st);
         apply_logo(st);
         item_step(st);
+        if (st.outcome.failed()) return;
         print_concept_lines(st);
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
@@ -118,7 +123,12 @@ void invoice_step(RunState& st) {
         st.report->print_band(kTotalsBand);
         // The page that holds the totals is the invoice's last one.
         if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
+        ++printed;
     }
+    st.outcome.invoices_printed += printed;
+    if (printed == 0)
+        st.outcome.unprinted.push_back(
+            {consecutive, headers_read == 0 ? Unprinted::not_found : Unprinted::customer_missing});
 }
 
 }  // namespace vta

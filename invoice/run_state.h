@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "host/run_outcome.h"
 #include "invoice/electronic_settings.h"
 #include "platform/text.h"
 
@@ -71,6 +72,8 @@ struct RunState {
     // the progress window, the current window while the batch runs.
     BandPrinter* report = nullptr;
     ProgressWindow* progress = nullptr;
+    // What the run has produced so far; the print run hands it to the host.
+    RunOutcome outcome;
 };
 
 }  // namespace vta

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -87,8 +88,8 @@ QPageLayout layout_for(const Page& page) {
 
 // Paints the files in order onto device, `rounds` times over. The painter
 // starts once the first page's layout is set, as paged devices require.
-bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
-                 std::string& error) {
+Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
+                         const std::string& target) {
     QPainter painter;
     // A printer job already started is withdrawn rather than sent half done.
     const auto withdraw = [&] {
@@ -99,20 +100,16 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
             if (!read_wmf_file(file, page, read_error)) {
-                error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
                 withdraw();
-                return false;
+                const std::string shown = cp1252_to_utf8(file);
+                return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
             }
             device.setPageLayout(layout_for(page));
             if (!painter.isActive()) {
-                if (!painter.begin(&device)) {
-                    error = "No se pudo iniciar la impresión.";
-                    return false;
-                }
+                if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
             } else if (!device.newPage()) {
-                error = "No se pudo comenzar una página nueva en la impresión.";
                 withdraw();
-                return false;
+                return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
             }
             // What the device accepted: a printer may round the paper to one it has.
             const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
@@ -120,54 +117,44 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
         }
     }
     painter.end();
-    return true;
+    return {};
 }
 
 // The PDF goes beside its final name first and replaces it only when complete.
-bool print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files,
-                  std::string& error) {
+Result<void> print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files) {
     const std::string final_path = os_path(name);
     const std::string partial = final_path + ".tmp";
+    const std::string shown = cp1252_to_utf8(name);
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
-        return false;
-    }
-    bool ok = false;
+    if (fd < 0) return system_error("No se puede crear el archivo de impresión " + shown, shown, errno);
+    Result<void> printed;
     {
         QFile out;
         if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(partial.c_str());
-            error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
-            return false;
+            return Error{"No se puede crear el archivo de impresión " + shown + ".", shown};
         }
         QPdfWriter pdf(&out);
         pdf.setResolution(kHighResolution);
         pdf.setCreator(QStringLiteral("vta51"));
         // The PDF engine knows no copy count: each copy repeats the pages.
-        ok = paint_files(pdf, files, copies, error);
-        if (ok && !out.flush()) {
-            error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
-            ok = false;
-        }
+        printed = paint_files(pdf, files, copies, shown);
+        if (printed && !out.flush())
+            printed = error_with_detail("No se pudo escribir el archivo de impresión " + shown, shown,
+                                        out.errorString().toStdString());
     }
-    if (ok && std::rename(partial.c_str(), final_path.c_str()) != 0) {
-        error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
-        ok = false;
-    }
-    if (!ok) ::unlink(partial.c_str());
-    return ok;
+    if (printed && std::rename(partial.c_str(), final_path.c_str()) != 0)
+        printed = system_error("No se pudo escribir el archivo de impresión " + shown, shown, errno);
+    if (!printed) ::unlink(partial.c_str());
+    return printed;
 }
 
-bool print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files,
-                      std::string& error) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(cp1252_to_utf8(name)));
-    if (name.empty() || info.isNull()) {
-        error = name.empty() ? std::string("No hay una impresora predeterminada.")
-                             : "No hay impresora disponible: " + cp1252_to_utf8(name) + ".";
-        return false;
-    }
+Result<void> print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files) {
+    const std::string shown = cp1252_to_utf8(name);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
+    if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
+    if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("FACTURA DE VENTA"));
@@ -176,25 +163,27 @@ bool print_to_printer(const std::string& name, int copies, const std::vector<std
     // A driver that cannot make copies itself gets the pages repeated.
     const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
     if (rounds > 1) printer.setCopyCount(1);
-    return paint_files(printer, files, rounds, error);
+    return paint_files(printer, files, rounds, "la impresora " + shown);
 }
 
 }  // namespace
 
-bool print_page_files(const std::vector<std::string>& files, std::string& error) {
-    if (files.empty()) return true;
-    ensure_gui_application();
+Result<PrintTarget> print_page_files(const std::vector<std::string>& files) {
     PrinterSettings& settings = printer_settings();
     const int copies = settings.copies();
-    if (settings.print_to_file()) {
-        const std::string name = settings.print_file_name();
-        if (name.empty()) {
-            error = "No se indicó el nombre del archivo de impresión.";
-            return false;
-        }
-        return print_to_pdf(name, copies, files, error);
+    PrintTarget target;
+    target.to_file = settings.print_to_file();
+    if (files.empty()) return target;
+    ensure_gui_application();
+    if (target.to_file) {
+        target.name = settings.print_file_name();
+        if (target.name.empty()) return Error{"No se indicó el nombre del archivo de impresión.", {}};
+        if (auto printed = print_to_pdf(target.name, copies, files); !printed) return printed.error();
+        return target;
     }
-    return print_to_printer(settings.current_printer(), copies, files, error);
+    target.name = settings.current_printer();
+    if (auto printed = print_to_printer(target.name, copies, files); !printed) return printed.error();
+    return target;
 }
 
 }  // namespace vta

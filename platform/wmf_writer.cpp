@@ -336,25 +336,30 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     out.assign(w.data(), w.data() + w.size());
 }
 
-bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
+Result<void> write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
     write_wmf(page, scratch);
+    const auto failed = [&path](int errnum) {
+        const std::string shown = cp1252_to_utf8(path);
+        return system_error("No se pudo escribir la página " + shown, shown, errnum);
+    };
     // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
     const int fd = ::open(os_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(errno);
     const std::uint8_t* p = scratch.data();
     std::size_t left = scratch.size();
-    bool written = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            written = false;
-            break;
+            const int errnum = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(errnum);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && written;
+    if (::close(fd) != 0) return failed(errno);
+    return {};
 }
 
 }  // namespace vta

@@ -7,6 +7,7 @@
 
 #include "host/page_queue.h"
 #include "host/preview.h"
+#include "host/run_outcome.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -23,20 +24,22 @@ void setup_print_to_file();
 
 void set_copies(int copies);
 
-// Leaves base & ".krt" empty and open; no result is examined.
-void prepare_plain_file(TextFile& file);
+// Leaves base & ".krt" empty and open; the outcome names it, or tells that it
+// could not be created.
+void prepare_plain_file(TextFile& file, RunOutcome& outcome);
 void close_plain_file(TextFile& file);
 
 // Copies every page image that opens and is not empty to base & NNN & ".wmf"
 // and, when at least one was copied, names the copies in base & ".wkr".
-// Returns the number of copies.
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file);
+// Returns the number of copies; the outcome names them and the list, or tells
+// the first copy or list write that failed (no list follows a failed copy).
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome);
 
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
-// Sends every page to the current printer (or its print file); a failure is
-// told on standard error and the run goes on.
-void print_pages(const PageImageQueue& pages);
+// Sends every page to the current printer (or its print file); the outcome
+// says where they went, or why they could not be printed.
+void print_pages(const PageImageQueue& pages, RunOutcome& outcome);
 
 }  // namespace vta

@@ -195,8 +195,10 @@ TEST(Pages, MissingCustomerPrintsNothingOfThatInvoiceAndTheNextPrints) {
     add(db, {"1", "FV-SIN", 3, {"Sin tercero"}, "999999"});
     add(db, {"2", "FV-CON", 1, {"Con tercero"}});
     const auto run = export_pages(db.path(), db.dir.path(), "1 2");
-    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.process.status, 5) << run.process.err;
     EXPECT_NE(run.process.err.find("Tercero No Encontrado "), std::string::npos) << run.process.err;
+    EXPECT_NE(run.process.err.find("La factura 1 no se imprimió: tercero no encontrado."), std::string::npos)
+        << run.process.err;
     ASSERT_EQ(run.pages.size(), 1u);
     EXPECT_EQ(text_at(run.pages[0], FCT_N_FACTURA, kHeader), "FV-CON");
     EXPECT_EQ(text_at(run.pages[0], LOC_OBSERVACIONES_1, kFooter), "Con tercero");
