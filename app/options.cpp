@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/summary.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
 
@@ -58,10 +59,6 @@ constexpr std::string_view kEnvironment =
     "               (también ~/.pgpass); nunca se muestra\n"
     "  DISPLAY      pantalla de las ventanas; sin ella los textos van a la salida de errores\n"
     "  TMPDIR       carpeta de las páginas de cada impresión\n";
-
-constexpr std::string_view kExit =
-    "Estado de salida: 0 si se produjo todo lo pedido, 2 si la impresión se detuvo antes\n"
-    "(derecho negado, diálogo de salida no completado), 1 ante un error de uso o del anfitrión.\n";
 
 // The destinations as the module tells them apart: "Disco" exactly, the
 // others in any case. Anything else would print to no file the person named.
@@ -239,7 +236,7 @@ std::string usage(Command topic) {
         case Command::print:
             text.append("Uso: vta51 imprimir [opciones] [CNSFCT ...]\n"
                         "Imprime las facturas de venta de consecutivo CNSFCT (o todas, con --todas).\n\n")
-                .append(kPrintOptions).append("\n").append(kGeneralOptions).append("\n").append(kExit);
+                .append(kPrintOptions).append("\n").append(kGeneralOptions).append(kExitStatuses);
             break;
         case Command::demo:
             text.append("Uso: vta51 demo DIRECTORIO [opciones]\n"
@@ -259,7 +256,7 @@ std::string usage(Command topic) {
                         "Imprime facturas de venta de empresas colombianas: cada página se guarda como\n"
                         "metarchivo (WMF) y va a la vista previa, a la impresora, a un PDF o a archivos.\n\n")
                 .append(kCommands).append("\n").append(kPrintOptions).append("\n").append(kGeneralOptions)
-                .append("\n").append(kEnvironment).append("\n").append(kExit);
+                .append("\n").append(kEnvironment).append(kExitStatuses);
             break;
     }
     return text;

@@ -12,41 +12,34 @@ namespace vta {
 
 namespace fs = std::filesystem;
 
-bool printing_choices_ok(const DeviceAnswers& device, std::string& error) {
+Result<void> printing_choices_ok(const DeviceAnswers& device) {
     if (!device.printer.empty()) {
         const std::vector<std::string> queues = printer_names();
         if (std::find(queues.begin(), queues.end(), device.printer) == queues.end()) {
             std::string list;
             for (const std::string& q : queues) list.append(list.empty() ? "" : ", ").append(cp1252_to_utf8(q));
-            error = "No existe la impresora " + cp1252_to_utf8(device.printer) + ". " +
-                    (queues.empty() ? std::string("Esta máquina no tiene impresoras.")
-                                    : "Las impresoras de esta máquina son: " + list + ".");
-            return false;
+            const std::string printer = cp1252_to_utf8(device.printer);
+            return Error{"No existe la impresora " + printer + ". " +
+                             (queues.empty() ? std::string("Esta máquina no tiene impresoras.")
+                                             : "Las impresoras de esta máquina son: " + list + "."),
+                         printer};
         }
     }
     if (!device.print_file.empty()) {
-        const fs::path file = os_path(device.print_file);
-        const fs::path folder = file.parent_path();
-        if (!folder.empty() && !fs::is_directory(folder)) {
-            error = "No existe la carpeta del PDF: " + folder.string() + ".";
-            return false;
-        }
-        if (fs::is_directory(file)) {
-            error = "El PDF " + file.string() + " es una carpeta.";
-            return false;
-        }
+        const fs::path folder = fs::path(os_path(device.print_file)).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder))
+            return Error{"No existe la carpeta del PDF: " + folder.string() + ".", folder.string()};
     }
     if (!device.print_folder.empty()) {
         const fs::path folder = os_path(device.print_folder);
         std::error_code ec;
         fs::create_directory(folder, ec);
-        if (!fs::is_directory(folder)) {
-            error = "No se pudo crear la carpeta de los PDF por factura: " + folder.string() +
-                    (ec ? " (" + ec.message() + ")." : ".");
-            return false;
-        }
+        if (!fs::is_directory(folder))
+            return Error{"No se pudo crear la carpeta de los PDF por factura: " + folder.string() +
+                             (ec ? " (" + ec.message() + ")." : "."),
+                         folder.string()};
     }
-    return true;
+    return {};
 }
 
 }  // namespace vta

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "host/host_setup.h"
+#include "platform/result.h"
 
 namespace vta {
 
 // The printer is one of the machine's queues (else the message lists them),
 // the PDF's folder exists, and the folder of the per-invoice PDFs exists or
-// is created. False with a message in Spanish.
-bool printing_choices_ok(const DeviceAnswers& device, std::string& error);
+// is created. An error naming the printer or folder otherwise.
+Result<void> printing_choices_ok(const DeviceAnswers& device);
 
 }  // namespace vta

@@ -1,60 +1,70 @@
 #include "app/summary.h"
 
-#include <cstdio>
-
-#include "host/globals.h"
-#include "host/run_summary.h"
 #include "platform/encoding.h"
-#include "platform/printer.h"
-#include "platform/text.h"
 
 namespace vta {
 
-namespace {
+const char* const kExitStatuses =
+    "\n"
+    "Estado de salida:\n"
+    "  0  se produjo todo lo pedido\n"
+    "  1  opciones, base de datos, compañía o carpeta de salida no válidas; no se imprimió nada\n"
+    "  2  el usuario no tiene derecho al proceso o no se completó el diálogo de salida\n"
+    "  3  la impresión falló (una lectura, una página que no se pudo guardar); no se produjo salida\n"
+    "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación o archivo\n"
+    "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n";
 
-// The host names the copies as the module does: base, three digits, ".wmf".
-std::string copy_name(int ordinal) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", ordinal);
-    return cp1252_to_utf8(KRX.TMPFILE.clip()) + digits + ".wmf";
-}
-
-// Where the printer settings sent the pages: print files, or a queue.
-std::string printed_where() {
-    PrinterSettings& printer = printer_settings();
-    if (!printer.print_to_file()) return " Enviado a la impresora " + cp1252_to_utf8(printer.current_printer()) + ".";
-    std::string where;
-    if (const std::string file = printer.print_file_name(); !file.empty())
-        where += " Impreso en el archivo " + cp1252_to_utf8(file) + ".";
-    if (const std::string folder = printer.print_folder(); !folder.empty())
-        where += " Un PDF por factura en " + cp1252_to_utf8(folder) + ".";
-    return where;
-}
-
-}  // namespace
-
-std::string summary() {
-    const RunSummary& s = run_summary();
-    std::string line = "Facturas impresas: " + std::to_string(s.invoices) + "; páginas: " + std::to_string(s.pages) + ".";
-    const std::string base = cp1252_to_utf8(KRX.TMPFILE.clip());
-    const bool metafile = equals_padded_nocase(KRX.DESTINO.view(), "MetaFile");
-    if (metafile) {
-        if (s.exported > 0)
-            line += " Páginas exportadas: " + copy_name(1) +
-                    (s.exported > 1 ? " a " + copy_name(s.exported) : "") + ", lista " +
-                    base + ".wkr.";
-        else
-            line += " No se exportó ninguna página.";
-    } else if (equals_padded_nocase(KRX.DESTINO.view(), "Archivo")) {
-        line += " Archivo " + base + ".krt creado vacío.";
+std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
+    std::vector<std::string> lines;
+    for (const UnprintedInvoice& u : outcome.unprinted) {
+        const std::string c = cp1252_to_utf8(u.consecutive);
+        lines.push_back(u.reason == Unprinted::not_found ? "No existe la factura " + c + "."
+                                                         : "La factura " + c + " no se imprimió: tercero no encontrado.");
     }
-    if (s.print_failed)
-        line += " No se pudo imprimir (vea el mensaje anterior).";
-    else if (s.printed)
-        line += printed_where();
-    else if (!metafile)
+    if (const auto& f = outcome.failure) {
+        if (f->consecutive.empty())
+            lines.push_back(f->error.message);
+        else
+            lines.push_back("La impresión se detuvo en la factura " + cp1252_to_utf8(f->consecutive) + ": " +
+                            f->error.message);
+    }
+    for (const Error& e : outcome.output_errors) lines.push_back(e.message);
+    return lines;
+}
+
+std::string closing_line(const RunOutcome& o) {
+    std::string pages = std::to_string(o.pages_composed);
+    if (o.pages_not_stored > 0) pages += " (" + std::to_string(o.pages_not_stored) + " sin guardar)";
+    if (o.failed())
+        return "La impresión falló: facturas compuestas: " + std::to_string(o.invoices_printed) + "; páginas: " + pages +
+               ". No se exportó ni se imprimió nada.";
+    std::string line = "Facturas impresas: " + std::to_string(o.invoices_printed);
+    if (!o.unprinted.empty()) line += "; sin imprimir: " + std::to_string(o.unprinted.size());
+    line += "; páginas: " + pages + ".";
+    if (!o.exported.empty()) {
+        line += " Páginas exportadas: " + cp1252_to_utf8(o.exported.front());
+        if (o.exported.size() > 1) line += " a " + cp1252_to_utf8(o.exported.back());
+        line += o.export_list.empty() ? ", sin lista." : ", lista " + cp1252_to_utf8(o.export_list) + ".";
+    }
+    if (!o.plain_file.empty()) line += " Archivo " + cp1252_to_utf8(o.plain_file) + " creado vacío.";
+    if (o.printed) {
+        const std::string target = cp1252_to_utf8(o.printed->name);
+        if (!o.printed->to_file) line += " Enviado a la impresora " + target + ".";
+        if (o.printed->to_file && !target.empty()) line += " Impreso en el archivo " + target + ".";
+        if (!o.printed->folder.empty()) line += " Un PDF por factura en " + cp1252_to_utf8(o.printed->folder) + ".";
+    } else if (!o.print_asked && o.exported.empty() && o.pages_composed > 0) {
         line += " No se imprimió (la vista previa no pidió imprimir).";
+    }
+    if (!o.output_errors.empty()) line += " Salida incompleta (vea los mensajes anteriores).";
     return line;
+}
+
+ExitStatus exit_status(const RunOutcome& o) {
+    if (o.stopped != Stop::none) return exit_not_run;
+    if (o.failed()) return exit_run_failed;
+    if (!o.output_errors.empty()) return exit_output_failed;
+    if (!o.unprinted.empty() || o.invoices_printed == 0) return exit_some_unprinted;
+    return exit_done;
 }
 
 }  // namespace vta

@@ -4,25 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
+#include "platform/result.h"
 
 namespace vta {
 
 class PageStore {
 public:
-    // Creates the folder (mode 0700) under $TMPDIR, or /tmp.
+    // Creates the folder (mode 0700) under $TMPDIR, or /tmp; when it cannot,
+    // every store() tells why.
     explicit PageStore(PageImageQueue& queue);
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Writes the page as the next numbered file and appends its name; false
+    // Writes the page as the next numbered file and appends its name; an error
     // (and nothing appended) when the file cannot be written.
-    bool store(const Page& page);
+    Result<void> store(const Page& page);
 
     const std::string& folder() const { return folder_; }  // empty when it could not be created
 
@@ -30,6 +33,7 @@ private:
     PageImageQueue& queue_;
     std::string folder_;     // Windows-1252, as the queue names it
     std::string folder_os_;  // as the file system names it
+    std::optional<Error> folder_error_;
     std::string path_;
     std::vector<std::uint8_t> scratch_;
     int pages_ = 0;

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -73,13 +74,11 @@ std::string xmp_packet(const PdfInfo& info, const std::string& producer, const s
 
 }  // namespace
 
-bool write_pdf_with_info(std::string_view bytes, const PdfInfo& info, int fd, std::string& error) {
+Result<void> write_pdf_with_info(std::string_view bytes, const PdfInfo& info, int fd, const std::string& file) {
+    const std::string cannot_write = "No se pudo escribir el archivo de impresión " + file;
     FILE* out = ::fdopen(::dup(fd), "wb");
-    if (!out) {
-        error = "No se pudo escribir el archivo PDF.";
-        return false;
-    }
-    bool ok = false;
+    if (!out) return system_error(cannot_write, file, errno);
+    Result<void> written;
     try {
         QPDF pdf;
         pdf.processMemoryFile("factura.pdf", bytes.data(), bytes.size());
@@ -110,19 +109,12 @@ bool write_pdf_with_info(std::string_view bytes, const PdfInfo& info, int fd, st
         writer.setOutputFile("factura.pdf", out, false);
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.write();
-        ok = true;
     } catch (const std::exception& e) {
-        error = std::string("No se pudo completar el archivo PDF: ") + e.what();
+        written = error_with_detail("No se pudo completar el archivo de impresión " + file, file, e.what());
     }
-    if (std::fflush(out) != 0) {
-        if (ok) error = "No se pudo escribir el archivo PDF.";
-        ok = false;
-    }
-    if (std::fclose(out) != 0 && ok) {
-        error = "No se pudo escribir el archivo PDF.";
-        ok = false;
-    }
-    return ok;
+    if (std::fflush(out) != 0 && written) written = system_error(cannot_write, file, errno);
+    if (std::fclose(out) != 0 && written) written = system_error(cannot_write, file, errno);
+    return written;
 }
 
 }  // namespace vta

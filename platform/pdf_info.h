@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vta {
 
 struct PdfInfo {
@@ -14,8 +16,8 @@ struct PdfInfo {
 };
 
 // Writes pdf (whole, as the PDF engine made it) to the open file descriptor fd
-// with the information set, keeping its creation date and producer. False,
-// with a message in Spanish, when pdf cannot be read or fd not written.
-bool write_pdf_with_info(std::string_view pdf, const PdfInfo& info, int fd, std::string& error);
+// with the information set, keeping its creation date and producer. An error
+// naming the file (UTF-8) when pdf cannot be read or fd not written.
+Result<void> write_pdf_with_info(std::string_view pdf, const PdfInfo& info, int fd, const std::string& file);
 
 }  // namespace vta

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -117,8 +118,8 @@ QPageLayout layout_for(const Page& page) {
 
 // Paints the files in order onto device, `rounds` times over. The painter
 // starts once the first page's layout is set, as paged devices require.
-bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
-                 std::string& error) {
+Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
+                         const std::string& target) {
     QPainter painter;
     // A printer job already started is withdrawn rather than sent half done.
     const auto withdraw = [&] {
@@ -129,20 +130,16 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
             if (!read_wmf_file(file, page, read_error)) {
-                error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
                 withdraw();
-                return false;
+                const std::string shown = cp1252_to_utf8(file);
+                return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
             }
             device.setPageLayout(layout_for(page));
             if (!painter.isActive()) {
-                if (!painter.begin(&device)) {
-                    error = "No se pudo iniciar la impresión.";
-                    return false;
-                }
+                if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
             } else if (!device.newPage()) {
-                error = "No se pudo comenzar una página nueva en la impresión.";
                 withdraw();
-                return false;
+                return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
             }
             // What the device accepted: a printer may round the paper to one it has.
             const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
@@ -150,21 +147,21 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
         }
     }
     painter.end();
-    return true;
+    return {};
 }
 
 // The PDF is made in memory, completed with its information, written beside
 // its final name under a name of its own and renamed over the final name only
 // when whole. Only a regular file is replaced.
-bool print_to_pdf(const std::string& path, const PdfInfo& info, int copies, const std::vector<std::string>& files,
-                  std::string& error) {
-    const std::string cannot_create = "No se puede crear el archivo de impresión " + path + ".";
+Result<void> print_to_pdf(const std::string& path, const PdfInfo& info, int copies,
+                          const std::vector<std::string>& files) {
+    const std::string cannot_create = "No se puede crear el archivo de impresión " + path;
     std::error_code ec;
     const auto existing = std::filesystem::symlink_status(path, ec);
-    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
-        error = cannot_create + " Ya existe con ese nombre algo que no es un archivo.";
-        return false;
-    }
+    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing))
+        return Error{"No se pudo escribir el archivo de impresión " + path +
+                         ": ya existe con ese nombre algo que no es un archivo.",
+                     path};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -174,29 +171,23 @@ bool print_to_pdf(const std::string& path, const PdfInfo& info, int copies, cons
         pdf.setTitle(QString::fromStdString(info.title));
         if (info.pdf_a) pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         // The PDF engine knows no copy count: each copy repeats the pages.
-        if (!paint_files(pdf, files, copies, error)) return false;
+        if (auto painted = paint_files(pdf, files, copies, path); !painted) return painted;
     }
     std::string partial = path + ".XXXXXX";
     const int fd = ::mkstemp(partial.data());
-    if (fd < 0) {
-        error = cannot_create;
-        return false;
-    }
+    if (fd < 0) return system_error(cannot_create, path, errno);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     const QByteArray& bytes = buffer.data();
-    bool ok = write_pdf_with_info({bytes.constData(), static_cast<std::size_t>(bytes.size())}, info, fd, error);
-    if (::close(fd) != 0 && ok) {
-        error = "No se pudo escribir el archivo de impresión " + path + ".";
-        ok = false;
-    }
-    if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = "No se pudo escribir el archivo de impresión " + path + ".";
-        ok = false;
-    }
-    if (!ok) ::unlink(partial.c_str());
-    return ok;
+    Result<void> written =
+        write_pdf_with_info({bytes.constData(), static_cast<std::size_t>(bytes.size())}, info, fd, path);
+    if (::close(fd) != 0 && written)
+        written = system_error("No se pudo escribir el archivo de impresión " + path, path, errno);
+    if (written && std::rename(partial.c_str(), path.c_str()) != 0)
+        written = system_error("No se pudo escribir el archivo de impresión " + path, path, errno);
+    if (!written) ::unlink(partial.c_str());
+    return written;
 }
 
 PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
@@ -211,25 +202,23 @@ std::vector<std::string> all_files(const PrintJob& job) {
 
 // One PDF per document in the folder, each document once: the files are for
 // the archive and for mail, the copies for paper.
-bool print_to_folder(const std::string& folder, const PrintJob& job, bool pdf_a, std::string& error) {
+Result<void> print_to_folder(const std::string& folder, const PrintJob& job, bool pdf_a) {
     SafeNames names;
     const std::string dir = os_path(folder);
     for (const PrintDocument& d : job.documents) {
         if (d.files.empty()) continue;
         const std::string path = (std::filesystem::path(dir) / names.next(d.name, ".pdf", "documento")).string();
-        if (!print_to_pdf(path, pdf_info(job, d.subject, pdf_a), 1, d.files, error)) return false;
+        if (auto printed = print_to_pdf(path, pdf_info(job, d.subject, pdf_a), 1, d.files); !printed) return printed;
     }
-    return true;
+    return {};
 }
 
-bool print_to_printer(const std::string& name, const std::string& title, int copies,
-                      const std::vector<std::string>& files, std::string& error) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(cp1252_to_utf8(name)));
-    if (name.empty() || info.isNull()) {
-        error = name.empty() ? std::string("No hay una impresora predeterminada.")
-                             : "No hay impresora disponible: " + cp1252_to_utf8(name) + ".";
-        return false;
-    }
+Result<void> print_to_printer(const std::string& name, const std::string& title, int copies,
+                              const std::vector<std::string>& files) {
+    const std::string shown = cp1252_to_utf8(name);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
+    if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
+    if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(from_1252(title));
@@ -238,27 +227,36 @@ bool print_to_printer(const std::string& name, const std::string& title, int cop
     // A driver that cannot make copies itself gets the pages repeated.
     const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
     if (rounds > 1) printer.setCopyCount(1);
-    return paint_files(printer, files, rounds, error);
+    return paint_files(printer, files, rounds, "la impresora " + shown);
 }
 
 }  // namespace
 
-bool print_page_files(const PrintJob& job, std::string& error) {
-    const std::vector<std::string> files = all_files(job);
-    if (files.empty()) return true;
-    ensure_gui_application();
+Result<PrintTarget> print_page_files(const PrintJob& job) {
     PrinterSettings& settings = printer_settings();
     const int copies = settings.copies();
-    if (!settings.print_to_file()) return print_to_printer(settings.current_printer(), job.title, copies, files, error);
-    const std::string name = settings.print_file_name();
-    const std::string folder = settings.print_folder();
-    if (name.empty() && folder.empty()) {
-        error = "No se indicó el nombre del archivo de impresión.";
-        return false;
+    PrintTarget target;
+    target.to_file = settings.print_to_file();
+    const std::vector<std::string> files = all_files(job);
+    if (files.empty()) return target;
+    ensure_gui_application();
+    if (!target.to_file) {
+        target.name = settings.current_printer();
+        if (auto printed = print_to_printer(target.name, job.title, copies, files); !printed) return printed.error();
+        return target;
     }
-    if (!name.empty() && !print_to_pdf(os_path(name), pdf_info(job, job.subject, settings.pdf_a()), copies, files, error))
-        return false;
-    return folder.empty() || print_to_folder(folder, job, settings.pdf_a(), error);
+    target.name = settings.print_file_name();
+    target.folder = settings.print_folder();
+    if (target.name.empty() && target.folder.empty())
+        return Error{"No se indicó el nombre del archivo de impresión.", {}};
+    if (!target.name.empty()) {
+        const std::string path = os_path(target.name);
+        if (auto printed = print_to_pdf(path, pdf_info(job, job.subject, settings.pdf_a()), copies, files); !printed)
+            return printed.error();
+    }
+    if (!target.folder.empty())
+        if (auto printed = print_to_folder(target.folder, job, settings.pdf_a()); !printed) return printed.error();
+    return target;
 }
 
 }  // namespace vta

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace vta {
 
 class PrinterSettings {
@@ -60,11 +62,19 @@ struct PrintJob {
     std::vector<PrintDocument> documents;
 };
 
+// Where printing sent the pages: the print file and the folder of one PDF per
+// document, or the printer (Windows-1252).
+struct PrintTarget {
+    bool to_file = false;
+    std::string name;    // the print file (empty when only the folder was asked for) or the printer
+    std::string folder;  // the per-document PDFs; empty when none
+};
+
 // Reads each page image and prints the pages in order, the whole set as many
 // times as the copies say: with printing to a file on, into the print file
 // and, when a print folder is set, one file per document there; else as one
-// job named by the title on the current printer. False, with a message
-// in Spanish, when something could not be printed or a page could not be read.
-bool print_page_files(const PrintJob& job, std::string& error);
+// job named by the title on the current printer. An error naming the file or
+// printer when something could not be printed or a page could not be read.
+Result<PrintTarget> print_page_files(const PrintJob& job);
 
 }  // namespace vta

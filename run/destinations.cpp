@@ -1,11 +1,13 @@
 #include "run/destinations.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/globals.h"
-#include "host/run_summary.h"
+#include "host/run_outcome.h"
+#include "platform/encoding.h"
 #include "platform/printer.h"
 
 namespace vta {
@@ -47,14 +49,15 @@ FileName copy_name(std::int32_t ordinal) {
 
 constexpr TextFile::Access kShared = TextFile::Access::read_write_deny_write;
 
-// Leaves the named file empty and open, whether or not it existed.
-void empty_and_open(TextFile& file) {
+// Leaves the named file empty and open, whether or not it existed; the
+// steps before the last open may fail harmlessly, so only its result counts.
+int empty_and_open(TextFile& file) {
     file.open(kShared);
     file.close();
     file.remove();
     file.create();
     file.close();
-    file.open(kShared);
+    return file.open(kShared);
 }
 
 }  // namespace
@@ -73,14 +76,23 @@ void setup_print_to_file() {
 
 void set_copies(int copies) { printer_settings().set_copies(copies); }
 
-void prepare_plain_file(TextFile& file) {
+void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
     file.set_name(base_with(".krt").view());
-    empty_and_open(file);
+    if (const int e = empty_and_open(file); e != 0) {
+        const std::string shown = cp1252_to_utf8(file.name());
+        outcome.output_errors.push_back(system_error("No se pudo crear el archivo " + shown, shown, e));
+    } else {
+        outcome.plain_file = file.name();
+    }
 }
 
 void close_plain_file(TextFile& file) { file.close(); }
 
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
+    const auto failed = [&outcome](std::string lead, std::string_view name, int errnum) {
+        const std::string shown = cp1252_to_utf8(name);
+        outcome.output_errors.push_back(system_error(std::move(lead) + shown, shown, errnum));
+    };
     std::int32_t exported = 0;
     const std::size_t n = pages.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -94,26 +106,39 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
             continue;
         }
         file.close();
+        const FileName copy = copy_name(exported + 1);
+        if (const int e = file.copy(copy.view()); e != 0) {
+            // A list of some of the pages would pass for the whole export.
+            failed("No se pudo copiar la página a ", copy.view(), e);
+            return exported;
+        }
         ++exported;
-        file.copy(copy_name(exported).view());
+        outcome.exported.emplace_back(copy.view());
     }
-    run_summary().exported = exported;
     if (exported == 0) return 0;
 
     // The list is written beside its final name and renamed over it when
     // complete, so that a reader never finds half a list.
     const FileName list = base_with(".wkr");
-    file.set_name(base_with(".wkr.tmp").view());
-    empty_and_open(file);
+    const FileName partial = base_with(".wkr.tmp");
+    file.set_name(partial.view());
+    int e = empty_and_open(file);
     file.ASC4_STRING = kListHeader;
-    file.add();
-    for (std::int32_t k = 1; k <= exported; ++k) {
+    if (e == 0) e = file.add();
+    for (std::int32_t k = 1; e == 0 && k <= exported; ++k) {
         file.ASC4_STRING = copy_name(k).view();
-        file.add();
+        e = file.add();
     }
-    file.flush();
-    file.close();
-    file.rename(list.view());
+    if (e == 0) e = file.flush();
+    const int closed = file.close();
+    if (e == 0) e = closed;
+    if (e == 0) e = file.rename(list.view());
+    if (e != 0) {
+        file.remove();
+        failed("No se pudo escribir la lista de páginas ", list.view(), e);
+    } else {
+        outcome.export_list = list.view();
+    }
     file.set_name(list.view());
     return exported;
 }
@@ -128,7 +153,7 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
 }
 
 void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
-                 std::string_view company) {
+                 std::string_view company, RunOutcome& outcome) {
     PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, {}};
     // The pages of one invoice follow each other: the invoice break starts
     // every invoice on a new page.
@@ -141,13 +166,11 @@ void print_pages(const PageImageQueue& pages, const std::vector<std::string>& pa
     if (job.documents.size() == 1) job.subject = job.documents.front().subject;
     else if (!job.documents.empty())
         job.subject = "Facturas de venta " + job.documents.front().name + " a " + job.documents.back().name;
-    std::string error;
-    if (print_page_files(job, error)) {
-        run_summary().printed = true;
-    } else {
-        run_summary().print_failed = true;
-        std::fprintf(stderr, "%s\n", error.c_str());
-    }
+    auto printed = print_page_files(job);
+    if (!printed)
+        outcome.output_errors.push_back(printed.error());
+    else if (!pages.empty())
+        outcome.printed = *std::move(printed);
 }
 
 }  // namespace vta

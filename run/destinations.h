@@ -10,6 +10,7 @@
 
 #include "host/page_queue.h"
 #include "host/preview.h"
+#include "host/run_outcome.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -26,23 +27,25 @@ void setup_print_to_file();
 
 void set_copies(int copies);
 
-// Leaves base & ".krt" empty and open; no result is examined.
-void prepare_plain_file(TextFile& file);
+// Leaves base & ".krt" empty and open; the outcome names it, or tells that it
+// could not be created.
+void prepare_plain_file(TextFile& file, RunOutcome& outcome);
 void close_plain_file(TextFile& file);
 
 // Copies every page image that opens and is not empty to base & NNN & ".wmf"
 // and, when at least one was copied, names the copies in base & ".wkr".
-// Returns the number of copies.
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file);
+// Returns the number of copies; the outcome names them and the list, or tells
+// the first copy or list write that failed (no list follows a failed copy).
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome);
 
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
 // Sends every page to the current printer (or its print file) as "FACTURA DE
 // VENTA" of the company, one document per invoice: page_invoices holds the
-// invoice number of each page. A failure is told on standard error and the
-// run goes on.
+// invoice number of each page. The outcome says where they went, or why they
+// could not be printed.
 void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
-                 std::string_view company);
+                 std::string_view company, RunOutcome& outcome);
 
 }  // namespace vta

@@ -86,6 +86,7 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
         bool print_file;  // a PDF at the base
         bool plain_file;  // base.krt, empty
         bool earlier_plain_file = true;
+        int status = 0;
     } cases[] = {
         {"--destino Disco", false, false},
         {"--destino Disco --imprimir", true, false},
@@ -102,7 +103,7 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
         const fs::path plain = base.string() + ".krt";
         if (c.earlier_plain_file) std::ofstream(plain) << "contenido anterior\r\n";
         const auto r = run_process(vta51(print_args(db, c.args + " --archivo " + quoted(base.string()))));
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(fs::exists(base), c.print_file);
         if (c.print_file) {
             EXPECT_EQ(test::read_file(base).substr(0, 5), "%PDF-");

@@ -152,9 +152,10 @@ TEST(Pdf, WhatIsNotAFileIsNeverReplacedAndNoPartLeftBehind) {
     fs::create_directories(folder / "FV-2.pdf");
     const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-por-factura " +
                                      quoted(folder.string()) + " 1 2"));
-    EXPECT_NE(r.err.find("No se puede crear el archivo de impresi\xC3\xB3n " + (folder / "FV-2.pdf").string()),
+    EXPECT_EQ(r.status, 4) << "the output failed";
+    EXPECT_NE(r.err.find("No se pudo escribir el archivo de impresi\xC3\xB3n " + (folder / "FV-2.pdf").string()),
               std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("No se pudo imprimir"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Salida incompleta"), std::string::npos) << r.out;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());

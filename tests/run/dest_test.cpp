@@ -75,6 +75,7 @@ protected:
     std::string base;
     PageImageQueue pages;
     TextFile file;
+    RunOutcome outcome;
 };
 
 TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
@@ -98,7 +99,7 @@ TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
 }
 
 TEST_F(Destinations, EmptyQueueExportsNothing) {
-    EXPECT_EQ(export_page_images(pages, file), 0);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
     EXPECT_TRUE(files_in_dir().empty());
 }
 
@@ -108,7 +109,10 @@ TEST_F(Destinations, EmptyPageIsSkippedWithoutAGapInTheNumbers) {
     add_page("page2.wmf", "");
     add_page("page3.wmf", three);
 
-    EXPECT_EQ(export_page_images(pages, file), 2);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 2);
+    EXPECT_EQ(outcome.exported, (std::vector<std::string>{base + "001.wmf", base + "002.wmf"}));
+    EXPECT_EQ(outcome.export_list, base + ".wkr");
+    EXPECT_TRUE(outcome.output_errors.empty());
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), one);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), three);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -127,7 +131,7 @@ TEST_F(Destinations, PagesThatCannotBeOpenedAreSkipped) {
     holder.set_name((dir / "held.wmf").string());
     ASSERT_EQ(holder.open(TextFile::Access::read_write_deny_write), 0);
 
-    EXPECT_EQ(export_page_images(pages, file), 2);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 2);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), test::read_file(dir / "page4.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC003.wmf"));
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -139,7 +143,7 @@ TEST_F(Destinations, AnEarlierListStaysWhenNoPageQualifies) {
     add_page("page1.wmf", "");
     add_name("missing.wmf");
 
-    EXPECT_EQ(export_page_images(pages, file), 0);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
     EXPECT_FALSE(fs::exists(dir / "FAC001.wmf"));
 }
@@ -151,7 +155,7 @@ TEST_F(Destinations, ALongerEarlierListIsReplacedWhole) {
     write_bytes(dir / "FAC001.wmf", "old copy, longer than nothing");
     add_page("page1.wmf", wmf_page("UNO"));
 
-    EXPECT_EQ(export_page_images(pages, file), 1);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 1);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), kHeader + "\r\n" + base + "001.wmf\r\n");
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), test::read_file(dir / "page1.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC.wkr.tmp"));
@@ -161,7 +165,7 @@ TEST_F(Destinations, ArchivoLeavesTheFileEmptyAndOpenUntilClosed) {
     for (const bool existed : {true, false}) {
         if (existed) write_bytes(dir / "FAC.krt", "contents of an earlier run");
         else fs::remove(dir / "FAC.krt");
-        prepare_plain_file(file);
+        prepare_plain_file(file, outcome);
         EXPECT_TRUE(file.is_open());
         EXPECT_EQ(file.name(), base + ".krt");
         EXPECT_EQ(fs::file_size(dir / "FAC.krt"), 0u);
@@ -213,7 +217,11 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     host_setup().preview_answer = 1;
     PrintPreviewClass preview;
     ASSERT_NE(run_preview(preview, pages), 0);
-    print_pages(pages, {"FV-1", "FV-2"}, "EMPRESA DE PRUEBA   ");
+    print_pages(pages, {"FV-1", "FV-2"}, "EMPRESA DE PRUEBA   ", outcome);
+    ASSERT_TRUE(outcome.printed);
+    EXPECT_TRUE(outcome.printed->to_file);
+    EXPECT_EQ(outcome.printed->name, (dir / "impreso.pdf").string());
+    EXPECT_TRUE(outcome.output_errors.empty());
 
     const std::string info = test::run_process("pdfinfo '" + (dir / "impreso.pdf").string() + "'").out;
     const auto pages_at = info.find("Pages:");
@@ -225,16 +233,34 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     EXPECT_NE(text.find("SEGUNDA"), std::string::npos) << text;
 }
 
-TEST_F(Destinations, PrintingFailureIsToldAndTheRunGoesOn) {
+TEST_F(Destinations, PrintingFailureReachesTheOutcomeOnce) {
     PrinterSettings& printer = printer_settings();
     printer.set_print_to_file(false);
     printer.set_current_printer("Impresora Inexistente 7f3a");
     add_page("page1.wmf", wmf_page("UNO"));
 
     ::testing::internal::CaptureStderr();
-    print_pages(pages, {"FV-1"}, "EMPRESA");
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("No hay impresora disponible: Impresora Inexistente 7f3a."), std::string::npos) << err;
+    print_pages(pages, {"FV-1"}, "EMPRESA", outcome);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the command tells it, from the outcome";
+    EXPECT_FALSE(outcome.printed);
+    ASSERT_EQ(outcome.output_errors.size(), 1u);
+    EXPECT_EQ(outcome.output_errors[0].message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+}
+
+TEST_F(Destinations, AFailedCopyEndsTheExportWithoutAList) {
+    write_bytes(dir / "FAC.wkr", "earlier list\r\n");
+    add_page("page1.wmf", wmf_page("UNO"));
+    add_page("page2.wmf", wmf_page("DOS"));
+    // A folder where the second copy goes: no file can replace it.
+    fs::create_directory(dir / "FAC002.wmf");
+
+    EXPECT_EQ(export_page_images(pages, file, outcome), 1);
+    EXPECT_EQ(outcome.exported, std::vector<std::string>{base + "001.wmf"});
+    EXPECT_EQ(outcome.export_list, "");
+    ASSERT_EQ(outcome.output_errors.size(), 1u);
+    EXPECT_NE(outcome.output_errors[0].message.find("No se pudo copiar la página a " + base + "002.wmf"), std::string::npos)
+        << outcome.output_errors[0].message;
+    EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
 }
 
 TEST_F(Destinations, HeadlessPreviewGivesTheHostsAnswer) {
