@@ -33,8 +33,9 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The pages name Arial and Garamond; these faces stand in for them.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-ebgaramond, fontconfig")
+  # The pages name Arial and Garamond: Liberation Sans stands in for Arial, the
+  # package's own Garamond Lining for Garamond.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, qt6-translations-l10n")
   include(CPack)
 endif()

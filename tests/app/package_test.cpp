@@ -58,7 +58,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: vta51\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: " VTA51_VERSION "\n"), std::string::npos) << fields.out;
-    for (const char* dependency : {"libqt6printsupport6", "libsqlite3-0", "libpq5", "libqpdf", "fonts-ebgaramond"})
+    for (const char* dependency : {"libqt6printsupport6", "libsqlite3-0", "libpq5", "libqpdf", "fonts-liberation2"})
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
@@ -66,7 +66,9 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
                              "include/vta51/host/host_setup.h", "include/vta51/platform/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
-                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51"})
+                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51",
+                             "share/fonts/opentype/vta51/GaramondLining-Regular.otf",
+                             "share/fonts/opentype/vta51/GaramondLining-Italic.otf"})
         EXPECT_TRUE(fs::exists(usr() / file)) << file;
 
     // Nothing installed looks into the build tree for its libraries.
