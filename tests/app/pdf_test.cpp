@@ -111,6 +111,8 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
     // Windows-1252 reaches the page; the database holds UTF-8.
     const std::vector<std::string> numbers = {"FV-1001", "FV/1002", "FAC \xC3\x91-3", "../secreto", "fv-1001", "FV-1001"};
     company_with_invoices(db, numbers);
+    // The first invoice fills two pages; its PDF holds both.
+    test::add_items(db, "1", 20, 3, "EXT");
     const fs::path folder = db.dir / "por factura";
     const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --copias 2 --pdf-a "
                                      "--pdf-por-factura " + quoted(folder.string()) + consecutives(numbers.size())));
@@ -132,7 +134,7 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
         const fs::path pdf = folder / e.file;
         ASSERT_TRUE(fs::is_regular_file(pdf));
         // Each invoice once (the copies are for paper), with its own subject.
-        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), "1");
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), i == 0 ? "2" : "1");
         EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Subject"), "Factura de venta " + e.number);
         EXPECT_NE(pdfinfo(pdf, "-meta").find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
         const std::string text = pdftext(pdf);
