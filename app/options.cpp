@@ -17,7 +17,7 @@ namespace vta {
 namespace {
 
 constexpr std::string_view kCommands =
-    "Órdenes:\n"
+    "Comandos:\n"
     "  vta51 imprimir [opciones] [CNSFCT ...]   imprime las facturas indicadas\n"
     "  vta51 crear-bd ARCHIVO                   crea una base de datos de empresa vacía\n"
     "  vta51 demo DIRECTORIO [opciones]         crea la empresa de demostración y la imprime\n"
@@ -46,7 +46,7 @@ constexpr std::string_view kPrintOptions =
 
 constexpr std::string_view kGeneralOptions =
     "Opciones generales:\n"
-    "  -h, --help                  muestra esta ayuda (tras una orden, la de esa orden)\n"
+    "  -h, --help                  muestra esta ayuda (tras un comando, la de ese comando)\n"
     "  --version                   muestra la versión\n"
     "Las opciones van antes o después de los argumentos; \"--\" termina las opciones.\n"
     "Una opción con valor se escribe --opcion VALOR o --opcion=VALOR.\n";
@@ -252,7 +252,7 @@ std::string usage(Command topic) {
             break;
         case Command::help:
         case Command::version:
-            text.append("Uso: vta51 ORDEN [opciones] [argumentos]\n"
+            text.append("Uso: vta51 COMANDO [opciones] [argumentos]\n"
                         "Imprime facturas de venta de empresas colombianas: cada página se guarda como\n"
                         "metarchivo (WMF) y va a la vista previa, a la impresora, a un PDF o a archivos.\n\n")
                 .append(kCommands).append("\n").append(kPrintOptions).append("\n").append(kGeneralOptions)

@@ -32,9 +32,9 @@ TEST(CommandLine, EveryCommandHasItsHelpAndHelpCreatesNothing) {
     const struct {
         std::string args, first_line;
     } cases[] = {
-        {"--help", "Uso: vta51 ORDEN [opciones] [argumentos]"},
-        {"-h", "Uso: vta51 ORDEN [opciones] [argumentos]"},
-        {"ayuda", "Uso: vta51 ORDEN [opciones] [argumentos]"},
+        {"--help", "Uso: vta51 COMANDO [opciones] [argumentos]"},
+        {"-h", "Uso: vta51 COMANDO [opciones] [argumentos]"},
+        {"ayuda", "Uso: vta51 COMANDO [opciones] [argumentos]"},
         {"imprimir --help", "Uso: vta51 imprimir [opciones] [CNSFCT ...]"},
         {"imprimir --bd empresa.db 25 -h --copias 2", "Uso: vta51 imprimir [opciones] [CNSFCT ...]"},
         {"crear-bd --help", "Uso: vta51 crear-bd ARCHIVO"},
