@@ -266,6 +266,8 @@ int main(int argc, char** argv) {
         std::printf("\n");
         if (!same) return 1;
     }
-    fs::remove_all(dir);
+    // BENCH_KEEP=1 leaves the company and the outputs, for a profiler.
+    if (std::getenv("BENCH_KEEP")) std::printf("Kept %s\n", dir.c_str());
+    else fs::remove_all(dir);
     return 0;
 }
