@@ -75,8 +75,9 @@ PrinterSettings& printer_settings() {
 
 namespace {
 
-// Dots per inch of a high-resolution printer, and of the PDF file.
-constexpr int kHighResolution = 1200;
+// The PDF's unit is the page's own thousandth of an inch: every position and
+// font size of a page goes into the file as the whole number the page holds.
+constexpr int kPdfResolution = 1000;
 
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
@@ -143,7 +144,7 @@ bool print_to_pdf(const std::string& name, int copies, const std::vector<std::st
             return false;
         }
         QPdfWriter pdf(&out);
-        pdf.setResolution(kHighResolution);
+        pdf.setResolution(kPdfResolution);
         pdf.setCreator(QStringLiteral("vta51"));
         // The PDF engine knows no copy count: each copy repeats the pages.
         ok = paint_files(pdf, files, copies, error);
