@@ -8,6 +8,7 @@
 #include "host/record_columns.h"
 #include "host/run_summary.h"
 #include "host/records.h"
+#include "host/run_cache.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
 
@@ -33,6 +34,10 @@ struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
     std::string text;  // the UTF-8 statement that rows runs
+    // A master table's selection read earlier in the run gives its rows again.
+    bool replaying = false;
+    CachedRows replay;
+    std::size_t replayed = 0;
 };
 
 struct KeyedStatement {
@@ -67,6 +72,7 @@ struct ThreadTables {
     void drop_connection() {
         selections = {};
         keyed = {};
+        run_cache().clear();
         connection.reset();
     }
 };
@@ -86,24 +92,56 @@ void trace(std::string_view action, TableId t, int mode) {
     tables().trace.push_back(std::move(line));
 }
 
+// The kinds of read the run cache tells apart: a keyed look-up by its
+// statement, a selection by its table.
+char cache_kind(Prepared which) { return static_cast<char>(which); }
+char cache_kind(TableId table) { return static_cast<char>('A' + index(table)); }
+
+// The tables whose rows a run keeps once read.
+bool is_master(TableId t) { return t == TableId::IPF || t == TableId::PRO || t == TableId::CIU || t == TableId::RET; }
+
+void fill_from(const std::string& bytes, TableId table) { bytes.copy(static_cast<char*>(record_buffer(table)), bytes.size()); }
+
 // Runs a keyed statement with the given key values; found: the record is
-// cleared and filled from the first row and 0 is returned.
+// cleared and filled from the first row and 0 is returned. A key read before
+// in the run is answered as it was then.
 int look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
+    RunCache& cache = run_cache();
+    if (const CachedRows* cached = cache.find(cache_kind(which), key)) {
+        if (cached->empty()) return kNoRow;
+        fill_from(cached->front(), table);
+        return 0;
+    }
     db::Statement* statement = thread_statement(which);
     if (!statement) return kNoRow;
     KeyedStatement& keyed = tables().keyed[index(which)];
     db::Rows* rows = statement->run(key);
     if (!rows || !rows->next()) {
         statement->finish();
+        if (rows) cache.store(cache_kind(which), key, {});
         return kNoRow;
     }
     if (!keyed.mapped) {
         keyed.map.bind(*record_layout(table), *rows);
         keyed.mapped = true;
     }
-    keyed.map.fill(*rows, record_buffer(table));
+    void* record = record_buffer(table);
+    keyed.map.fill(*rows, record);
     statement->finish();
+    cache.store(cache_kind(which), key, {std::string(static_cast<const char*>(record), record_layout(table)->size)});
     return 0;
+}
+
+// Every row of a master table's selection, as the bytes each fills the record
+// with; the record itself is left as it was.
+CachedRows read_all_rows(Selection& s, TableId table) {
+    CachedRows rows;
+    std::string bytes(record_layout(table)->size, '\0');
+    while (s.rows->next()) {
+        s.map.fill(*s.rows, bytes.data());
+        rows.push_back(bytes);
+    }
+    return rows;
 }
 
 // The key value in UTF-8, as the record holds it (trailing blanks kept).
@@ -173,6 +211,7 @@ db::Statement* thread_statement(Prepared which) {
 void Relation::open(int mode) {
     // A run opens the invoice headers first: it may find the database again.
     if (table_ == TableId::FCT) tables().open_failed = false;
+    if (table_ == TableId::FCT && opens_ == 0) run_cache().begin_run();
     ++opens_;
     trace("open", table_, mode);
 }
@@ -180,7 +219,12 @@ void Relation::open(int mode) {
 void Relation::close(int mode) {
     if (opens_ > 0) --opens_;
     // A selection left open would keep the database read-locked after the run.
-    if (opens_ == 0) tables().selections[index(table_)].rows.reset();
+    if (opens_ == 0) {
+        Selection& s = tables().selections[index(table_)];
+        s.rows.reset();
+        s.replaying = false;
+        if (table_ == TableId::FCT) run_cache().end_run();
+    }
     trace("close", table_, mode);
 }
 
@@ -196,18 +240,46 @@ void Access::set_sql(std::string_view statement) {
     }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
+    s.replaying = false;
+    RunCache& cache = run_cache();
+    if (is_master(table_)) {
+        if (const CachedRows* cached = cache.find(cache_kind(table_), {t.sql})) {
+            s.rows.reset();
+            s.replay = *cached;
+            s.replayed = 0;
+            s.replaying = true;
+            return;
+        }
+    }
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
-    if (s.rows && s.text == t.sql && s.rows->rerun()) return;
+    if (!(s.rows && s.text == t.sql && s.rows->rerun())) {
+        s.rows.reset();
+        s.rows = connection->query(t.sql);
+        if (!s.rows) return;
+        s.text = t.sql;
+        if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    }
+    if (!is_master(table_)) return;
+    // A master table's selection is read whole at once and kept for the run.
+    CachedRows rows = read_all_rows(s, table_);
     s.rows.reset();
-    s.rows = connection->query(t.sql);
-    if (!s.rows) return;
-    s.text = t.sql;
-    if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    cache.store(cache_kind(table_), {t.sql}, rows);
+    s.replay = std::move(rows);
+    s.replayed = 0;
+    s.replaying = true;
 }
 
 int Access::next() {
     Selection& s = tables().selections[index(table_)];
+    if (s.replaying) {
+        if (s.replayed == s.replay.size()) {
+            s.replaying = false;
+            return kNoRow;
+        }
+        fill_from(s.replay[s.replayed++], table_);
+        return 0;
+    }
     if (!s.rows) return kNoRow;
     if (!s.rows->next()) {
         s.rows.reset();
