@@ -34,7 +34,7 @@ struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
     std::string text;  // the UTF-8 statement that rows runs
-    // A master table's selection read earlier in the run gives its rows again.
+    // A master table's selection, read whole: its rows given one at a time.
     bool replaying = false;
     CachedRows replay;
     std::size_t replayed = 0;
@@ -132,16 +132,37 @@ int look_up(Prepared which, TableId table, std::initializer_list<std::string_vie
     return 0;
 }
 
-// Every row of a master table's selection, as the bytes each fills the record
-// with; the record itself is left as it was.
-CachedRows read_all_rows(Selection& s, TableId table) {
-    CachedRows rows;
-    std::string bytes(record_layout(table)->size, '\0');
-    while (s.rows->next()) {
-        s.map.fill(*s.rows, bytes.data());
-        rows.push_back(bytes);
+// A master table's selection is read whole at once, kept for the run and
+// given row by row from what was read; the record changes only at next().
+void select_master(Selection& s, TableId table, db::Connection& connection, const std::string& sql) {
+    s.rows.reset();
+    s.replaying = false;
+    RunCache& cache = run_cache();
+    if (const CachedRows* cached = cache.find(cache_kind(table), {sql})) {
+        s.replay = *cached;
+    } else {
+        std::unique_ptr<db::Rows> rows = connection.query(sql);
+        if (!rows) return;
+        s.map.bind(*record_layout(table), *rows);
+        s.replay.clear();
+        std::string bytes(record_layout(table)->size, '\0');
+        while (rows->next()) {
+            s.map.fill(*rows, bytes.data());
+            s.replay.push_back(bytes);
+        }
+        cache.store(cache_kind(table), {sql}, s.replay);
     }
-    return rows;
+    s.replayed = 0;
+    s.replaying = true;
+}
+
+int replay_next(Selection& s, TableId table) {
+    if (s.replayed == s.replay.size()) {
+        s.replaying = false;
+        return kNoRow;
+    }
+    fill_from(s.replay[s.replayed++], table);
+    return 0;
 }
 
 // The key value in UTF-8, as the record holds it (trailing blanks kept).
@@ -240,46 +261,20 @@ void Access::set_sql(std::string_view statement) {
     }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
-    s.replaying = false;
-    RunCache& cache = run_cache();
-    if (is_master(table_)) {
-        if (const CachedRows* cached = cache.find(cache_kind(table_), {t.sql})) {
-            s.rows.reset();
-            s.replay = *cached;
-            s.replayed = 0;
-            s.replaying = true;
-            return;
-        }
-    }
+    if (is_master(table_)) return select_master(s, table_, *connection, t.sql);
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
-    if (!(s.rows && s.text == t.sql && s.rows->rerun())) {
-        s.rows.reset();
-        s.rows = connection->query(t.sql);
-        if (!s.rows) return;
-        s.text = t.sql;
-        if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
-    }
-    if (!is_master(table_)) return;
-    // A master table's selection is read whole at once and kept for the run.
-    CachedRows rows = read_all_rows(s, table_);
+    if (s.rows && s.text == t.sql && s.rows->rerun()) return;
     s.rows.reset();
-    cache.store(cache_kind(table_), {t.sql}, rows);
-    s.replay = std::move(rows);
-    s.replayed = 0;
-    s.replaying = true;
+    s.rows = connection->query(t.sql);
+    if (!s.rows) return;
+    s.text = t.sql;
+    if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
 }
 
 int Access::next() {
     Selection& s = tables().selections[index(table_)];
-    if (s.replaying) {
-        if (s.replayed == s.replay.size()) {
-            s.replaying = false;
-            return kNoRow;
-        }
-        fill_from(s.replay[s.replayed++], table_);
-        return 0;
-    }
+    if (s.replaying) return replay_next(s, table_);
     if (!s.rows) return kNoRow;
     if (!s.rows->next()) {
         s.rows.reset();
