@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,8 +37,6 @@ namespace {
     std::fprintf(stderr, "bench_run: %s\n", what.c_str());
     std::exit(1);
 }
-
-// ---- running the cases -----------------------------------------------------
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -119,7 +117,6 @@ std::vector<fs::path> page_files(const fs::path& folder) {
     std::sort(files.begin(), files.end());
     return files;
 }
-
 
 bool have(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
