@@ -75,9 +75,6 @@ PrinterSettings& printer_settings() {
 
 namespace {
 
-// The PDF's unit is the page's own thousandth of an inch: every position and
-// font size of a page goes into the file as the whole number the page holds.
-constexpr int kPdfResolution = 1000;
 
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
