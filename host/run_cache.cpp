@@ -3,12 +3,12 @@
 namespace vta {
 
 void RunCache::begin_run() {
-    entries_.clear();
+    clear();
     active_ = true;
 }
 
 void RunCache::end_run() {
-    entries_.clear();
+    clear();
     active_ = false;
 }
 
@@ -29,7 +29,12 @@ const CachedRows* RunCache::find(char kind, std::initializer_list<std::string_vi
 }
 
 void RunCache::store(char kind, std::initializer_list<std::string_view> key, CachedRows rows) {
-    if (active_) entries_.insert_or_assign(key_text(kind, key), std::move(rows));
+    if (!active_) return;
+    std::size_t size = key_text(kind, key).size();
+    for (const std::string& row : rows) size += row.size();
+    if (used_ + size > budget_ || entries_.contains(key_)) return;
+    used_ += size;
+    entries_.emplace(key_, std::move(rows));
 }
 
 RunCache& run_cache() {
