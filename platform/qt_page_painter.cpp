@@ -107,12 +107,13 @@ bool draw_glyph_run(std::string_view s, std::span<const std::int16_t> dx, QPoint
     thread_local QList<QPointF> positions;
     text.clear();
     positions.clear();
-    qreal x = origin.x();
+    // Positions are taken from the origin, where an underline starts.
+    qreal x = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = cp1252_unicode(static_cast<unsigned char>(s[i]));
         if (u != u' ') {
             text += QChar(u);
-            positions.append(QPointF(x, origin.y()));
+            positions.append(QPointF(x, 0));
         }
         x += dx[i] * sx;
     }
@@ -126,7 +127,7 @@ bool draw_glyph_run(std::string_view s, std::span<const std::int16_t> dx, QPoint
     const QFont& font = painter.font();
     run.setUnderline(font.underline());
     run.setStrikeOut(font.strikeOut());
-    painter.drawGlyphRun(QPointF(0, 0), run);
+    painter.drawGlyphRun(origin, run);
     return true;
 }
 
