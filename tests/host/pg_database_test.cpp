@@ -230,7 +230,7 @@ TEST_F(PgCompanyTest, SelectionsWithLiteralsSelectWhatTheySayEveryTime) {
     std::string error;
     auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
     ASSERT_TRUE(writer) << error;
-    ASSERT_TRUE(writer->execute("INSERT INTO RET VALUES ('R1', 'uno'), ('R''2', 'dos'), ('R\\3', 'tres'), ('x=y', 'cuatro')"))
+    ASSERT_TRUE(writer->execute("INSERT INTO RET VALUES ('R1', 'uno'), ('R''2', 'dos'), ('R\\3', 'tres'), ('x=y', 'cuatro'), ('$1?', 'cinco')"))
         << writer->last_error();
     auto reader = db::open_database(uri_, error);
     ASSERT_TRUE(reader) << error;
@@ -243,6 +243,7 @@ TEST_F(PgCompanyTest, SelectionsWithLiteralsSelectWhatTheySayEveryTime) {
         {"SELECT DESCRIPCION FROM RET WHERE RET.CPTORETEN = 'nadie'", "<sin fila>"},
         {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN IN ('R1','x=y') ORDER BY 1 DESC", "uno"},
         {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN LIKE 'x=%'", "cuatro"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN = '$1?'", "cinco"},
         {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN = E'R\\\\3'", "tres"},
         {"SELECT DESCRIPCION FROM RET AS \"a='b\" WHERE \"a='b\".CPTORETEN = 'R1'", "uno"},
         {"SELECT 'x', DESCRIPCION FROM RET WHERE CPTORETEN = 'R1'", "x"},
@@ -255,7 +256,7 @@ TEST_F(PgCompanyTest, SelectionsWithLiteralsSelectWhatTheySayEveryTime) {
         // Still one statement: a second one after a semicolon never runs.
         EXPECT_EQ(writer->query("SELECT * FROM RET WHERE CPTORETEN = 'R1'; DELETE FROM RET"), nullptr);
     }
-    EXPECT_EQ(first_value(*writer, "SELECT count(*) FROM RET"), "4");
+    EXPECT_EQ(first_value(*writer, "SELECT count(*) FROM RET"), "5");
 }
 
 TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
