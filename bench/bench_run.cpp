@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : (invoices >= 10000 ? 3 : 5);
     if (invoices <= 0 || rounds <= 0) die("usage: bench_run [INVOICES] [ROUNDS]");
+    if (!fs::exists("/usr/bin/time")) die("GNU time measures the peak memory: run bench/setup first");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     const fs::path dir = fs::temp_directory_path() / ("vta51-bench-" + std::to_string(::getpid()));
