@@ -76,8 +76,6 @@ PrinterSettings& printer_settings() {
 
 namespace {
 
-// Dots per inch of a high-resolution printer, and of the PDF file.
-constexpr int kHighResolution = 1200;
 
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
@@ -136,7 +134,7 @@ Result<void> print_to_pdf(const std::string& name, int copies, const std::vector
             return Error{"No se puede crear el archivo de impresión " + shown + ".", shown};
         }
         QPdfWriter pdf(&out);
-        pdf.setResolution(kHighResolution);
+        pdf.setResolution(kPdfResolution);
         pdf.setCreator(QStringLiteral("vta51"));
         // The PDF engine knows no copy count: each copy repeats the pages.
         printed = paint_files(pdf, files, copies, shown);
