@@ -106,9 +106,6 @@ std::vector<std::string> printer_names() {
 
 namespace {
 
-// Dots per inch of a high-resolution printer, and of the PDF file.
-constexpr int kHighResolution = 1200;
-
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
     const double w = page.width / 1000.0, h = page.height / 1000.0;
@@ -166,7 +163,7 @@ Result<void> print_to_pdf(const std::string& path, const PdfInfo& info, int copi
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(kHighResolution);
+        pdf.setResolution(kPdfResolution);
         pdf.setCreator(QString::fromStdString(info.creator));
         pdf.setTitle(QString::fromStdString(info.title));
         if (info.pdf_a) pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
