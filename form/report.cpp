@@ -5,8 +5,10 @@
 
 #include "form/layout.h"
 #include "platform/font_metrics.h"
+#include "platform/encoding.h"
 #include "platform/image.h"
 #include "platform/qt_app.h"
+#include "platform/windows.h"
 
 namespace vta {
 
@@ -91,8 +93,11 @@ void Report::set_image_file(int control, std::string_view file) {
     auto it = decoded_.find(name);
     if (it == decoded_.end()) {
         const ControlDef& c = control_def(LOGO);
+        std::string error;
         it = decoded_.emplace(logo_name_, load_dib(logo_name_, c.width * kLogoDotsPerInch / 1000,
-                                                   c.height * kLogoDotsPerInch / 1000)).first;
+                                                   c.height * kLogoDotsPerInch / 1000, error)).first;
+        // Told once per file and run: the name is not decoded again, whatever the invoices that name it.
+        if (!it->second) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + error), "Aviso");
     }
     logo_ = it->second;
 }
