@@ -2,10 +2,6 @@
 
 namespace vta::db {
 
-bool is_server_source(const std::string& source) {
-    return source.starts_with("postgresql://") || source.starts_with("postgres://");
-}
-
 std::unique_ptr<Connection> open_database(const std::string& source, std::string& error, OpenMode mode) {
     error.clear();
     if (source.empty()) {
