@@ -199,8 +199,9 @@ std::string libpq_source(const std::string& source) {
 
 // The values of every password of the keyword form, as libpq reads them: a
 // value is a word, or quoted in '...'; a backslash takes the next character
-// as it is. A "password" that lacks its '=' hides the word after it too:
-// more hidden, never less.
+// as it is. The ranges are taken wide, more hidden, never less: a "password"
+// that lacks its '=' hides the word after it, and the words that follow an
+// unquoted password up to the next "keyword=" belong to it.
 std::vector<Span> keyword_password_spans(std::string_view s) {
     std::vector<Span> spans;
     const auto blank = [&](std::size_t i) { return kBlanks.find(s[i]) != std::string_view::npos; };
@@ -229,8 +230,6 @@ std::vector<Span> keyword_password_spans(std::string_view s) {
                     if (s[i] == '\\' && i + 1 < s.size()) ++i;
             };
             skip_word();
-            // Words after a password up to the next "keyword=" are what the
-            // person took for the rest of it, had they forgotten the quotes.
             while (same_letters(keyword, "password")) {
                 std::size_t next = i;
                 while (next < s.size() && blank(next)) ++next;

@@ -44,41 +44,50 @@ std::string cannot_open() {
     return "no se puede abrir";
 }
 
-// The bytes of a regular file. The type is looked at before opening, since
-// opening some devices already acts on them, and again on what was opened.
+// Closes the descriptor it holds when it goes.
+struct OpenFile {
+    int fd;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The bytes of a regular file. Its type is looked at before it is opened,
+// since opening some devices already acts on them, and again on what was
+// opened, which the name may no longer be.
 bool read_picture_file(const std::string& name, QByteArray& bytes, std::string& why) {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
         why = cannot_open();
         return false;
     }
-    const int fd = S_ISREG(st.st_mode) ? ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-    if (S_ISREG(st.st_mode) && (fd < 0 || ::fstat(fd, &st) != 0)) {
-        why = cannot_open();
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = std::string("es ") + kind_of(st.st_mode);
-    } else if (st.st_size > kLargestPictureFile) {
-        why = "tiene más de " + std::to_string(kLargestPictureFile >> 20) + " MB, más de lo que ocupa un logotipo";
-    } else {
-        bytes.resize(static_cast<qsizetype>(st.st_size));
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = "no se puede leer";
-                break;
-            }
-            if (n == 0) break;
-            got += n;
+    if (S_ISREG(st.st_mode)) {
+        const OpenFile file{::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
+            why = cannot_open();
+            return false;
         }
-        bytes.resize(got);
+        if (S_ISREG(st.st_mode) && st.st_size <= kLargestPictureFile) {
+            bytes.resize(static_cast<qsizetype>(st.st_size));
+            qsizetype got = 0;
+            while (got < bytes.size()) {
+                const ssize_t n = ::read(file.fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    why = "no se puede leer";
+                    return false;
+                }
+                if (n == 0) break;
+                got += n;
+            }
+            bytes.resize(got);
+            return true;
+        }
     }
-    if (fd >= 0) ::close(fd);
-    return why.empty();
+    why = S_ISREG(st.st_mode)
+              ? "tiene más de " + std::to_string(kLargestPictureFile >> 20) + " MB, más de lo que ocupa un logotipo"
+              : std::string("es ") + kind_of(st.st_mode);
+    return false;
 }
 
 }  // namespace
