@@ -21,15 +21,15 @@ void exec(const char* sql) { fuzz::check(sqlite3_exec(g_db, sql, nullptr, nullpt
 
 // Keys bound as parameters, so that they reach the table without any quoting.
 void insert(const std::vector<std::string>& keys) {
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(g_db, "INSERT INTO FCT (ROWNO, CNSFCT) VALUES (?, ?)", -1, &insert, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(g_db, "INSERT INTO FCT (ROWNO, CNSFCT) VALUES (?, ?)", -1, &statement, nullptr);
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i));
-        sqlite3_bind_text(insert, 2, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_TRANSIENT);
-        fuzz::check(sqlite3_step(insert) == SQLITE_DONE, "a key is stored");
-        sqlite3_reset(insert);
+        sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(i));
+        sqlite3_bind_text(statement, 2, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_TRANSIENT);
+        fuzz::check(sqlite3_step(statement) == SQLITE_DONE, "a key is stored");
+        sqlite3_reset(statement);
     }
-    sqlite3_finalize(insert);
+    sqlite3_finalize(statement);
 }
 
 }  // namespace
