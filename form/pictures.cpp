@@ -62,7 +62,7 @@ std::string_view format_amount(double value, bool blank_zero, char* out, std::si
 
 std::string_view format_date(DayNumber day, char* out, std::size_t capacity) {
     int y = 0, m = 0, d = 0;
-    if (!civil_from_day(day, y, m, d) || y < 0 || y > 9999) return {out, 0};
+    if (!civil_from_day(day, y, m, d)) return {out, 0};
     const char text[10] = {
         static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10), '.',
         static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '.',

@@ -27,12 +27,14 @@ struct Picture {
 // Reads the picture texts the form uses; anything else is PictureKind::none.
 constexpr Picture parse_picture(std::string_view p) {
     if (p.size() >= 2 && (p[0] == 's' || p[0] == 'S')) {
-        std::uint16_t n = 0;
+        std::uint32_t n = 0;
         for (std::size_t i = 1; i < p.size(); ++i) {
             if (p[i] < '0' || p[i] > '9') return {};
-            n = static_cast<std::uint16_t>(n * 10 + (p[i] - '0'));
+            n = n * 10 + static_cast<std::uint32_t>(p[i] - '0');
+            // A count too large to keep is no picture, rather than a smaller count.
+            if (n > 0xFFFF) return {};
         }
-        return {PictureKind::text, n};
+        return {PictureKind::text, static_cast<std::uint16_t>(n)};
     }
     if (p == "N15.2") return {PictureKind::amount, 0};
     if (p == "n15.2b") return {PictureKind::amount_blank, 0};

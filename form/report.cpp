@@ -7,8 +7,10 @@
 #include "form/electronic_block.h"
 #include "form/layout.h"
 #include "platform/font_metrics.h"
+#include "platform/encoding.h"
 #include "platform/image.h"
 #include "platform/qt_app.h"
+#include "platform/windows.h"
 
 namespace vta {
 
@@ -151,8 +153,11 @@ void Report::set_image_file(int control, std::string_view file) {
     std::pair<int, std::string> key{control, image_names_[control]};
     auto it = decoded_.find(key);
     if (it == decoded_.end()) {
+        std::string error;
         it = decoded_.emplace(std::move(key), load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000,
-                                                        c.height * kImageDotsPerInch / 1000)).first;
+                                                        c.height * kImageDotsPerInch / 1000, error)).first;
+        // Told once per file and run: the name is not decoded again, whatever the invoices that name it.
+        if (!it->second) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + error), "Aviso");
     }
     images_[control] = it->second;
 }

@@ -2,10 +2,6 @@
 
 namespace vta::db {
 
-bool is_server_source(const std::string& source) {
-    return source.starts_with("postgresql://") || source.starts_with("postgres://");
-}
-
 Result<std::unique_ptr<Connection>> open_database(const std::string& source, OpenMode mode) {
     if (source.empty()) return Error{"No se indicó la base de datos de la empresa.", {}};
     if (is_server_source(source)) return open_postgres(source, mode);

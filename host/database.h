@@ -62,7 +62,9 @@ enum class OpenMode {
     create,      // read and write, creating the file when it does not exist
 };
 
-// "postgresql://" or "postgres://" names a server, as libpq reads it; anything else is a file.
+// A server address: a URI ("postgresql://" or "postgres://", the scheme in
+// any case) or libpq's "keyword=value ..." form ("host=db dbname=empresa
+// password=..."), whose first word is a connection keyword. Anything else is a file.
 bool is_server_source(const std::string& source);
 
 // A file path opens SQLite; a server address opens PostgreSQL; an error

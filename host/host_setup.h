@@ -35,7 +35,7 @@ struct DeviceAnswers {
 };
 
 struct HostSetup {
-    std::string database;            // SQLite file or postgresql:// URI
+    std::string database;            // SQLite file or PostgreSQL address (URI or keyword=value)
     DeviceAnswers device;
     std::uint8_t preview_answer = 0; // what a headless preview answers: nonzero prints
     bool windows = false;            // real windows (Qt) instead of the headless face

@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -206,6 +207,108 @@ bool parameter_at(std::string_view uri, std::size_t i) {
     return equals != std::string_view::npos && is_keyword(uri.substr(i, equals - i));
 }
 
+constexpr std::string_view kBlanks = " \t\n\r\f\v";
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Equal letter for letter, whatever their case.
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The length of the URI scheme that starts source, written in any case, as a
+// scheme may be; 0 when none. libpq itself reads only the lower-case one.
+std::size_t scheme_length(std::string_view source) {
+    for (std::string_view scheme : {"postgresql://", "postgres://"})
+        if (same_letters(source.substr(0, scheme.size()), scheme)) return scheme.size();
+    return 0;
+}
+
+// libpq's other form, "keyword = value ...": its first word is a connection
+// keyword, in any case ("HOST=db" is still meant for a server, and libpq then
+// says what is wrong with it), with '=' after it. A file name never starts so
+// ("/srv/a=b.db").
+bool is_keyword_form(std::string_view source) {
+    const std::size_t start = source.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos) return false;
+    std::size_t end = start;
+    while (end < source.size() && kBlanks.find(source[end]) == std::string_view::npos && source[end] != '=') ++end;
+    const std::size_t equals = source.find_first_not_of(kBlanks, end);
+    if (equals == std::string_view::npos || source[equals] != '=') return false;
+    std::string word(source.substr(start, end - start));
+    std::transform(word.begin(), word.end(), word.begin(), lower);
+    return is_keyword(word);
+}
+
+// The source as libpq reads it: a URI's scheme in lower case.
+std::string libpq_source(const std::string& source) {
+    std::string out = source;
+    const std::size_t n = scheme_length(out);
+    std::transform(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), out.begin(), lower);
+    return out;
+}
+
+// The values of every password of the keyword form, as libpq reads them: a
+// value is a word, or quoted in '...'; a backslash takes the next character
+// as it is. The ranges are taken wide, more hidden, never less: a "password"
+// that lacks its '=' hides the word after it, and the words that follow an
+// unquoted password up to the next "keyword=" belong to it.
+std::vector<Span> keyword_password_spans(std::string_view s) {
+    std::vector<Span> spans;
+    const auto blank = [&](std::size_t i) { return kBlanks.find(s[i]) != std::string_view::npos; };
+    std::size_t i = 0;
+    while (true) {
+        while (i < s.size() && blank(i)) ++i;
+        if (i >= s.size()) break;
+        const std::size_t keyword_at = i;
+        while (i < s.size() && !blank(i) && s[i] != '=') ++i;
+        const std::string_view keyword = s.substr(keyword_at, i - keyword_at);
+        while (i < s.size() && blank(i)) ++i;
+        if (i < s.size() && s[i] == '=') {
+            ++i;
+            while (i < s.size() && blank(i)) ++i;
+        } else if (!same_letters(keyword, "password")) {
+            continue;
+        }
+        const std::size_t value_at = i;
+        if (i < s.size() && s[i] == '\'') {
+            for (++i; i < s.size() && s[i] != '\''; ++i)
+                if (s[i] == '\\' && i + 1 < s.size()) ++i;
+            if (i < s.size()) ++i;
+        } else {
+            const auto skip_word = [&] {
+                for (; i < s.size() && !blank(i); ++i)
+                    if (s[i] == '\\' && i + 1 < s.size()) ++i;
+            };
+            skip_word();
+            while (same_letters(keyword, "password")) {
+                std::size_t next = i;
+                while (next < s.size() && blank(next)) ++next;
+                if (next >= s.size() || is_keyword_form(s.substr(next))) break;
+                i = next;
+                skip_word();
+            }
+        }
+        if (same_letters(keyword, "password")) spans.push_back({value_at, i - value_at});
+    }
+    return spans;
+}
+
+// A value of the keyword form as libpq reads it: quotes removed, each
+// backslash taking the character after it.
+std::string keyword_value(std::string_view raw) {
+    const bool quoted = !raw.empty() && raw.front() == '\'';
+    if (quoted) raw.remove_prefix(1);
+    if (quoted && !raw.empty() && raw.back() == '\'') raw.remove_suffix(1);
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
+        out += raw[i];
+    }
+    return out;
+}
+
 // The password of the user information and every password= parameter. A
 // password may hold a bare '/', '?', '@' or '&' that libpq would cut it at;
 // the person still typed it as the password, so the ranges are taken wide:
@@ -213,7 +316,7 @@ bool parameter_at(std::string_view uri, std::size_t i) {
 // information runs to the last '@' before it, and a parameter runs to the next
 // '&' that starts another parameter. An '@' in the database name widens the
 // range to it: more hidden, never less.
-std::vector<Span> password_spans(std::string_view uri) {
+std::vector<Span> uri_password_spans(std::string_view uri) {
     std::vector<Span> spans;
     const std::size_t scheme = uri.find("://");
     if (scheme == std::string_view::npos) return spans;
@@ -257,20 +360,27 @@ std::optional<std::string> percent_decoded(std::string_view text) {
     return out;
 }
 
+// Where a source of either form holds a password.
+std::vector<Span> password_spans(std::string_view source) {
+    return scheme_length(source) ? uri_password_spans(source) : keyword_password_spans(source);
+}
+
 // The passwords of an address, to be hidden in whatever libpq says about it.
 class Secrets {
 public:
     explicit Secrets(const std::string& uri) {
         std::optional<std::string> expected;
+        const bool is_uri = scheme_length(uri) > 0;
         for (const Span& span : password_spans(uri)) {
             const std::string_view raw = std::string_view(uri).substr(span.start, span.length);
-            expected = percent_decoded(raw);
+            expected = is_uri ? percent_decoded(raw) : keyword_value(raw);
             add(std::string(raw));
             if (expected) add(*expected);
         }
         std::sort(values_.begin(), values_.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-        // libpq cuts a password at a bare '/', '@' or '&' and may quote the
-        // pieces in its message as a host, a port or a parameter. It did when
+        // libpq cuts a password at a bare '/', '@' or '&' (a blank, in the
+        // keyword form) and may quote the pieces in its message as a host, a
+        // port, a parameter or a word. It did when
         // the password it reads differs from the one typed (the last one
         // counts), or when it cannot read the address at all.
         char* error = nullptr;
@@ -284,7 +394,7 @@ public:
         if (!misread) return;
         for (const std::string& value : values_) {
             for (std::size_t p = 0; p < value.size();) {
-                const std::size_t end = std::min(value.find_first_of("/@&:?=", p), value.size());
+                const std::size_t end = std::min(value.find_first_of("/@&:?= \t\n\r\f\v", p), value.size());
                 if (end > p) pieces_.push_back(value.substr(p, end - p));
                 p = end + 1;
             }
@@ -421,10 +531,11 @@ std::string first_line(const char* message) {
 Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMode mode) {
     // Later keywords override what the address says; the encoding must be ours.
     const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
-    const char* const values[] = {uri.c_str(), "UTF8", "vta51", nullptr};
+    const std::string source = libpq_source(uri);
+    const char* const values[] = {source.c_str(), "UTF8", "vta51", nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     const std::string shown = printable_source(uri);
-    Secrets secrets(uri);
+    Secrets secrets(source);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const std::string detail = conn ? secrets.mask(first_line(PQerrorMessage(conn))) : std::string("sin memoria");
         PQfinish(conn);
@@ -444,6 +555,8 @@ Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMo
                                  shown, connection->last_error());
     return std::unique_ptr<Connection>(std::move(connection));
 }
+
+bool is_server_source(const std::string& source) { return scheme_length(source) > 0 || is_keyword_form(source); }
 
 std::string printable_source(const std::string& source) {
     if (!is_server_source(source)) return source;

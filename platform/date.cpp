@@ -9,6 +9,9 @@ namespace vta {
 namespace {
 using namespace std::chrono;
 constexpr sys_days kDayZero = sys_days{year{1800} / December / 31};
+// The calendar's years end at 9999; past it a year would no longer fit the
+// calendar type and would wrap round to an earlier one.
+constexpr DayNumber kLastDay = static_cast<DayNumber>((sys_days{year{9999} / December / 31} - kDayZero).count());
 }  // namespace
 
 DayNumber day_number(int y, int m, int d) {
@@ -18,7 +21,7 @@ DayNumber day_number(int y, int m, int d) {
 }
 
 bool civil_from_day(DayNumber n, int& y, int& m, int& d) {
-    if (n <= 0) return false;
+    if (n <= 0 || n > kLastDay) return false;
     const year_month_day ymd{kDayZero + days{n}};
     y = static_cast<int>(ymd.year());
     m = static_cast<int>(static_cast<unsigned>(ymd.month()));

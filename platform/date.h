@@ -10,7 +10,7 @@ namespace vta {
 using DayNumber = std::int32_t;
 
 DayNumber day_number(int year, int month, int day);  // 0 when the date is not valid
-bool civil_from_day(DayNumber n, int& year, int& month, int& day);  // false for n <= 0
+bool civil_from_day(DayNumber n, int& year, int& month, int& day);  // false for n <= 0 or past 9999-12-31
 DayNumber today();
 std::int32_t time_of_day();  // hundredths of a second since midnight, plus 1
 

@@ -18,19 +18,42 @@ char to_cp1252(char32_t cp) {
     return '?';
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Malformed input yields U+FFFD.
+// Decodes one UTF-8 sequence at s[i]; advances i past it. An ill-formed part
+// (a byte that starts no character, a sequence cut short, an overlong form, a
+// surrogate, a code point past U+10FFFF) yields U+FFFD and spans the longest
+// start of a well-formed sequence it has, at least one byte, as Unicode
+// recommends; so an overlong quote or slash never comes out as one.
 char32_t decode(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i++]);
     if (b0 < 0x80) return b0;
     int extra = 0;
     char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; }
-    else return 0xFFFD;
+    // The leads of overlong forms, surrogates and code points past U+10FFFF narrow the second byte.
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0xFFFD;
+    }
     for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+        if (i >= s.size()) return 0xFFFD;
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < low || b > high) return 0xFFFD;
+        cp = (cp << 6) | (b & 0x3F);
+        ++i;
+        low = 0x80;
+        high = 0xBF;
     }
     return cp;
 }

@@ -134,5 +134,56 @@ TEST(PgPages, CommandTellsAnUnreachableServerWithoutThePassword) {
     }
 }
 
+// A person may name the server with the keyword form or a URI in capitals:
+// both print, and neither the closing line nor a refusal shows the password.
+TEST(PgPages, CommandTakesEveryFormOfAddressAndNeverShowsItsPassword) {
+    if (!PgCluster::binaries_found()) GTEST_SKIP() << "PostgreSQL is not installed";
+    PgCluster* cluster = PgCluster::shared();
+    ASSERT_TRUE(cluster) << PgCluster::start_error();
+    const std::string database = cluster->create_database();
+    ASSERT_FALSE(database.empty());
+    const std::string keywords = "host=" + cluster->socket_dir() + " port=" + std::to_string(cluster->port()) +
+                                 " dbname=" + database + " user=" + PgCluster::kUser + " password=";
+    std::string upper = cluster->uri(database);
+    upper.replace(0, 10, "POSTGRESQL");
+
+    const auto created = run_process(vta51("crear-bd '" + keywords + PgCluster::kPassword + "'"));
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("password=***"), std::string::npos) << created.out;
+    EXPECT_EQ(created.out.find(PgCluster::kPassword), std::string::npos) << created.out;
+    {
+        auto writer = test::open_for_test(cluster->uri(database), db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->execute(
+            "INSERT INTO PERMISOS VALUES ('tester', 'VTA', 'VTA51');"
+            "INSERT INTO CIU VALUES ('11001', 'Bogota');"
+            "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, CIUDAD) VALUES ('800123', 'Cliente', '11001');"
+            "INSERT INTO IPF (CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', 'A1', 'Uno', 'N', 'DB', '');"
+            "INSERT INTO FCT (CNSFCT, N_FACTURA, IDTERCERO, CIUDAD) VALUES ('1', 'FV-1', '800123', '11001');"
+            "INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) VALUES ('1', 'A1', 10, 'DB', 0, '', '');"))
+            << writer->last_error();
+    }
+    for (const std::string& source : {keywords + PgCluster::kPassword, upper}) {
+        SCOPED_TRACE(db::printable_source(source));
+        const test::TempDir out;
+        const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + source + "' --compania 01 --destino MetaFile --archivo '" +
+                                         (out / "fac").string() + "' 1"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out / "fac001.wmf")) << r.out;
+        EXPECT_EQ(r.out.find(PgCluster::kPassword), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(PgCluster::kPassword), std::string::npos) << r.err;
+    }
+    std::string wrong_upper = cluster->uri(database, "Otra-Clave-55");
+    wrong_upper.replace(0, 10, "POSTGRESQL");
+    for (const std::string& source : {keywords + "Otra-Clave-55", keywords + "'Otra Clave 55'", wrong_upper}) {
+        SCOPED_TRACE(db::printable_source(source));
+        const auto r = run_process(vta51("imprimir --sin-ventanas --bd \"" + source + "\" --todas"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("No se pudo conectar con la base de datos PostgreSQL «" + db::printable_source(source) + "»"),
+                  std::string::npos) << r.err;
+        for (const char* secret : {"Otra", "Clave", PgCluster::kPassword}) EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace vta

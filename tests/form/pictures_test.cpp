@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "form/pictures.h"
@@ -76,11 +77,27 @@ TEST(Pictures, ParseKnowsTheFormsPictures) {
         {"N15.2", PictureKind::amount, 0}, {"n15.2b", PictureKind::amount_blank, 0},
         {"d6.", PictureKind::date, 0},     {"", PictureKind::none, 0},      {"s", PictureKind::none, 0},
         {"s1x", PictureKind::none, 0},     {"@n15.2", PictureKind::none, 0},
+        // A count too large to keep is no picture, not the smaller count it would wrap to.
+        {"s65535", PictureKind::text, 65535}, {"s65537", PictureKind::none, 0},
+        {"s99999999999", PictureKind::none, 0},
     };
     for (const auto& c : cases) {
         const Picture p = parse_picture(c.text);
         EXPECT_EQ(p.kind, c.kind) << c.text;
         EXPECT_EQ(p.count, c.count) << c.text;
+    }
+}
+
+// Past the calendar's last year a day number once wrapped round to an earlier
+// year and showed as a wrong date.
+TEST(Pictures, DayNumbersPastYear9999DrawNothing) {
+    char buf[16];
+    const DayNumber last = day_number(9999, 12, 31);
+    EXPECT_EQ(std::string(format_date(last, buf, sizeof buf)), "31.12.9999");
+    for (DayNumber day : {last + 1, DayNumber{24'000'000}, DayNumber{INT32_MAX}}) {
+        EXPECT_EQ(format_date(day, buf, sizeof buf).size(), 0u) << day;
+        int y = 0, m = 0, d = 0;
+        EXPECT_FALSE(civil_from_day(day, y, m, d)) << day;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/services.h"
 #include "platform/encoding.h"
+#include "tests/support/amount_words.h"
 
 namespace vta {
 namespace {
@@ -132,6 +133,34 @@ TEST(Montoesc, CentWordsAgreeWithIcu) {
             "DOS PESOS CON " + icu(c) + (c == 1 ? " CENTAVO M/CTE" : " CENTAVOS M/CTE");
         EXPECT_EQ(words_utf8(2 + c / 100.0), expected) << c;
     }
+}
+
+// The reader the fuzz target uses to check that the words name their amount:
+// it reads what MONTOESC writes and refuses words that are not well formed.
+TEST(Montoesc, WordsReadBackAsTheirAmount) {
+    struct Case {
+        double amount;
+        std::string pesos;
+        int cents;
+    };
+    const Case cases[] = {
+        {0, "0", 0}, {1, "1", 0}, {0.01, "0", 1}, {1431.5, "1431", 50}, {21000, "21000", 0}, {100000, "100000", 0},
+        {101001, "101001", 0}, {1e6, "1000000", 0}, {1000001, "1000001", 0}, {2e12, "2000000000000", 0},
+        {-7.25, "7", 25}, {1.005, "1", 1}, {1e22, "1" + std::string(22, '0'), 0},
+    };
+    for (const Case& c : cases) {
+        const std::string words = words_utf8(c.amount);
+        const auto read = test::parse_amount_words(words);
+        ASSERT_TRUE(read.has_value()) << words;
+        EXPECT_EQ(read->pesos, c.pesos) << words;
+        EXPECT_EQ(read->cents, c.cents) << words;
+        EXPECT_EQ(read->negative, c.amount < 0) << words;
+    }
+    for (const char* bad : {"UN MIL PESOS M/CTE", "DOS PESO M/CTE", "UN PESOS M/CTE", "DOS MILLÓN DE PESOS M/CTE",
+                            "UN MILLÓN PESOS M/CTE", "MIL UN MILLONES PESOS M/CTE", "CIENTO PESOS M/CTE",
+                            "TREINTA Y DIEZ PESOS M/CTE", "DOS PESOS CON UN CENTAVOS M/CTE", "DOS PESOS",
+                            "MENOS CERO PESOS M/CTE", "UN MILLÓN UN BILLÓN DE PESOS M/CTE", "DOS  PESOS M/CTE"})
+        EXPECT_FALSE(test::parse_amount_words(bad).has_value()) << bad;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // person when it cannot, and how its statements behave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +46,7 @@ std::string first_value(db::Connection& connection, const std::string& statement
     return std::string(rows->text(0));
 }
 
-TEST(PgAddress, ServerAddressesAreTheTwoSchemesLibpqReads) {
+TEST(PgAddress, ServerAddressesAreLibpqsTwoForms) {
     const struct {
         std::string source;
         bool server;
@@ -52,12 +54,22 @@ TEST(PgAddress, ServerAddressesAreTheTwoSchemesLibpqReads) {
         {"postgresql://db/empresa", true},
         {"postgres:///empresa?host=/run/pg", true},
         {"postgresql://", true},
-        // libpq compares the scheme as written.
-        {"POSTGRESQL://db/empresa", false},
+        // A URI's scheme may be written in any case.
+        {"POSTGRESQL://db/empresa", true},
+        {"Postgres://db/empresa", true},
         {"postgresql:/db/empresa", false},
         {"./postgresql://db", false},
-        {"host=db dbname=empresa", false},
+        // The keyword form: its first word is a connection keyword, then '='.
+        {"host=db dbname=empresa", true},
+        {"  dbname = empresa password=x", true},
+        {"password=x", true},
+        {"service=empresa", true},
         {"/srv/empresa.db", false},
+        {"/srv/host=db.db", false},
+        {"empresa.db host=db", false},
+        {"HOST=db", true},
+        {"hostname=db", false},
+        {"host", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(db::is_server_source(c.source), c.server) << c.source;
@@ -89,6 +101,20 @@ TEST(PgAddress, PasswordIsMaskedWhereverTheAddressCarriesIt) {
         {"postgresql://db:5432/empresa?user=ana@corp", "postgresql://db:5432/empresa?user=ana@corp"},
         {"postgresql://ana:x@db/empresa?user=ana@corp&password=y",
          "postgresql://ana:***@db/empresa?user=ana@corp&password=***"},
+        {"POSTGRESQL://ana:secreto@db/empresa", "POSTGRESQL://ana:***@db/empresa"},
+        {"POSTGRES:///empresa?password=x1&user=ana", "POSTGRES:///empresa?password=***&user=ana"},
+        // The keyword form, with its quoting: a quoted value runs to its closing quote.
+        {"host=db dbname=empresa password=secreto user=ana", "host=db dbname=empresa password=*** user=ana"},
+        {"password = secreto host=db", "password = *** host=db"},
+        {"host=db password='con espacio y \\' comilla' user=ana", "host=db password=*** user=ana"},
+        {"host=db password=a\\ b user=ana", "host=db password=*** user=ana"},
+        {"password=uno password=dos", "password=*** password=***"},
+        {"HOST=db PASSWORD=secreto", "HOST=db PASSWORD=***"},
+        {"host=db password=", "host=db password=***"},
+        {"host=db password secreto", "host=db password ***"},
+        // Words that follow a password up to the next keyword are taken as part of it.
+        {"host=db password=sin comillas user=ana", "host=db password=*** user=ana"},
+        {"password=una dos tres", "password=***"},
         {"/srv/empresa.db", "/srv/empresa.db"},
         {"/srv/u:clave@empresa.db", "/srv/u:clave@empresa.db"},
     };
@@ -106,6 +132,9 @@ TEST(PgAddress, ConnectionErrorsNeverCarryThePassword) {
         {"postgresql:///db?password=Clave&Secreta9&host=/x",
          "missing key/value separator \"=\" in URI query parameter: \"***\""},
         {"postgresql:///db?host=/x&password=Clave%0", "invalid percent-encoded token: \"***\""},
+        {"host=/x password=Clave Secreta9", "missing \"=\" after \"***\" in connection info string"},
+        {"host=/x password='Clave-Secreta9", "unterminated quoted string in connection info string"},
+        {"HOST=/x password=Clave-Secreta9", "invalid connection option \"HOST\""},
         // This message repeats the whole address.
         {"postgresql://u:Clave-Secreta9@[::1/db",
          "end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://u:***@[::1/db\""},
@@ -133,6 +162,34 @@ TEST_F(PgCompanyTest, RefusedConnectionIsToldInSpanishWithoutThePassword) {
         error = failure_of(is_company_database(uri));
         EXPECT_NE(error.find("No se pudo conectar"), std::string::npos) << error;
         EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
+    }
+}
+
+// The same server reached through every form of address a person may write;
+// with a wrong password, no form shows either password.
+TEST_F(PgCompanyTest, EveryFormOfAddressReachesTheServerAndHidesItsPassword) {
+    const std::string keywords = "host=" + cluster_->socket_dir() + " port=" + std::to_string(cluster_->port()) +
+                                 " dbname=" + database_ + " user=" + PgCluster::kUser + " password=";
+    std::string upper = uri_;
+    std::transform(upper.begin(), upper.begin() + 10, upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+    for (const std::string& source : {upper, keywords + PgCluster::kPassword, keywords + "'" + PgCluster::kPassword + "'"}) {
+        SCOPED_TRACE(db::printable_source(source));
+        ASSERT_TRUE(db::is_server_source(source));
+        auto connection = test::open_for_test(source, db::OpenMode::read_only);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(first_value(*connection, "SELECT current_database()"), database_);
+        EXPECT_TRUE(succeeded(is_company_database(source)));
+        EXPECT_EQ(db::printable_source(source).find(PgCluster::kPassword), std::string::npos);
+    }
+    std::string wrong_upper = cluster_->uri(database_, "Otra-Clave-55");
+    std::transform(wrong_upper.begin(), wrong_upper.begin() + 10, wrong_upper.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(c)); });
+    for (const std::string& source : {wrong_upper, keywords + "Otra-Clave-55", keywords + "'Otra Clave 55'"}) {
+        SCOPED_TRACE(db::printable_source(source));
+        const std::string error = failure_of(db::open_database(source));
+        EXPECT_NE(error.find("No se pudo conectar con la base de datos PostgreSQL «" + db::printable_source(source) + "»"),
+                  std::string::npos) << error;
+        for (const char* secret : {"Otra", "Clave", PgCluster::kPassword}) EXPECT_EQ(error.find(secret), std::string::npos) << error;
     }
 }
 

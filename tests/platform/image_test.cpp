@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QImage>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/test_env.h"
@@ -34,7 +37,9 @@ TEST(Image, DecodesEachFormatIntoABottomUpDib) {
     for (const auto& c : cases) {
         const std::string path = (dir / c.file).string();
         ASSERT_TRUE(two_colour(45, 24, c.format).save(QString::fromStdString(path))) << c.file;
-        const auto dib = load_dib(path, 1000, 1000);
+        std::string error;
+        const auto dib = load_dib(path, 1000, 1000, error);
+        EXPECT_EQ(error, "") << c.file;
         ASSERT_TRUE(dib) << c.file;
         EXPECT_EQ(dib->width, 45);
         EXPECT_EQ(dib->height, 24);
@@ -69,7 +74,8 @@ TEST(Image, ShrinksToTheBoundsKeepingProportions) {
         int max_w, max_h, w, h;
     } cases[] = {{100, 100, 100, 50}, {1000, 40, 80, 40}, {0, 0, 400, 200}, {400, 200, 400, 200}};
     for (const auto& c : cases) {
-        const auto dib = load_dib(path, c.max_w, c.max_h);
+        std::string error;
+        const auto dib = load_dib(path, c.max_w, c.max_h, error);
         ASSERT_TRUE(dib);
         EXPECT_EQ(dib->width, c.w) << c.max_w << 'x' << c.max_h;
         EXPECT_EQ(dib->height, c.h) << c.max_w << 'x' << c.max_h;
@@ -77,11 +83,37 @@ TEST(Image, ShrinksToTheBoundsKeepingProportions) {
     }
 }
 
-TEST(Image, UnreadableFilesGiveNothing) {
+// Nothing but a regular file of a logo's size is read: a FIFO would wait for
+// a writer for ever, /dev/zero never ends, and a file of gigabytes (sparse
+// here, so it takes no disk) would be read whole before decoding.
+TEST(Image, FilesThatAreNoPictureGiveNothingAndSayWhy) {
     test::TempDir dir;
     std::ofstream(dir / "not.png") << "this is not a picture";
-    EXPECT_EQ(load_dib((dir / "not.png").string(), 100, 100), nullptr);
-    EXPECT_EQ(load_dib((dir / "missing.bmp").string(), 100, 100), nullptr);
+    const std::string fifo = (dir / "logo.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A real picture, made larger than a logo may be by what follows it.
+    const std::string padded = (dir / "padded.png").string();
+    ASSERT_TRUE(two_colour(45, 24, QImage::Format_RGB32).save(QString::fromStdString(padded)));
+    std::filesystem::resize_file(padded, kLargestPictureFile + 1);
+    const std::string huge = (dir / "huge.png").string();
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, 8LL << 30);
+    const struct {
+        std::string path, why;
+    } cases[] = {
+        {(dir / "not.png").string(), "no es una imagen BMP, PNG ni JPEG que se pueda leer"},
+        {(dir / "missing.bmp").string(), "no existe"},
+        {dir.path().string(), "es una carpeta, no un archivo"},
+        {fifo, "es una tubería (FIFO), no un archivo"},
+        {"/dev/zero", "es un dispositivo, no un archivo"},
+        {padded, "tiene más de 32 MB, más de lo que ocupa un logotipo"},
+        {huge, "tiene más de 32 MB, más de lo que ocupa un logotipo"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(load_dib(c.path, 100, 100, error), nullptr) << c.path;
+        EXPECT_EQ(error, "el archivo de imagen «" + c.path + "» " + c.why + ".");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/encoding.h"
+
+namespace vta {
+namespace {
+
+// Each ill-formed part of UTF-8 becomes one '?', spanning the longest start of
+// a well-formed sequence it has; an overlong form never comes out as the ASCII
+// character it spells.
+TEST(Encoding, IllFormedUtf8BecomesOneMarkPerPart) {
+    struct Case {
+        const char* name;
+        std::string utf8, cp1252;
+    };
+    const Case cases[] = {
+        {"overlong quote", "a\xC0\xA7" "b", "a??b"},
+        {"overlong slash in three bytes", "\xE0\x80\xAF", "???"},
+        {"surrogate", "\xED\xA0\x80", "???"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"lead that starts nothing, then a continuation", "\x08\xF6\x88\x08", "\x08??\x08"},
+        {"sequence cut short", "ab\xE2\x82", "ab?"},
+        {"sequence broken by ASCII", "\xE2\x82" "A", "?A"},
+        {"euro sign", "\xE2\x82\xAC", "\x80"},
+        {"no-break space", "\xC2\xA0", "\xA0"},
+        {"largest three-byte character, outside the code page", "\xEF\xBF\xBF", "?"},
+        {"four-byte character, outside the code page", "\xF0\x9F\x98\x80", "?"},
+        {"zero byte kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8_to_cp1252(c.utf8), c.cp1252) << c.name;
+}
+
+TEST(Encoding, EveryDefinedByteSurvivesATripThroughUtf8) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const bool unused = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(byte)), unused ? "?" : byte) << b;
+    }
+}
+
+}  // namespace
+}  // namespace vta
