@@ -8,6 +8,7 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
 #include "host/database.h"
@@ -17,6 +18,7 @@
 #include "host/schema.h"
 #include "host/services.h"
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/windows.h"
 
 extern "C" void VTA51(void);
@@ -67,6 +69,7 @@ int print(Options& o) {
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
     if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
+    if (!outputs_allowed(d, o.device.tmpfile, o.database, error)) return fail(error);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -91,6 +94,11 @@ int print(Options& o) {
     run_summary() = RunSummary{};
     VTA51();
 
+    if (const int signal = interrupting_signal()) {
+        std::fprintf(stderr, "vta51: interrumpido por la señal %s; no se cambió ninguna salida anterior.\n", sigabbrev_np(signal));
+        return 128 + signal;
+    }
+    if (!run_summary().failure.empty()) return fail(run_summary().failure);
     if (GLOBALRESPONSE == 1) {
         std::printf("%s\n", summary().c_str());
         return 0;
@@ -106,6 +114,7 @@ int print(Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_interrupt_handlers();
     std::string error;
     auto options = parse_options(argc, argv, error);
     if (!options) return fail(error + " Use vta51 --help.");
@@ -119,6 +128,11 @@ int main(int argc, char** argv) {
             std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {
+            if (o.device.tmpfile.empty()) {
+                const std::string base = (std::filesystem::path(o.target) / "factura").string();
+                if (!output_name_ok(base, error)) return fail(error);
+                o.device.tmpfile = utf8_to_cp1252(base);
+            }
             if (!create_demo_company(o.target, o.database, error)) return fail(error);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
@@ -126,7 +140,6 @@ int main(int argc, char** argv) {
                 o.device.destino = "MetaFile";
                 o.destination_given = true;
             }
-            if (o.device.tmpfile.empty()) o.device.tmpfile = utf8_to_cp1252((std::filesystem::path(o.target) / "factura").string());
             return print(o);
         }
         case Command::print:

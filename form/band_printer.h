@@ -18,6 +18,8 @@ public:
     // footer still shows the previous invoice's observation lines. With an equal
     // number, or no page open, it does nothing.
     virtual void invoice_break_check() = 0;
+    // True once a finished page could not be kept: printing more would be wasted.
+    virtual bool failed() const { return false; }
 };
 
 }  // namespace vta

@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/encoding.h"
+#include "platform/whole_file.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
@@ -24,6 +26,10 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
     if (::mkdtemp(pattern.data())) {
         folder_os_ = pattern;
         folder_ = utf8_to_cp1252(pattern);
+    } else {
+        const int e = errno;
+        const std::string parent = pattern.substr(0, pattern.rfind('/'));
+        error_ = file_error("No se pudo crear la carpeta temporal de las páginas en", utf8_to_cp1252(parent), e).message;
     }
     scratch_.reserve(64 * 1024);
 }
@@ -35,11 +41,15 @@ PageStore::~PageStore() {
 }
 
 bool PageStore::store(const Page& page) {
-    if (folder_.empty()) return false;
+    if (!error_.empty()) return false;
     char name[32];
     std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
     path_.assign(folder_).append(name);
-    if (!write_wmf_file(page, path_, scratch_)) return false;
+    errno = 0;
+    if (!write_wmf_file(page, path_, scratch_)) {
+        error_ = file_error("No se pudo guardar la página", path_, errno != 0 ? errno : EIO).message;
+        return false;
+    }
     ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
     return true;

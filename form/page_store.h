@@ -21,10 +21,13 @@ public:
     PageStore& operator=(const PageStore&) = delete;
 
     // Writes the page as the next numbered file and appends its name; false
-    // (and nothing appended) when the file cannot be written.
+    // (and nothing appended) when the file cannot be written. After the first
+    // failure no page is stored any more: the pages would not be the whole run.
     bool store(const Page& page);
 
     const std::string& folder() const { return folder_; }  // empty when it could not be created
+    // Why the folder could not be made or a page not written (Spanish); empty while all went well.
+    const std::string& error() const { return error_; }
 
 private:
     PageImageQueue& queue_;
@@ -33,6 +36,7 @@ private:
     std::string path_;
     std::vector<std::uint8_t> scratch_;
     int pages_ = 0;
+    std::string error_;
 };
 
 }  // namespace vta

@@ -79,6 +79,10 @@ void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_uniqu
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
+std::string Report::store_error() const { return store_ ? store_->error() : std::string(); }
+
+bool Report::failed() const { return store_ && !store_->error().empty(); }
+
 void Report::set_image_file(int control, std::string_view file) {
     if (control != LOGO) return;
     const std::string_view name = clip(file);

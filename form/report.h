@@ -60,6 +60,9 @@ public:
     int pages_finished() const { return pages_finished_; }  // since open
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
+    // Why the page store could not keep a page (Spanish); empty while all went well.
+    std::string store_error() const;
+    bool failed() const override;
 
 private:
     void begin_page();

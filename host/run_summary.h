@@ -3,6 +3,8 @@
 // preview received, and whether the pages went to the printer or failed to.
 #pragma once
 
+#include <string>
+
 namespace vta {
 
 struct RunSummary {
@@ -11,6 +13,7 @@ struct RunSummary {
     int exported = 0;  // page copies of the "MetaFile" export
     bool printed = false;
     bool print_failed = false;
+    std::string failure;  // why the output asked for is not whole (Spanish); empty when it is
 };
 
 RunSummary& run_summary();

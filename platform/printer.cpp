@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,13 +11,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/page.h"
 #include "platform/qt_app.h"
 #include "platform/qt_page_painter.h"
+#include "platform/whole_file.h"
 #include "platform/wmf_player.h"
 
 namespace vta {
@@ -98,6 +97,11 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
     std::string read_error;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
+            if (interrupted()) {
+                error = "Se interrumpió la impresión.";
+                withdraw();
+                return false;
+            }
             if (!read_wmf_file(file, page, read_error)) {
                 error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
                 withdraw();
@@ -123,41 +127,45 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
     return true;
 }
 
+// The PDF writer's output device: every write goes to the whole file and the
+// first failure is kept, with the file's name, for the person.
+class WholeFileDevice final : public QIODevice {
+public:
+    explicit WholeFileDevice(WholeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+    const FileResult& result() const { return result_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (result_) result_ = file_.write(data, static_cast<std::size_t>(size));
+        return result_ ? size : -1;
+    }
+
+private:
+    WholeFile& file_;
+    FileResult result_;
+};
+
 // The PDF goes beside its final name first and replaces it only when complete.
 bool print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files,
                   std::string& error) {
-    const std::string final_path = os_path(name);
-    const std::string partial = final_path + ".tmp";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
-        return false;
-    }
-    bool ok = false;
-    {
-        QFile out;
-        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(partial.c_str());
-            error = "No se puede crear el archivo de impresión " + cp1252_to_utf8(name) + ".";
-            return false;
+    WholeFile file;
+    FileResult written = file.create(name);
+    if (written) {
+        WholeFileDevice out(file);
+        {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(kHighResolution);
+            pdf.setCreator(QStringLiteral("vta51"));
+            // The PDF engine knows no copy count: each copy repeats the pages.
+            if (!paint_files(pdf, files, copies, error)) written = {error};
         }
-        QPdfWriter pdf(&out);
-        pdf.setResolution(kHighResolution);
-        pdf.setCreator(QStringLiteral("vta51"));
-        // The PDF engine knows no copy count: each copy repeats the pages.
-        ok = paint_files(pdf, files, copies, error);
-        if (ok && !out.flush()) {
-            error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
-            ok = false;
-        }
+        if (written) written = out.result();
     }
-    if (ok && std::rename(partial.c_str(), final_path.c_str()) != 0) {
-        error = "No se pudo escribir el archivo de impresión " + cp1252_to_utf8(name) + ".";
-        ok = false;
-    }
-    if (!ok) ::unlink(partial.c_str());
-    return ok;
+    if (written) written = file.finish();
+    if (written) written = put_in_place({&file, 1});
+    error = written.message;
+    return static_cast<bool>(written);
 }
 
 bool print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files,

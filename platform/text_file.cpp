@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/encoding.h"
+#include "platform/file_copy.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,23 +14,6 @@
 #include <unistd.h>
 
 namespace vta {
-
-namespace {
-
-int write_all(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return 0;
-}
-
-}  // namespace
 
 TextFile::~TextFile() { close(); }
 
@@ -103,24 +87,7 @@ int TextFile::copy(std::string_view new_name) const {
         ::close(from);
         return err;
     }
-    int result = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        // Some file systems cannot copy in the kernel; read and write instead.
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            result = errno;
-            break;
-        }
-        char buffer[1 << 16];
-        ssize_t got = 0;
-        while ((got = ::read(from, buffer, sizeof buffer)) > 0)
-            if ((result = write_all(to, buffer, static_cast<std::size_t>(got))) != 0) break;
-        if (got < 0) result = errno;
-        break;
-    }
+    int result = copy_descriptor(from, to);
     if (::close(to) != 0 && result == 0) result = errno;
     ::close(from);
     return result;

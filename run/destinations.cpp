@@ -6,6 +6,7 @@
 
 #include "host/globals.h"
 #include "host/run_summary.h"
+#include "platform/interrupt.h"
 #include "platform/printer.h"
 
 namespace vta {
@@ -45,17 +46,8 @@ FileName copy_name(std::int32_t ordinal) {
     return name;
 }
 
-constexpr TextFile::Access kShared = TextFile::Access::read_write_deny_write;
-
-// Leaves the named file empty and open, whether or not it existed.
-void empty_and_open(TextFile& file) {
-    file.open(kShared);
-    file.close();
-    file.remove();
-    file.create();
-    file.close();
-    file.open(kShared);
-}
+// Line ends of the list file's records.
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
@@ -73,17 +65,29 @@ void setup_print_to_file() {
 
 void set_copies(int copies) { printer_settings().set_copies(copies); }
 
-void prepare_plain_file(TextFile& file) {
-    file.set_name(base_with(".krt").view());
-    empty_and_open(file);
+FileResult prepare_plain_file(TextFile& file) {
+    const FileName name = base_with(".krt");
+    file.set_name(name.view());
+    WholeFile empty;
+    FileResult made = empty.create(name.view());
+    if (made) made = empty.finish();
+    if (made) made = put_in_place({&empty, 1});
+    if (!made) return made;
+    if (const int e = file.open(TextFile::Access::read_write_deny_write); e != 0)
+        return file_error("No se pudo abrir el archivo", name.view(), e);
+    return {};
 }
 
 void close_plain_file(TextFile& file) { file.close(); }
 
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
-    std::int32_t exported = 0;
+FileResult export_page_images(const PageImageQueue& pages, TextFile& file, std::int32_t& exported) {
+    exported = 0;
+    run_summary().exported = 0;
+    std::vector<WholeFile> copies;
     const std::size_t n = pages.size();
+    copies.reserve(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
+        if (interrupted()) return {"Se interrumpió la exportación de las páginas."};
         file.set_name(pages[i].FILENAME.clip());
         if (file.open(TextFile::Access::read_only_deny_all) != 0) {
             file.close();
@@ -94,28 +98,28 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file) {
             continue;
         }
         file.close();
-        ++exported;
-        file.copy(copy_name(exported).view());
+        WholeFile& copy = copies.emplace_back();
+        FileResult written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
+        if (written) written = copy.copy_from(pages[i].FILENAME.clip());
+        if (written) written = copy.finish();
+        if (!written) return written;
     }
-    run_summary().exported = exported;
-    if (exported == 0) return 0;
+    if (copies.empty()) return {};
 
-    // The list is written beside its final name and renamed over it when
-    // complete, so that a reader never finds half a list.
-    const FileName list = base_with(".wkr");
-    file.set_name(base_with(".wkr.tmp").view());
-    empty_and_open(file);
-    file.ASC4_STRING = kListHeader;
-    file.add();
-    for (std::int32_t k = 1; k <= exported; ++k) {
-        file.ASC4_STRING = copy_name(k).view();
-        file.add();
-    }
-    file.flush();
-    file.close();
-    file.rename(list.view());
-    file.set_name(list.view());
-    return exported;
+    std::string list;
+    list.append(kListHeader).append(kLineEnd);
+    for (const WholeFile& copy : copies) list.append(copy.name()).append(kLineEnd);
+    WholeFile& list_file = copies.emplace_back();
+    FileResult written = list_file.create(base_with(".wkr").view());
+    if (written) written = list_file.write(list.data(), list.size());
+    if (written) written = list_file.finish();
+    if (written && interrupted()) written = {"Se interrumpió la exportación de las páginas."};
+    // The list goes last: a reader who finds the new list finds its copies.
+    if (written) written = put_in_place(copies);
+    if (!written) return written;
+    exported = static_cast<std::int32_t>(copies.size() - 1);
+    run_summary().exported = exported;
+    return {};
 }
 
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
@@ -127,17 +131,17 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
     return result;
 }
 
-void print_pages(const PageImageQueue& pages) {
+FileResult print_pages(const PageImageQueue& pages) {
     std::vector<std::string> files;
     files.reserve(pages.size());
     for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
     std::string error;
-    if (print_page_files(files, error)) {
-        run_summary().printed = true;
-    } else {
+    if (!print_page_files(files, error)) {
         run_summary().print_failed = true;
-        std::fprintf(stderr, "%s\n", error.c_str());
+        return {error};
     }
+    run_summary().printed = true;
+    return {};
 }
 
 }  // namespace vta

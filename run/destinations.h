@@ -9,6 +9,7 @@
 #include "host/preview.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace vta {
 
@@ -23,20 +24,23 @@ void setup_print_to_file();
 
 void set_copies(int copies);
 
-// Leaves base & ".krt" empty and open; no result is examined.
-void prepare_plain_file(TextFile& file);
+// Leaves base & ".krt" empty and open: an empty file replaces an earlier one
+// whole; a destination that is not a regular file is refused.
+FileResult prepare_plain_file(TextFile& file);
 void close_plain_file(TextFile& file);
 
 // Copies every page image that opens and is not empty to base & NNN & ".wmf"
-// and, when at least one was copied, names the copies in base & ".wkr".
-// Returns the number of copies.
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file);
+// and, when at least one was copied, names the copies in base & ".wkr". The
+// copies and the list are written under temporary names and put in place
+// together once all are whole, so that a failure or a signal to stop leaves
+// an earlier export exactly as it was. exported receives the number of copies
+// put in place.
+FileResult export_page_images(const PageImageQueue& pages, TextFile& file, std::int32_t& exported);
 
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
-// Sends every page to the current printer (or its print file); a failure is
-// told on standard error and the run goes on.
-void print_pages(const PageImageQueue& pages);
+// Sends every page to the current printer (or its print file).
+FileResult print_pages(const PageImageQueue& pages);
 
 }  // namespace vta

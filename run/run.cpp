@@ -6,6 +6,7 @@
 #include "form/report.h"
 #include "host/globals.h"
 #include "host/page_queue.h"
+#include "host/run_summary.h"
 #include "host/preview.h"
 #include "host/services.h"
 #include "host/tables.h"
@@ -13,6 +14,7 @@
 #include "invoice/run_state.h"
 #include "platform/date.h"
 #include "platform/expression.h"
+#include "platform/interrupt.h"
 #include "platform/text_file.h"
 #include "run/bindings.h"
 #include "run/company_header.h"
@@ -105,7 +107,11 @@ void run_vta51() {
     progress.set_title("Generando   Reporte");
     progress.set_text(PROGRESS_USERSTRING, "");
 
-    if (is_archivo(KRX.DESTINO)) prepare_plain_file(plain_file);
+    if (is_archivo(KRX.DESTINO))
+        if (FileResult prepared = prepare_plain_file(plain_file); !prepared) {
+            run_summary().failure = prepared.message;
+            return close_and_return(run);
+        }
 
     Report& report = *run.report;
     report.open();
@@ -121,10 +127,14 @@ void run_vta51() {
     run.local_response = 1;
     report.end_page();
 
-    if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file);
-
-    run.preview_result = run_preview(*run.preview, *run.pages);
-    if (run.preview_result != 0) print_pages(*run.pages);
+    // A run cut short exports and prints nothing: earlier output stays as it was.
+    FileResult written = interrupted() ? FileResult{"Se interrumpió la impresión."} : FileResult{report.store_error()};
+    if (written && is_metafile(KRX.DESTINO)) written = export_page_images(*run.pages, plain_file, run.exported_images);
+    if (written) {
+        run.preview_result = run_preview(*run.preview, *run.pages);
+        if (run.preview_result != 0) written = print_pages(*run.pages);
+    }
+    if (!written) run_summary().failure = written.message;
 
     if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);
 

@@ -86,10 +86,12 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
         bool print_file;  // a PDF at the base
         bool plain_file;  // base.krt, empty
         bool earlier_plain_file = true;
+        int status = 0;
     } cases[] = {
         {"--destino Disco", false, false},
         {"--destino Disco --imprimir", true, false},
-        {"--destino disco --imprimir", false, false},
+        // Not the print-file set-up: the pages go to a printer, and there is none.
+        {"--destino disco --imprimir", false, false, true, 1},
         {"--destino Archivo", false, true},
         {"--destino Archivo", false, true, false},
         {"--destino archivo", false, true},
@@ -103,7 +105,7 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
         const fs::path plain = base.string() + ".krt";
         if (c.earlier_plain_file) std::ofstream(plain) << "contenido anterior\r\n";
         const auto r = run_process(vta51(print_args(db, c.args + " --archivo " + quoted(base.string()))));
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(fs::exists(base), c.print_file);
         if (c.print_file) {
             EXPECT_EQ(test::read_file(base).substr(0, 5), "%PDF-");

@@ -61,6 +61,13 @@ protected:
         e.FILENAME = (dir / name).string();
         pages.push_back(e);
     }
+    // Runs the export, which must go through, and gives the number of copies.
+    std::int32_t exported() {
+        std::int32_t count = -1;
+        const FileResult written = export_page_images(pages, file, count);
+        EXPECT_TRUE(written) << written.message;
+        return count;
+    }
     std::vector<std::string> files_in_dir() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
@@ -97,7 +104,7 @@ TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
 }
 
 TEST_F(Destinations, EmptyQueueExportsNothing) {
-    EXPECT_EQ(export_page_images(pages, file), 0);
+    EXPECT_EQ(exported(), 0);
     EXPECT_TRUE(files_in_dir().empty());
 }
 
@@ -107,7 +114,7 @@ TEST_F(Destinations, EmptyPageIsSkippedWithoutAGapInTheNumbers) {
     add_page("page2.wmf", "");
     add_page("page3.wmf", three);
 
-    EXPECT_EQ(export_page_images(pages, file), 2);
+    EXPECT_EQ(exported(), 2);
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), one);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), three);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -126,7 +133,7 @@ TEST_F(Destinations, PagesThatCannotBeOpenedAreSkipped) {
     holder.set_name((dir / "held.wmf").string());
     ASSERT_EQ(holder.open(TextFile::Access::read_write_deny_write), 0);
 
-    EXPECT_EQ(export_page_images(pages, file), 2);
+    EXPECT_EQ(exported(), 2);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), test::read_file(dir / "page4.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC003.wmf"));
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -138,7 +145,7 @@ TEST_F(Destinations, AnEarlierListStaysWhenNoPageQualifies) {
     add_page("page1.wmf", "");
     add_name("missing.wmf");
 
-    EXPECT_EQ(export_page_images(pages, file), 0);
+    EXPECT_EQ(exported(), 0);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
     EXPECT_FALSE(fs::exists(dir / "FAC001.wmf"));
 }
@@ -150,7 +157,7 @@ TEST_F(Destinations, ALongerEarlierListIsReplacedWhole) {
     write_bytes(dir / "FAC001.wmf", "old copy, longer than nothing");
     add_page("page1.wmf", wmf_page("UNO"));
 
-    EXPECT_EQ(export_page_images(pages, file), 1);
+    EXPECT_EQ(exported(), 1);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), kHeader + "\r\n" + base + "001.wmf\r\n");
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), test::read_file(dir / "page1.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC.wkr.tmp"));
@@ -160,7 +167,7 @@ TEST_F(Destinations, ArchivoLeavesTheFileEmptyAndOpenUntilClosed) {
     for (const bool existed : {true, false}) {
         if (existed) write_bytes(dir / "FAC.krt", "contents of an earlier run");
         else fs::remove(dir / "FAC.krt");
-        prepare_plain_file(file);
+        ASSERT_TRUE(prepare_plain_file(file));
         EXPECT_TRUE(file.is_open());
         EXPECT_EQ(file.name(), base + ".krt");
         EXPECT_EQ(fs::file_size(dir / "FAC.krt"), 0u);
@@ -222,16 +229,15 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     EXPECT_NE(text.find("SEGUNDA"), std::string::npos) << text;
 }
 
-TEST_F(Destinations, PrintingFailureIsToldAndTheRunGoesOn) {
+TEST_F(Destinations, PrintingFailureIsReturnedWithThePrintersName) {
     PrinterSettings& printer = printer_settings();
     printer.set_print_to_file(false);
     printer.set_current_printer("Impresora Inexistente 7f3a");
     add_page("page1.wmf", wmf_page("UNO"));
 
-    ::testing::internal::CaptureStderr();
-    print_pages(pages);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("No hay impresora disponible: Impresora Inexistente 7f3a."), std::string::npos) << err;
+    const FileResult printed = print_pages(pages);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(printed.message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
 }
 
 TEST_F(Destinations, HeadlessPreviewGivesTheHostsAnswer) {
