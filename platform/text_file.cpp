@@ -4,7 +4,6 @@
 #include "platform/file_copy.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,11 +64,6 @@ int TextFile::add() {
     return write_all(fd_, line, text.size() + 2);
 }
 
-int TextFile::flush() {
-    if (fd_ < 0) return EBADF;
-    return ::fdatasync(fd_) == 0 ? 0 : errno;
-}
-
 std::int64_t TextFile::size() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
@@ -91,11 +85,6 @@ int TextFile::copy(std::string_view new_name) const {
     if (::close(to) != 0 && result == 0) result = errno;
     ::close(from);
     return result;
-}
-
-int TextFile::rename(std::string_view new_name) const {
-    if (fd_ >= 0) return EBUSY;
-    return std::rename(os_path(name_.view()).c_str(), os_path(new_name).c_str()) == 0 ? 0 : errno;
 }
 
 bool TextFile::exists(std::string_view name) {
