@@ -95,7 +95,7 @@ int print(Options& o) {
     VTA51();
 
     if (const int signal = interrupting_signal()) {
-        std::fprintf(stderr, "vta51: interrumpido por la señal SIG%s; no se cambió ninguna salida anterior.\n", sigabbrev_np(signal));
+        std::fprintf(stderr, "vta51: se interrumpió la impresión (señal SIG%s); no queda ningún archivo a medio escribir.\n", sigabbrev_np(signal));
         return 128 + signal;
     }
     if (!run_summary().failure.empty()) return fail(run_summary().failure);

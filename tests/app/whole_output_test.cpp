@@ -167,7 +167,7 @@ TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
             run.signal(sig);
             run.resume();
             EXPECT_EQ(run.finish(), 128 + sig) << run.err();
-            EXPECT_NE(run.err().find("vta51: interrumpido por la señal SIG" + std::string(sigabbrev_np(sig))),
+            EXPECT_NE(run.err().find("vta51: se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(sig)) + ")"),
                       std::string::npos)
                 << run.err();
             EXPECT_EQ(page_folders(pages.path()), std::vector<std::string>{});
