@@ -150,18 +150,22 @@ bool draw_logo(const fs::path& file, std::string& error) {
 
 bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
     const std::pair<const char*, std::string> settings[] = {
-        {"Fct:Resolucion", "Resolución No. 18764000055501"},
-        {"Fct:Fecha_Res", "2025/12/01"},
-        {"Fct:Razon_Social", "INSUMOS Y SUMINISTROS TARMENA S.A.S."},
-        {"Fct:Razon_Social_Alt", "TARMENA S.A.S."},
+        // Chosen to fit the form whole: the form itself prints "Segun Resolución
+        // DIAN" before the number, the name ends before the address column, the
+        // numbering range carries the invoices' prefix, and the resolution's
+        // date is written as the form writes every other date.
+        {"Fct:Resolucion", "18764000055501"},
+        {"Fct:Fecha_Res", "01.12.2025"},
+        {"Fct:Razon_Social", "INSUMOS TARMENA S.A.S."},
+        {"Fct:Razon_Social_Alt", "Suministros de oficina"},
         {"Fct:Nit", "901.555.218 - 4"},
         {"Fct:Iva_Reg", "IVA RÉGIMEN COMÚN"},
-        {"Fct:Direccion", "Carrera 43A No. 14 - 109 Of. 503"},
+        {"Fct:Direccion", "Carrera 43A No. 14 - 109"},
         {"Fct:Ciudad", "Medellín - Antioquia - Colombia"},
         {"Fct:Telefono", "(57 4) 5550190"},
         {"Fct:Fax", "(57 4) 5550191"},
-        {"Fct:Num_Desde", "00000000000001"},
-        {"Fct:Num_Hasta", "00000000005000"},
+        {"Fct:Num_Desde", "FV-1001"},
+        {"Fct:Num_Hasta", "FV-5000"},
         {"Rpt:logo", logo.string()},
     };
     for (const auto& [key, value] : settings)
@@ -260,7 +264,7 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
         // The folder's own demo database is replaced, not added to.
         source = (folder / "empresa.db").string();
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
-    } else if (std::string ignored; is_company_database(source, ignored)) {
+    } else if (is_company_database(source)) {
         // A database named by the user may hold a real company: it is never emptied.
         error = "La base de datos «" + db::printable_source(source) +
                 "» ya tiene las tablas de una empresa; la demostración se crea solo en una base de datos vacía.";
@@ -268,10 +272,16 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
     }
 
     if (!draw_logo(logo, error)) return false;
-    if (!create_company_database(source, error)) return false;
-    auto connection = db::open_database(source, error, db::OpenMode::read_write);
-    if (!connection) return false;
-    Writer db(*connection, db::printable_source(source));
+    if (auto created = create_company_database(source); !created) {
+        error = created.error().message;
+        return false;
+    }
+    auto connection = db::open_database(source, db::OpenMode::read_write);
+    if (!connection) {
+        error = connection.error().message;
+        return false;
+    }
+    Writer db(**connection, db::printable_source(source));
     if (!db.execute("BEGIN", error)) return false;
     if (!fill_company(db, logo, error) || !fill_invoices(db, error)) return false;
     return db.execute("COMMIT", error);

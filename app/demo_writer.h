@@ -41,7 +41,7 @@ private:
             if (text == sql) return statement.get();
         auto statement = db_.prepare(std::string(sql) + " RETURNING 1");
         if (!statement) return nullptr;
-        return statements_.emplace_back(sql, std::move(statement)).second.get();
+        return statements_.emplace_back(sql, std::move(*statement)).second.get();
     }
     bool failed(std::string& error) const {
         error = "No se pudieron guardar los datos de demostración en «" + shown_ + "»: " + db_.last_error();

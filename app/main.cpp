@@ -14,9 +14,8 @@
 #include "host/database.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
-#include "host/run_summary.h"
+#include "host/run_outcome.h"
 #include "host/schema.h"
-#include "host/services.h"
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/windows.h"
@@ -27,18 +26,19 @@ namespace {
 
 using namespace vta;
 
+void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", message.c_str()); }
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "vta51: %s\n", message.c_str());
-    return 1;
+    say(message);
+    return exit_usage;
 }
 
 // The folder that an output base names must exist before the run.
-bool output_folder_ok(const std::string& base_1252, std::string& error) {
-    if (base_1252.empty()) return true;
+Result<void> output_folder_ok(const std::string& base_1252) {
+    if (base_1252.empty()) return {};
     const std::filesystem::path folder = std::filesystem::path(os_path(base_1252)).parent_path();
-    if (folder.empty() || std::filesystem::is_directory(folder)) return true;
-    error = "No existe la carpeta de salida: " + folder.string() + ".";
-    return false;
+    if (folder.empty() || std::filesystem::is_directory(folder)) return {};
+    return Error{"No existe la carpeta de salida: " + folder.string() + ".", folder.string()};
 }
 
 bool has_display() {
@@ -49,15 +49,13 @@ bool has_display() {
 
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
-    std::string error;
     if (!db::is_server_source(o.database) && !std::filesystem::is_regular_file(o.database))
         return fail("No existe la base de datos: " + o.database + ".");
-    if (!is_company_database(o.database, error))
-        return fail(db::printable_source(o.database) + " no es una base de datos de empresa" +
-                    (error.empty() ? "." : ": " + error));
-    bool known = false;
-    if (!company_exists(o.database, o.company, known, error)) return fail(error);
-    if (!known)
+    if (auto company_database = is_company_database(o.database); !company_database)
+        return fail(company_database.error().message);
+    const auto known = company_exists(o.database, o.company);
+    if (!known) return fail(known.error().message);
+    if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
                     " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
     // Disco, Archivo and MetaFile write files named after the base.
@@ -68,8 +66,8 @@ int print(Options& o) {
     // KRX:TMPFILE holds 60 characters: a longer base would name other files.
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
-    if (!output_folder_ok(o.device.tmpfile, error)) return fail(error);
-    if (!outputs_allowed(d, o.device.tmpfile, o.database, error)) return fail(error);
+    if (auto folder = output_folder_ok(o.device.tmpfile); !folder) return fail(folder.error().message);
+    if (auto allowed = outputs_allowed(d, o.device.tmpfile, o.database); !allowed) return fail(allowed.error().message);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -78,7 +76,7 @@ int print(Options& o) {
     host.preview_answer = o.print_from_preview ? 1 : 0;
     o.device.ask = windows && !o.destination_given;
     host.device = o.device;
-    select_windows(windows);
+    if (auto selected = select_windows(windows); !selected) say(selected.error().message);
 
     GLO.CIAUSR = o.company;
     GLO.TP_APLICACION = o.application_type;
@@ -87,28 +85,30 @@ int print(Options& o) {
 
     GLO.QGCIG.clear();
     if (o.all_invoices) {
-        if (!all_invoice_consecutives(o.database, o.consecutives, error)) return fail(error);
+        auto all = all_invoice_consecutives(o.database);
+        if (!all) return fail(all.error().message);
+        o.consecutives.insert(o.consecutives.end(), all->begin(), all->end());
     }
     for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
 
-    run_summary() = RunSummary{};
     VTA51();
 
-    if (const int signal = interrupting_signal()) {
-        std::fprintf(stderr, "vta51: se interrumpió la impresión (señal SIG%s); no queda ningún archivo a medio escribir.\n", sigabbrev_np(signal));
-        return 128 + signal;
+    const RunOutcome* outcome = last_run_outcome();
+    if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
+    switch (outcome->stopped) {
+        case Stop::right_refused:
+            say("el usuario " + cp1252_to_utf8(KRX.USUARIO.view()) + " no tiene derecho al proceso VTA51 de la aplicación " +
+                cp1252_to_utf8(KRX.APLICACION.clip()) + ".");
+            break;
+        case Stop::device_dialog_not_completed:
+            say("no se completó el diálogo de salida; no se imprimió nada.");
+            break;
+        case Stop::none:
+            for (const std::string& line : outcome_messages(*outcome)) say(line);
+            std::printf("%s\n", closing_line(*outcome).c_str());
+            break;
     }
-    if (!run_summary().failure.empty()) return fail(run_summary().failure);
-    if (GLOBALRESPONSE == 1) {
-        std::printf("%s\n", summary().c_str());
-        return 0;
-    }
-    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0)
-        std::fprintf(stderr, "vta51: el usuario %s no tiene derecho al proceso VTA51 de la aplicación %s.\n",
-                     cp1252_to_utf8(KRX.USUARIO.view()).c_str(), cp1252_to_utf8(KRX.APLICACION.clip()).c_str());
-    else
-        std::fprintf(stderr, "vta51: no se completó el diálogo de salida; no se imprimió nada.\n");
-    return 2;
+    return exit_status(*outcome);
 }
 
 }  // namespace
@@ -122,9 +122,10 @@ int main(int argc, char** argv) {
     switch (o.command) {
         case Command::help:
             std::fputs(kUsage, stdout);
-            return 0;
+            std::fputs(kExitStatuses, stdout);
+            return exit_done;
         case Command::create_database:
-            if (!create_company_database(o.target, error)) return fail(error);
+            if (auto created = create_company_database(o.target); !created) return fail(created.error().message);
             std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {
@@ -145,5 +146,5 @@ int main(int argc, char** argv) {
         case Command::print:
             return print(o);
     }
-    return 1;
+    return exit_usage;
 }

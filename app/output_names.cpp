@@ -61,8 +61,8 @@ bool output_name_ok(std::string_view utf8, std::string& error) {
     return true;
 }
 
-bool outputs_allowed(std::string_view destino, std::string_view base, const std::string& database, std::string& error) {
-    if (base.empty()) return true;
+Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database) {
+    if (base.empty()) return {};
     std::vector<std::string> names;
     if (equals_padded(destino, "Disco")) names.emplace_back(base);
     if (equals_padded_nocase(destino, "Archivo")) names.push_back(std::string(base) + ".krt");
@@ -72,21 +72,16 @@ bool outputs_allowed(std::string_view destino, std::string_view base, const std:
     }
     const bool local_database = !db::is_server_source(database);
     for (const std::string& name : names) {
-        if (FileResult usable = check_destination(name); !usable) {
-            error = usable.message;
-            return false;
-        }
-        if (local_database && same_file(database, os_path(name))) {
-            error = "La salida " + os_path(name) + " es la base de datos de la empresa: no se escribe sobre ella.";
-            return false;
-        }
+        if (auto usable = check_destination(name); !usable) return usable;
+        if (local_database && same_file(database, os_path(name)))
+            return Error{"La salida " + os_path(name) + " es la base de datos de la empresa: no se escribe sobre ella.",
+                         os_path(name)};
     }
-    if (local_database && equals_padded_nocase(destino, "MetaFile") && is_a_copy_name(database, os_path(base))) {
-        error = "Las copias de las páginas llevarían el nombre de la base de datos de la empresa " + database +
-                ": use otra base con --archivo.";
-        return false;
-    }
-    return true;
+    if (local_database && equals_padded_nocase(destino, "MetaFile") && is_a_copy_name(database, os_path(base)))
+        return Error{"Las copias de las páginas llevarían el nombre de la base de datos de la empresa " + database +
+                         ": use otra base con --archivo.",
+                     database};
+    return {};
 }
 
 }  // namespace vta

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vta {
 
 // An output name as typed (UTF-8). Refused, with a message, when it holds a
@@ -13,6 +15,6 @@ bool output_name_ok(std::string_view utf8, std::string& error);
 
 // The files the destination writes from the base (both Windows-1252): each one
 // that exists must be a regular file, and none may be the company database.
-bool outputs_allowed(std::string_view destino, std::string_view base, const std::string& database, std::string& error);
+Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database);
 
 }  // namespace vta

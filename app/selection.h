@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace vta {
 
 // Every distinct FCT consecutive (Windows-1252), in numeric-looking order:
 // shorter texts first, so that "9" comes before "10".
-bool all_invoice_consecutives(const std::string& source, std::vector<std::string>& out, std::string& error);
+Result<std::vector<std::string>> all_invoice_consecutives(const std::string& source);
 
 // Whether the company has settings (VSV) or items (IPF) in the database; the
-// tables hold no other list of companies. false with error when it cannot tell.
-bool company_exists(const std::string& source, const std::string& company_1252, bool& exists, std::string& error);
+// tables hold no other list of companies. An error when it cannot tell.
+Result<bool> company_exists(const std::string& source, const std::string& company_1252);
 
 }  // namespace vta

@@ -1,50 +1,70 @@
 #include "app/summary.h"
 
-#include <cstdio>
-#include <filesystem>
-
-#include "host/globals.h"
-#include "host/run_summary.h"
 #include "platform/encoding.h"
-#include "platform/text.h"
 
 namespace vta {
 
-namespace {
+const char* const kExitStatuses =
+    "\n"
+    "Estado de salida:\n"
+    "  0  se produjo todo lo pedido\n"
+    "  1  opciones, base de datos, compañía o carpeta de salida no válidas; no se imprimió nada\n"
+    "  2  el usuario no tiene derecho al proceso o no se completó el diálogo de salida\n"
+    "  3  la impresión falló (una lectura, una página que no se pudo guardar); no se produjo salida\n"
+    "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación o archivo\n"
+    "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n"
+    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
 
-// The host names the copies as the module does: base, three digits, ".wmf".
-std::string copy_name(int ordinal) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", ordinal);
-    return cp1252_to_utf8(KRX.TMPFILE.clip()) + digits + ".wmf";
+std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
+    std::vector<std::string> lines;
+    for (const UnprintedInvoice& u : outcome.unprinted) {
+        const std::string c = cp1252_to_utf8(u.consecutive);
+        lines.push_back(u.reason == Unprinted::not_found ? "No existe la factura " + c + "."
+                                                         : "La factura " + c + " no se imprimió: tercero no encontrado.");
+    }
+    if (const auto& f = outcome.failure) {
+        if (f->consecutive.empty())
+            lines.push_back(f->error.message);
+        else
+            lines.push_back("La impresión se detuvo en la factura " + cp1252_to_utf8(f->consecutive) + ": " +
+                            f->error.message);
+    }
+    for (const Error& e : outcome.output_errors) lines.push_back(e.message);
+    return lines;
 }
 
-}  // namespace
-
-std::string summary() {
-    const RunSummary& s = run_summary();
-    std::string line = "Facturas impresas: " + std::to_string(s.invoices) + "; páginas: " + std::to_string(s.pages) + ".";
-    const std::string base = cp1252_to_utf8(KRX.TMPFILE.clip());
-    const bool metafile = equals_padded_nocase(KRX.DESTINO.view(), "MetaFile");
-    if (metafile) {
-        if (s.exported > 0)
-            line += " Páginas exportadas: " + copy_name(1) +
-                    (s.exported > 1 ? " a " + copy_name(s.exported) : "") + ", lista " +
-                    base + ".wkr.";
-        else
-            line += " No se exportó ninguna página.";
-    } else if (equals_padded_nocase(KRX.DESTINO.view(), "Archivo")) {
-        line += " Archivo " + base + ".krt creado vacío.";
+std::string closing_line(const RunOutcome& o) {
+    std::string pages = std::to_string(o.pages_composed);
+    if (o.pages_not_stored > 0) pages += " (" + std::to_string(o.pages_not_stored) + " sin guardar)";
+    if (o.failed())
+        return "La impresión falló: facturas compuestas: " + std::to_string(o.invoices_printed) + "; páginas: " + pages +
+               ". No se exportó ni se imprimió nada.";
+    std::string line = "Facturas impresas: " + std::to_string(o.invoices_printed);
+    if (!o.unprinted.empty()) line += "; sin imprimir: " + std::to_string(o.unprinted.size());
+    line += "; páginas: " + pages + ".";
+    if (!o.exported.empty()) {
+        line += " Páginas exportadas: " + cp1252_to_utf8(o.exported.front());
+        if (o.exported.size() > 1) line += " a " + cp1252_to_utf8(o.exported.back());
+        line += o.export_list.empty() ? ", sin lista." : ", lista " + cp1252_to_utf8(o.export_list) + ".";
     }
-    if (s.print_failed)
-        line += " No se pudo imprimir (vea el mensaje anterior).";
-    else if (s.printed)
-        line += KRX.DESTINO == "Disco" && std::filesystem::exists(os_path(KRX.TMPFILE.clip()))
-                    ? " Impreso en el archivo " + base + "."
-                    : " Enviado a la impresora.";
-    else if (!metafile)
+    if (!o.plain_file.empty()) line += " Archivo " + cp1252_to_utf8(o.plain_file) + " creado vacío.";
+    if (o.printed) {
+        const std::string target = cp1252_to_utf8(o.printed->name);
+        line += o.printed->to_file ? " Impreso en el archivo " + target + "." : " Enviado a la impresora " + target + ".";
+    } else if (!o.print_asked && o.exported.empty() && o.pages_composed > 0) {
         line += " No se imprimió (la vista previa no pidió imprimir).";
+    }
+    if (!o.output_errors.empty()) line += " Salida incompleta (vea los mensajes anteriores).";
     return line;
+}
+
+ExitStatus exit_status(const RunOutcome& o) {
+    if (o.interrupted_by != 0) return static_cast<ExitStatus>(exit_interrupted + o.interrupted_by);
+    if (o.stopped != Stop::none) return exit_not_run;
+    if (o.failed()) return exit_run_failed;
+    if (!o.output_errors.empty()) return exit_output_failed;
+    if (!o.unprinted.empty() || o.invoices_printed == 0) return exit_some_unprinted;
+    return exit_done;
 }
 
 }  // namespace vta

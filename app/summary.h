@@ -1,12 +1,35 @@
-// The one line the command prints when a run went through.
+// What the command says about a run, all of it read from the run's outcome:
+// the messages for standard error, the closing line and the exit status.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "host/run_outcome.h"
 
 namespace vta {
 
-// What the run produced, from the host's view of it and the output globals
-// the device dialog left (KRX:DESTINO, KRX:TMPFILE).
-std::string summary();
+// The exit statuses of the command; the README and --help list them.
+enum ExitStatus : int {
+    exit_done = 0,            // everything asked for was produced
+    exit_usage = 1,           // options, database, company or output folder wrong; no run
+    exit_not_run = 2,         // right refused or output dialog not completed
+    exit_run_failed = 3,      // the run failed (a read, a page that could not be stored): no output
+    exit_output_failed = 4,   // the run went through but printing, the PDF, the export or the plain file failed
+    exit_some_unprinted = 5,  // output complete, but a selected invoice printed nothing, or none was selected
+    exit_interrupted = 128,   // plus the signal that stopped the run: 130 SIGINT, 143 SIGTERM, 129 SIGHUP
+};
+
+// The statuses as --help lists them.
+extern const char* const kExitStatuses;
+
+// One message per consecutive that printed nothing, then the run's failure and
+// each output that failed; UTF-8.
+std::vector<std::string> outcome_messages(const RunOutcome& outcome);
+
+// The closing line of a run that went through; UTF-8.
+std::string closing_line(const RunOutcome& outcome);
+
+ExitStatus exit_status(const RunOutcome& outcome);
 
 }  // namespace vta

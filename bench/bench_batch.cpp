@@ -29,8 +29,10 @@ void exec(sqlite3* db, const std::string& sql) {
 }
 
 void generate(const std::string& path, int invoices, int items) {
-    std::string error;
-    if (!vta::create_company_database(path, error)) { std::fprintf(stderr, "%s\n", error.c_str()); std::exit(1); }
+    if (auto created = vta::create_company_database(path); !created) {
+        std::fprintf(stderr, "%s\n", created.error().message.c_str());
+        std::exit(1);
+    }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     exec(db, "BEGIN");
@@ -48,7 +50,8 @@ void generate(const std::string& path, int invoices, int items) {
                      " Ltda.', '1', 'Calle " + std::to_string(c) + " No. 1-2', '11001', '601 5550000');");
     for (int i = 1; i <= invoices; ++i) {
         const std::string n = std::to_string(i);
-        exec(db, "INSERT INTO FCT VALUES ('" + n + "', '9000" + std::to_string(i % 50) + "', 'FV-" + n +
+        exec(db, "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) "
+                 "VALUES ('" + n + "', '9000" + std::to_string(i % 50) + "', 'FV-" + n +
                      "', '2026-03-05', '2026-04-04', 'Gracias por su compra.\r\nSegunda línea.', '11001', "
                      "'Venta de mercancía\r\nsegún pedido " + n + "');");
         for (int k = 0; k < items; ++k)

@@ -6,31 +6,46 @@ namespace vta {
 
 namespace {
 
-constexpr ControlDef band(int number, std::string_view label, int x, int y, int width, int height) {
-    return {number, label, ControlKind::band, 0, x, y, width, height, Field::none, {}, {}, 0, false, {}};
+constexpr ControlDef band(int number, std::string_view label, BandKind kind, int x, int y, int width, int height) {
+    return {number, label, ControlKind::band, kind, 0, x, y, width, height, Field::none, {}, {}, 0, false, {}};
 }
 
 constexpr ControlDef image(int number, std::string_view label, int in_band, int x, int y, int width, int height) {
-    return {number, label, ControlKind::image, in_band, x, y, width, height, Field::none, {}, {}, 0, false, {}};
+    return {number, label, ControlKind::image, BandKind::none, in_band, x, y, width, height, Field::none, {}, {}, 0, false, {}};
 }
 
 constexpr ControlDef line(int number, std::string_view label, int in_band, int x, int y, int width, int height) {
-    return {number, label, ControlKind::line, in_band, x, y, width, height, Field::none, {}, {}, 0, false, {}};
+    return {number, label, ControlKind::line, BandKind::none, in_band, x, y, width, height, Field::none, {}, {}, 0, false, {}};
 }
 
 constexpr ControlDef text(int number, std::string_view label, int in_band, int x, int y, int width, int height,
                           std::string_view face, int points, bool bold, std::string_view fixed) {
-    return {number, label, ControlKind::text, in_band, x, y, width, height, Field::none, {}, face, points, bold,
+    return {number, label, ControlKind::text, BandKind::none, in_band, x, y, width, height, Field::none, {}, face, points, bold,
             fixed};
 }
 
 constexpr ControlDef field(int number, std::string_view label, int in_band, int x, int y, int width, int height,
                            Field shows, std::string_view picture, std::string_view face, int points, bool bold) {
-    return {number, label, ControlKind::field, in_band, x, y, width, height, shows, picture, face, points, bold, {}};
+    return {number, label, ControlKind::field, BandKind::none, in_band, x, y, width, height, shows, picture, face, points, bold, {}};
+}
+
+constexpr ControlDef wrapping(ControlDef c) {
+    c.wraps = true;
+    return c;
+}
+
+constexpr ControlDef indented(ControlDef c, int by) {
+    c.indent = by;
+    return c;
+}
+
+constexpr ControlDef grouping_on(ControlDef c, Field f) {
+    c.field = f;
+    return c;
 }
 
 constexpr std::array<ControlDef, kHighestControl> kForm{{
-    band(UNNAMED, "?UNNAMED", 229, 844, 7865, 2917),
+    band(UNNAMED, "?UNNAMED", BandKind::page_header, 229, 844, 7865, 2917),
     image(LOGO, "?LOGO", UNNAMED, 115, 177, 1365, 740),
     field(LOC_RAZON, "?LOC:RAZON", UNNAMED, 1583, 146, 0, 0, Field::LOC_RAZON, "s30", "Arial", 8, true),
     field(LOC_CIUDAD, "?LOC:CIUDAD", UNNAMED, 3479, 344, 2052, 177, Field::LOC_CIUDAD, "s35", "Arial", 8, true),
@@ -65,7 +80,7 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     field(FCT_F_FACTURA, "?FCT:F_FACTURA", UNNAMED, 6490, 1844, 0, 0, Field::FCT_F_FACTURA, "d6.", "Garamond", 10, true),
     text(STRING33, "?STRING33", UNNAMED, 4938, 1646, 0, 0, "Arial", 8, true,
          "FACTURA DE VENTA No."),
-    field(FCT_N_FACTURA, "?FCT:N_FACTURA", UNNAMED, 6406, 1646, 0, 0, Field::FCT_N_FACTURA, "s16", "Garamond", 10, true),
+    indented(field(FCT_N_FACTURA, "?FCT:N_FACTURA", UNNAMED, 6406, 1646, 0, 0, Field::FCT_N_FACTURA, "s16", "Garamond", 10, true), 60),
     text(STRING48, "?STRING48", UNNAMED, 5094, 1844, 0, 0, "Arial", 8, true,
          "FECHA DE FACTURA :"),
     field(PRO_RAZONSOCIAL, "?PRO:RAZONSOCIAL", UNNAMED, 948, 1906, 3063, 167, Field::PRO_RAZONSOCIAL, "s50", "Garamond", 10, true),
@@ -86,14 +101,14 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     text(STRING36, "?STRING36", UNNAMED, 156, 2646, 0, 0, "Arial", 8, true,
          "TELEFONO :"),
     field(PRO_TELEFONOS, "?PRO:TELEFONOS", UNNAMED, 948, 2646, 0, 0, Field::PRO_TELEFONOS, "s20", "Garamond", 10, true),
-    band(UNNAMED_3, "?UNNAMED:3", 0, 0, 0, 0),
-    band(DETAIL1, "?DETAIL1", 0, 0, 0, 219),
+    grouping_on(band(UNNAMED_3, "?UNNAMED:3", BandKind::invoice_break, 0, 0, 0, 0), Field::FCT_N_FACTURA),
+    band(DETAIL1, "?DETAIL1", BandKind::detail, 0, 0, 0, 219),
     field(LOC_COD_IPF, "?LOC:COD_IPF", DETAIL1, 448, 21, 0, 0, Field::LOC_COD_IPF, "S10", "Arial", 10, true),
     field(LOC_DES_IPF, "?LOC:DES_IPF", DETAIL1, 1198, 21, 4594, 188, Field::LOC_DES_IPF, "S80", "Arial", 10, true),
     field(LOC_VALOR_IPF, "?LOC:VALOR_IPF", DETAIL1, 6010, 21, 0, 0, Field::LOC_VALOR_IPF, "N15.2", "Garamond", 10, true),
-    band(UNNAMED_2, "?UNNAMED:2", 0, 0, 0, 177),
+    band(UNNAMED_2, "?UNNAMED:2", BandKind::detail, 0, 0, 0, 177),
     field(LOC_CONCEPTO, "?LOC:CONCEPTO", UNNAMED_2, 448, 10, 6344, 177, Field::LOC_CONCEPTO, "s100", "Arial", 8, false),
-    band(UNNAMED_4, "?UNNAMED:4", 0, 0, 0, 1531),
+    band(UNNAMED_4, "?UNNAMED:4", BandKind::detail, 0, 0, 0, 1531),
     field(LOC_SUBTOTAL, "?LOC:SUBTOTAL", UNNAMED_4, 6010, 63, 0, 0, Field::LOC_SUBTOTAL, "N15.2", "Garamond", 10, true),
     text(STRING37, "?STRING37", UNNAMED_4, 4271, 73, 0, 0, "Arial", 8, true,
          "SUBTOTAL :"),
@@ -106,7 +121,7 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     field(LOC_TOTAL, "?LOC:TOTAL", UNNAMED_4, 6010, 542, 0, 0, Field::LOC_TOTAL, "N15.2", "Garamond", 10, true),
     text(STRING70, "?STRING70", UNNAMED_4, 448, 625, 0, 0, "Arial", 8, false,
          "Valor en Letras:"),
-    field(LOC_TOTALL, "?LOC:TOTALL", UNNAMED_4, 448, 771, 6854, 177, Field::LOC_TOTALL, "s100", "Arial", 8, false),
+    wrapping(field(LOC_TOTALL, "?LOC:TOTALL", UNNAMED_4, 448, 771, 6854, 177, Field::LOC_TOTALL, "s255", "Arial", 8, false)),
     text(STRING63, "?STRING63", UNNAMED_4, 448, 1073, 0, 0, "Arial", 8, false,
          "Retener : "),
     field(LOC_TASARETEF, "?LOC:TASARETEF", UNNAMED_4, 917, 1083, 0, 0, Field::LOC_TASARETEF, "s6", "Arial", 8, false),
@@ -115,8 +130,8 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     field(LOC_DES_RETEIVA, "?LOC:DES_RETEIVA", UNNAMED_4, 1323, 1260, 3990, 177, Field::LOC_DES_RETEIVA, "s70", "Arial", 8, false),
     text(STRING39, "?STRING39", UNNAMED_4, 4490, 542, 0, 0, "Arial", 8, true,
          "TOTAL :"),
-    band(RPT_FOOTER, "?RPT:FOOTER", 0, 0, 0, 94),
-    band(UNNAMED_7, "?UNNAMED:7", 219, 8438, 7885, 2583),
+    band(RPT_FOOTER, "?RPT:FOOTER", BandKind::group_footer, 0, 0, 0, 94),
+    band(UNNAMED_7, "?UNNAMED:7", BandKind::page_footer, 219, 8438, 7885, 2583),
     line(LINE6, "?LINE6", UNNAMED_7, 5323, 198, 2240, 0),
     line(LINE5, "?LINE5", UNNAMED_7, 2323, 198, 2750, 0),
     text(STRING73, "?STRING73", UNNAMED_7, 6021, 250, 0, 0, "Arial", 8, false,
@@ -155,16 +170,50 @@ constexpr bool numbered_in_order() {
 }
 static_assert(numbered_in_order());
 
-// A band's controls follow it directly, so each band's controls are one run of the table.
-constexpr bool bands_contiguous() {
-    int current = 0;
+// Every control names a band of the table that comes before it.
+constexpr bool held_by_bands() {
     for (const ControlDef& c : kForm) {
-        if (c.kind == ControlKind::band) current = c.number;
-        else if (c.band != current) return false;
+        if (c.kind == ControlKind::band) continue;
+        if (c.band < 1 || c.band >= c.number || kForm[static_cast<std::size_t>(c.band - 1)].kind != ControlKind::band)
+            return false;
     }
     return true;
 }
-static_assert(bands_contiguous());
+static_assert(held_by_bands());
+
+constexpr bool one_band_of_each_kind() {
+    for (const BandKind kind : {BandKind::page_header, BandKind::invoice_break, BandKind::group_footer,
+                                BandKind::page_footer}) {
+        int n = 0;
+        for (const ControlDef& c : kForm) n += c.kind == ControlKind::band && c.band_kind == kind;
+        if (n != 1) return false;
+    }
+    return true;
+}
+static_assert(one_band_of_each_kind());
+
+// The table again, each band followed by its controls in number order, so that a
+// band's controls are one run however the table numbers them.
+struct ByBand {
+    std::array<ControlDef, kHighestControl> rows{};
+    std::array<std::size_t, kHighestControl + 1> first{}, count{};
+};
+
+constexpr ByBand by_band() {
+    ByBand b;
+    std::size_t n = 0;
+    for (const ControlDef& band : kForm) {
+        if (band.kind != ControlKind::band) continue;
+        b.rows[n++] = band;
+        b.first[static_cast<std::size_t>(band.number)] = n;
+        for (const ControlDef& c : kForm)
+            if (c.kind != ControlKind::band && c.band == band.number) b.rows[n++] = c;
+        b.count[static_cast<std::size_t>(band.number)] = n - b.first[static_cast<std::size_t>(band.number)];
+    }
+    return b;
+}
+
+constexpr ByBand kByBand = by_band();
 
 }  // namespace
 
@@ -174,10 +223,14 @@ const ControlDef& control_def(int number) { return kForm[static_cast<std::size_t
 
 std::span<const ControlDef> controls_of(int band_number) {
     if (band_number < 1 || band_number > kHighestControl) return {};
-    const std::size_t first = static_cast<std::size_t>(band_number);
-    std::size_t last = first;
-    while (last < kForm.size() && kForm[last].band == band_number) ++last;
-    return std::span<const ControlDef>(kForm).subspan(first, last - first);
+    const auto i = static_cast<std::size_t>(band_number);
+    return std::span<const ControlDef>(kByBand.rows).subspan(kByBand.first[i], kByBand.count[i]);
+}
+
+const ControlDef& band_of(BandKind kind) {
+    for (const ControlDef& c : kForm)
+        if (c.kind == ControlKind::band && c.band_kind == kind) return c;
+    return kForm.front();
 }
 
 }  // namespace vta

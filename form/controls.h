@@ -1,6 +1,7 @@
 // The invoice form as data: its seven bands and all their controls, by
 // control number. Painting walks this table; nothing about a control is
-// written anywhere else.
+// written anywhere else. A new control is one more row: numbered after the
+// last, it names its band and is drawn with that band's other controls.
 #pragma once
 
 #include <cstdint>
@@ -106,12 +107,23 @@ inline constexpr int kHighestControl = STRING42;
 
 enum class ControlKind : std::uint8_t { band, text, field, image, line };
 
+// What a band is to the page composition; none for a control.
+enum class BandKind : std::uint8_t {
+    none,
+    page_header,    // drawn at the top of every page
+    invoice_break,  // groups the detail bands by its field (the invoice number); draws nothing
+    detail,         // printed by number at the print position of the detail area
+    group_footer,   // closes an invoice's group on its last page
+    page_footer,    // drawn at the bottom of every page
+};
+
 // Positions and sizes in thousandths of an inch from the top-left corner of
 // the control's band (a band's own from the page). Width or height 0: auto.
 struct ControlDef {
     int number = 0;
     std::string_view label;
     ControlKind kind = ControlKind::band;
+    BandKind band_kind = BandKind::none;
     int band = 0;  // the band that holds the control; 0 for a band
     int x = 0, y = 0, width = 0, height = 0;
     Field field = Field::none;
@@ -120,6 +132,11 @@ struct ControlDef {
     int points = 0;
     bool bold = false;
     std::string_view text;  // a text control's fixed text, Windows-1252
+    // A field whose text continues on further lines of its width, broken at
+    // blanks, rather than being cut; the band grows when they reach the
+    // controls below it.
+    bool wraps = false;
+    int indent = 0;  // the text starts this far right of x
 };
 
 // Every band and control, numbers 1 to kHighestControl in order.
@@ -129,14 +146,19 @@ const ControlDef& control_def(int number);  // number from 1 to kHighestControl
 // The controls a band holds, in control-number order.
 std::span<const ControlDef> controls_of(int band);
 
+// The band of this kind; for detail, the first of them.
+const ControlDef& band_of(BandKind kind);
+
 // The detail area, from the page's top-left corner; the page header and footer
-// stand where their bands' rows in the table put them.
+// stand where their bands' rows in the table put them (on landscape paper the
+// footer and the end of the detail area stand higher: page_frame in layout.h).
 struct FormArea {
     int x, y, width, height;
     constexpr int bottom() const { return y + height; }
 };
 inline constexpr FormArea kDetailArea{219, 3792, 7875, 4604};
 
+// Portrait paper; landscape swaps the two.
 inline constexpr int kPaperWidth = 8500, kPaperHeight = 11000;
 
 }  // namespace vta

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "form/controls.h"
 #include "platform/page.h"
 #include "platform/text.h"
 
@@ -39,6 +40,29 @@ constexpr DetailPlan plan_detail_band(bool page_open, int print_y, int band_heig
     return p;
 }
 
+// Where a page's parts stand on its paper. Landscape paper is shorter by
+// kPaperHeight - kPaperWidth: the page footer and the bottom of the detail
+// area move up by as much and keep their distance from the paper's bottom edge.
+// The page header stays; every band keeps the positions inside it.
+struct PageFrame {
+    int width = 0, height = 0;  // the paper
+    int detail_bottom = 0;      // detail bands end at or above it
+    int footer_y = 0;           // the top of the page footer
+    bool operator==(const PageFrame&) const = default;
+};
+
+constexpr PageFrame page_frame(bool landscape, int detail_bottom, int footer_y) {
+    if (!landscape) return {kPaperWidth, kPaperHeight, detail_bottom, footer_y};
+    constexpr int lift = kPaperHeight - kPaperWidth;
+    return {kPaperHeight, kPaperWidth, detail_bottom - lift, footer_y - lift};
+}
+
+// A band drawn taller than the form's height: the controls below `after_y`
+// move down by `by` (a wrapping field needs more lines than fit above them).
+struct BandGrowth {
+    int after_y = 0, by = 0;
+};
+
 // How many characters start left of the right edge, drawn from x with these advances.
 constexpr std::size_t chars_before_edge(std::span<const std::int16_t> advances, int x, int right) {
     std::size_t n = 0;
@@ -48,6 +72,45 @@ constexpr std::size_t chars_before_edge(std::span<const std::int16_t> advances, 
         ++n;
     }
     return n;
+}
+
+// How many characters end at or before the right edge, drawn from x with these advances.
+constexpr std::size_t chars_within(std::span<const std::int16_t> advances, int x, int right) {
+    std::size_t n = 0;
+    for (const std::int16_t a : advances) {
+        if (x + a > right) break;
+        x += a;
+        ++n;
+    }
+    return n;
+}
+
+// One line of a text that continues on further lines: the characters it
+// shows, and where the next line begins (its leading blanks skipped).
+struct LineBreak {
+    std::size_t length = 0, next = 0;
+    bool operator==(const LineBreak&) const = default;
+};
+
+// The line of s that fits `width` with these advances (one per character of s):
+// it ends before the last blank that lets it fit, or inside a word wider than
+// the whole width, and holds at least one character.
+constexpr LineBreak break_line(std::string_view s, std::span<const std::int16_t> advances, int width) {
+    int x = 0;
+    std::size_t blank = 0;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] == ' ') blank = i;
+        if (x + advances[i] > width) break;
+        x += advances[i];
+    }
+    std::size_t length = i;
+    if (i < s.size() && s[i] != ' ' && blank > 0) length = blank;
+    if (length == 0 && !s.empty()) length = 1;
+    std::size_t next = length;
+    while (next < s.size() && s[next] == ' ') ++next;
+    while (length > 0 && s[length - 1] == ' ') --length;
+    return {length, next};
 }
 
 // An image of w by h pixels scaled to fit the box with its proportions kept, centred.

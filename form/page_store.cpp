@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "platform/encoding.h"
-#include "platform/whole_file.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
@@ -23,13 +22,13 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
     const bool fits = pattern.size() + sizeof "/pagina0000.wmf" <= PageImageEntry{}.FILENAME.width();
     if (!fits || cp1252_to_utf8(utf8_to_cp1252(pattern)) != pattern) pattern = "/tmp/vta51-XXXXXX";
     // mkdtemp creates the folder with mode 0700: the pages are the run's alone.
+    std::string parent = pattern.substr(0, pattern.rfind('/'));
     if (::mkdtemp(pattern.data())) {
         folder_os_ = pattern;
         folder_ = utf8_to_cp1252(pattern);
     } else {
-        const int e = errno;
-        const std::string parent = pattern.substr(0, pattern.rfind('/'));
-        error_ = file_error("No se pudo crear la carpeta temporal de las páginas en", utf8_to_cp1252(parent), e).message;
+        if (parent.empty()) parent = "/";
+        folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
     }
     scratch_.reserve(64 * 1024);
 }
@@ -40,19 +39,15 @@ PageStore::~PageStore() {
     std::filesystem::remove_all(folder_os_, ec);
 }
 
-bool PageStore::store(const Page& page) {
-    if (!error_.empty()) return false;
+Result<void> PageStore::store(const Page& page) {
+    if (folder_error_) return *folder_error_;
     char name[32];
     std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
     path_.assign(folder_).append(name);
-    errno = 0;
-    if (!write_wmf_file(page, path_, scratch_)) {
-        error_ = file_error("No se pudo guardar la página", path_, errno != 0 ? errno : EIO).message;
-        return false;
-    }
+    if (auto written = write_wmf_file(page, path_, scratch_); !written) return written.error();
     ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
-    return true;
+    return {};
 }
 
 }  // namespace vta

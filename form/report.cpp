@@ -1,8 +1,10 @@
 #include "form/report.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "form/electronic_block.h"
 #include "form/layout.h"
 #include "platform/font_metrics.h"
 #include "platform/image.h"
@@ -12,10 +14,8 @@ namespace vta {
 
 namespace {
 
-// ?FCT:N_FACTURA starts this far right of its x.
-constexpr int kInvoiceNumberIndent = 60;
-// The logo is decoded at this many pixels per inch of its rectangle at most.
-constexpr int kLogoDotsPerInch = 200;
+// An image is decoded at this many pixels per inch of its rectangle at most.
+constexpr int kImageDotsPerInch = 200;
 
 constexpr std::string_view drop_leading_blanks(std::string_view s) {
     std::size_t i = 0;
@@ -23,9 +23,20 @@ constexpr std::string_view drop_leading_blanks(std::string_view s) {
     return s.substr(i);
 }
 
-bool is_detail_band(int band) { return band == DETAIL1 || band == UNNAMED_2 || band == UNNAMED_4; }
+bool is_detail_band(int band) {
+    if (band < 1 || band > kHighestControl) return false;
+    const ControlDef& c = control_def(band);
+    return c.kind == ControlKind::band && c.band_kind == BandKind::detail;
+}
 
 bool draws_text(const ControlDef& c) { return c.kind == ControlKind::text || c.kind == ControlKind::field; }
+
+// Texts, fields and images take room in a row; lines and bands do not.
+bool takes_room(const ControlDef& c) { return draws_text(c) || c.kind == ControlKind::image; }
+
+PageFrame frame_for(bool landscape) {
+    return page_frame(landscape, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
+}
 
 }  // namespace
 
@@ -44,16 +55,39 @@ void Report::create(const Bindings& bindings) {
         fonts_[c.number] = FontSpec::make(c.face, c.points, c.bold);
         metrics_[c.number] = &metrics_for(fonts_[c.number]);
     }
+    find_row_limits();
+    place_footer_fields();
     landscape_ = false;
     open();
 }
 
+void Report::place_footer_fields() {
+    // Each bound field of the page footer gets its place in the copy, once.
+    kept_.clear();
+    std::size_t size = 0;
+    for (const ControlDef& c : controls_of(band_of(BandKind::page_footer).number)) {
+        if (c.kind != ControlKind::field) continue;
+        const std::size_t f = index_of(c.field);
+        if (!bindings_[f].data) continue;
+        if (std::any_of(kept_.begin(), kept_.end(), [f](const KeptField& k) { return k.field == f; })) continue;
+        kept_.push_back({f, size});
+        size += bindings_[f].width;
+    }
+    footer_copy_.assign(size, 0);
+    footer_fields_ = bindings_;
+    for (const KeptField& k : kept_) footer_fields_[k.field].data = footer_copy_.data() + k.at;
+}
+
 void Report::open() {
     page_open_ = false;
+    frame_ = frame_for(landscape_);
     print_y_ = kDetailArea.y;
     printed_before_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
+    electronic_.reset();
+    pages_not_stored_ = 0;
+    store_error_.reset();
     clear_page();
 }
 
@@ -70,39 +104,58 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     f.color = colour;
     fonts_[control] = f;
     font_page_[control] = 0;
-    if (draws_text(c)) metrics_[control] = &metrics_for(f);
+    if (draws_text(c)) {
+        metrics_[control] = &metrics_for(f);
+        find_row_limits();
+    }
 }
 
-void Report::set_landscape() { landscape_ = true; }
+void Report::set_landscape() {
+    landscape_ = true;
+    frame_ = frame_for(landscape_);
+}
+
+void Report::find_row_limits() {
+    const auto line_height = [this](const ControlDef& c) {
+        return metrics_[c.number]->ascent + metrics_[c.number]->descent;
+    };
+    for (const ControlDef& c : form_controls()) {
+        row_limit_[c.number] = 0;
+        if (!draws_text(c) || c.width > 0) continue;
+        for (const ControlDef& next : controls_of(c.band)) {
+            // One row: their tops less than half a line of this text apart.
+            if (!takes_room(next) || next.x <= c.x || 2 * std::abs(next.y - c.y) >= line_height(c)) continue;
+            if (row_limit_[c.number] == 0 || next.x < row_limit_[c.number]) row_limit_[c.number] = next.x;
+        }
+    }
+}
 
 void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_unique<PageStore>(queue); }
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
-std::string Report::store_error() const { return store_ ? store_->error() : std::string(); }
-
-bool Report::failed() const { return store_ && !store_->error().empty(); }
-
 void Report::set_image_file(int control, std::string_view file) {
-    if (control != LOGO) return;
+    if (control < 1 || control > kHighestControl) return;
+    const ControlDef& c = control_def(control);
+    if (c.kind != ControlKind::image) return;
     const std::string_view name = clip(file);
-    if (name == logo_name_) return;
-    logo_name_.assign(name);
+    if (name == image_names_[control]) return;
+    image_names_[control].assign(name);
     if (name.empty()) {
-        logo_.reset();
+        images_[control].reset();
         return;
     }
-    auto it = decoded_.find(name);
+    std::pair<int, std::string> key{control, image_names_[control]};
+    auto it = decoded_.find(key);
     if (it == decoded_.end()) {
-        const ControlDef& c = control_def(LOGO);
-        it = decoded_.emplace(logo_name_, load_dib(logo_name_, c.width * kLogoDotsPerInch / 1000,
-                                                   c.height * kLogoDotsPerInch / 1000)).first;
+        it = decoded_.emplace(std::move(key), load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000,
+                                                        c.height * kImageDotsPerInch / 1000)).first;
     }
-    logo_ = it->second;
+    images_[control] = it->second;
 }
 
 std::string_view Report::invoice_number() const {
-    const FieldRef& f = bindings_[index_of(Field::FCT_N_FACTURA)];
+    const FieldRef& f = bindings_[index_of(band_of(BandKind::invoice_break).field)];
     if (f.data == nullptr) return {};
     const char* s = static_cast<const char*>(f.data);
     return {s, f.kind == FieldKind::c_text ? ::strnlen(s, f.width) : f.width};
@@ -112,29 +165,58 @@ void Report::print_band(int band) {
     if (!is_detail_band(band)) return;
     const std::string_view number = invoice_number();
     const bool changed = invoice_changed(printed_before_, {last_invoice_, last_invoice_len_}, number);
-    const int height = control_def(band).height;
-    const DetailPlan plan = plan_detail_band(page_open_, print_y_, height, kDetailArea.bottom(), changed);
+    const BandGrowth growth = growth_of(band);
+    const int height = control_def(band).height + growth.by;
+    const DetailPlan plan = plan_detail_band(page_open_, print_y_, height, frame_.detail_bottom, changed);
     if (plan.break_footer) {
         // The group footer closes the finished page; it takes no room on the next.
-        draw_band(RPT_FOOTER, kDetailArea.x, print_y_);
+        draw_band(band_of(BandKind::group_footer).number, kDetailArea.x, print_y_, bindings_);
         finish_page();
     }
     if (plan.overflow) finish_page();
     if (plan.begin_page) begin_page();
-    draw_band(band, kDetailArea.x, print_y_);
+    draw_band(band, kDetailArea.x, print_y_, bindings_, growth);
     print_y_ += height;
     printed_before_ = true;
     last_invoice_len_ = std::min(number.size(), sizeof last_invoice_);
     std::memcpy(last_invoice_, number.data(), last_invoice_len_);
+    keep_footer_fields();
 }
 
-void Report::invoice_break_check() {
-    if (!page_open_ || !invoice_changed(printed_before_, {last_invoice_, last_invoice_len_}, invoice_number()))
-        return;
-    draw_band(RPT_FOOTER, kDetailArea.x, print_y_);
-    finish_page();
-    // The group is closed: the next detail band opens a new one on a new page.
-    printed_before_ = false;
+void Report::keep_footer_fields() {
+    for (const KeptField& k : kept_)
+        std::memcpy(footer_copy_.data() + k.at, bindings_[k.field].data, bindings_[k.field].width);
+}
+
+BandGrowth Report::growth_of(int band) {
+    BandGrowth g;
+    for (const ControlDef& c : controls_of(band)) {
+        if (!c.wraps) continue;
+        const int lines = line_count(c, field_text(c, bindings_));
+        if (lines <= 1) continue;
+        // The first control below the field, wherever it stands across.
+        int below = control_def(band).height;
+        for (const ControlDef& other : controls_of(band))
+            if (other.kind != ControlKind::band && other.y > c.y) below = std::min(below, other.y);
+        const FontMetrics& m = *metrics_[c.number];
+        const int end = c.y + lines * (m.ascent + m.descent);
+        if (end > below) g = {c.y, std::max(g.by, end - below)};
+    }
+    return g;
+}
+
+int Report::line_count(const ControlDef& c, std::string_view s) {
+    s = clip(s).substr(0, std::min(clip(s).size(), kLineCapacity));
+    const FontMetrics& m = *metrics_[c.number];
+    for (std::size_t i = 0; i < s.size(); ++i) advances_[i] = m.advance[static_cast<unsigned char>(s[i])];
+    int lines = 0;
+    for (std::size_t at = 0; at < s.size(); ++lines)
+        at += break_line(s.substr(at), std::span<const std::int16_t>(advances_.data() + at, s.size() - at), c.width).next;
+    return lines;
+}
+
+void Report::mark_electronic(ElectronicMark mark) {
+    if (page_open_) electronic_ = std::move(mark);
 }
 
 void Report::end_page() {
@@ -144,22 +226,33 @@ void Report::end_page() {
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
+    electronic_.reset();
     clear_page();
     store_.reset();
 }
 
 void Report::begin_page() {
     clear_page();
-    page_.width = static_cast<std::int16_t>(landscape_ ? kPaperHeight : kPaperWidth);
-    page_.height = static_cast<std::int16_t>(landscape_ ? kPaperWidth : kPaperHeight);
-    draw_band(UNNAMED, control_def(UNNAMED).x, control_def(UNNAMED).y);
+    page_.width = static_cast<std::int16_t>(frame_.width);
+    page_.height = static_cast<std::int16_t>(frame_.height);
+    const ControlDef& header = band_of(BandKind::page_header);
+    draw_band(header.number, header.x, header.y, bindings_);
     print_y_ = kDetailArea.y;
     page_open_ = true;
 }
 
 void Report::finish_page() {
-    draw_band(UNNAMED_7, control_def(UNNAMED_7).x, control_def(UNNAMED_7).y);
-    if (store_) store_->store(page_);
+    const ControlDef& footer = band_of(BandKind::page_footer);
+    draw_band(footer.number, footer.x, frame_.footer_y, footer_fields_);
+    if (electronic_) {
+        draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
+        electronic_.reset();
+    }
+    if (store_) {
+        if (auto stored = store_->store(page_); !stored) {
+            if (pages_not_stored_++ == 0) store_error_ = stored.error();
+        }
+    }
     ++pages_finished_;
     page_open_ = false;
 }
@@ -177,29 +270,31 @@ std::uint16_t Report::page_font(int control) {
     return font_index_[control];
 }
 
-void Report::draw_band(int band, int x, int y) {
+std::string_view Report::field_text(const ControlDef& c, const Bindings& fields) {
+    return format_field(pictures_[c.number], fields[index_of(c.field)], text_.data(), text_.size());
+}
+
+void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth) {
     for (const ControlDef& c : controls_of(band)) {
+        const int cy = y + (c.y > growth.after_y ? growth.by : 0);
         switch (c.kind) {
             case ControlKind::text:
-                draw_text(c, x, y, c.text, false);
+                draw_text(c, x, cy, c.text, false);
                 break;
             case ControlKind::field: {
-                const Picture& picture = pictures_[c.number];
-                const std::string_view s =
-                    format_field(picture, bindings_[index_of(c.field)], text_.data(), text_.size());
-                const bool amount = picture.kind == PictureKind::amount || picture.kind == PictureKind::amount_blank;
-                draw_text(c, x, y, s, amount);
+                const PictureKind k = pictures_[c.number].kind;
+                draw_text(c, x, cy, field_text(c, fields), k == PictureKind::amount || k == PictureKind::amount_blank);
                 break;
             }
             case ControlKind::line:
-                page_.line(x + c.x, y + c.y, x + c.x + c.width, y + c.y);
+                page_.line(x + c.x, cy + c.y, x + c.x + c.width, cy + c.y);
                 break;
             case ControlKind::image:
-                if (logo_) {
-                    const Rect box{static_cast<std::int16_t>(x + c.x), static_cast<std::int16_t>(y + c.y),
+                if (const std::shared_ptr<const Dib>& dib = images_[c.number]) {
+                    const Rect box{static_cast<std::int16_t>(x + c.x), static_cast<std::int16_t>(cy + c.y),
                                    static_cast<std::int16_t>(x + c.x + c.width),
-                                   static_cast<std::int16_t>(y + c.y + c.height)};
-                    page_.image(fit_image(box, logo_->width, logo_->height), logo_);
+                                   static_cast<std::int16_t>(cy + c.y + c.height)};
+                    page_.image(fit_image(box, dib->width, dib->height), dib);
                 }
                 break;
             case ControlKind::band:
@@ -222,11 +317,25 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     }
     const int left = x + c.x;
     const int top = y + c.y;
-    int start = left;
-    if (c.number == FCT_N_FACTURA) start += kInvoiceNumberIndent;
+    if (c.wraps && c.width > 0) {
+        // Each line under the one before, one line of the font apart.
+        int line_top = top;
+        for (std::size_t at = 0; at < s.size(); line_top += m.ascent + m.descent) {
+            const LineBreak line = break_line(s.substr(at), adv.subspan(at), c.width);
+            draw_line_of_text(c, left, line_top, left, s.substr(at, line.length), adv.subspan(at, line.length));
+            at += line.next;
+        }
+        return;
+    }
+    int start = left + c.indent;
     // Amounts end at one right edge per column: fifteen digit widths from x.
     if (amount) start = left + static_cast<int>(kAmountWidth) * m.advance[static_cast<unsigned char>('0')] - width;
+    draw_line_of_text(c, left, top, start, s, adv);
+}
 
+void Report::draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
+                               std::span<const std::int16_t> adv) {
+    const FontMetrics& m = *metrics_[c.number];
     Rect box;
     const Rect* clip_to = nullptr;
     std::size_t n = s.size();
@@ -234,11 +343,16 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
         // Readers that ignore the clip rectangle must not draw past the edge either.
         const int right = left + c.width;
         n = chars_before_edge(adv, start, right);
-        if (n == 0) return;
         box = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
                static_cast<std::int16_t>(top + std::max(c.height, m.ascent + m.descent))};
         clip_to = &box;
+    } else if (row_limit_[c.number] > 0) {
+        // Whole characters up to where the next control of the row begins, so
+        // that no reader draws over it.
+        n = chars_within(adv, start, left - c.x + row_limit_[c.number]);
+        while (n > 0 && s[n - 1] == ' ') --n;
     }
+    if (n == 0) return;
     page_.text(start, top + m.ascent, page_font(c.number), s.substr(0, n), adv.first(n), clip_to);
 }
 

@@ -1,18 +1,29 @@
 // The invoice report: the form of controls.h drawn from its bound fields into
 // pages, band by band, with the invoice break and the page footer; finished
 // pages go to the page store once one is attached.
+//
+// A page ends when a detail band shows another invoice number than the last
+// one printed, when a band does not fit, or at end_page. Its page footer shows
+// what the footer's fields held when the page's last detail band was printed,
+// so an invoice's last page keeps that invoice's values (its observation lines
+// among them) whatever the next invoice's rows do to the fields afterwards.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "form/band_printer.h"
 #include "form/bindings.h"
 #include "form/controls.h"
+#include "form/layout.h"
 #include "form/page_store.h"
 #include "form/pictures.h"
 #include "host/page_queue.h"
@@ -39,18 +50,18 @@ public:
     // style: weight in the low 12 bits (0: 400), 0x1000 italic, 0x2000
     // underline, 0x4000 strikeout; colour a COLORREF 0x00BBGGRR.
     void set_font(int control, std::string_view typeface, int points, std::uint32_t colour, std::int32_t style);
-    // Paper 11000 wide and 8500 high; every position stays as it is.
+    // Paper 11000 wide and 8500 high for pages begun afterwards: the page footer
+    // stands at the bottom of that paper and the detail area ends above it;
+    // every position inside a band stays as it is.
     void set_landscape();
     // Every page finished afterwards becomes a file named in the queue.
     void attach_page_store(PageImageQueue& queue);
-    // The logo of every page begun afterwards (control ?LOGO only).
+    // The image file of an image control (?LOGO) for every band drawn afterwards;
+    // an empty name leaves its rectangle empty.
     void set_image_file(int control, std::string_view file) override;
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
-    // When FCT's invoice number differs from the one at the last detail band,
-    // the previous invoice's group ends now: its footer, then its last page is
-    // finished while the page footer's fields still hold that invoice's values.
-    void invoice_break_check() override;
+    void mark_electronic(ElectronicMark mark) override;
     // Finishes the open page, if any.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
@@ -58,11 +69,12 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
+    // Finished pages the attached store could not keep, and why the first could not.
+    int pages_not_stored() const { return pages_not_stored_; }
+    const std::optional<Error>& store_error() const { return store_error_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
-    // Why the page store could not keep a page (Spanish); empty while all went well.
-    std::string store_error() const;
-    bool failed() const override;
+    bool failed() const override { return store_error_.has_value(); }
 
 private:
     void begin_page();
@@ -70,15 +82,37 @@ private:
     void clear_page();
     // The page's index of the control's font, searched once per page and control.
     std::uint16_t page_font(int control);
-    void draw_band(int band, int x, int y);
+    void draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth = {});
     void draw_text(const ControlDef& c, int x, int y, std::string_view s, bool amount);
+    void draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
+                           std::span<const std::int16_t> adv);
+    // The control's text under its picture, in text_.
+    std::string_view field_text(const ControlDef& c, const Bindings& fields);
+    BandGrowth growth_of(int band);
+    // The lines a wrapping field's text takes.
+    int line_count(const ControlDef& c, std::string_view s);
+    // Where each auto-width text must end: the x of the next control of its row.
+    void find_row_limits();
+    // The copy of the page footer's fields and the bindings that read it.
+    void place_footer_fields();
+    void keep_footer_fields();
     std::string_view invoice_number() const;
 
     Bindings bindings_{};
     std::array<FontSpec, kHighestControl + 1> fonts_{};
     std::array<const FontMetrics*, kHighestControl + 1> metrics_{};
     std::array<Picture, kHighestControl + 1> pictures_{};
+    std::array<int, kHighestControl + 1> row_limit_{};  // 0: nothing to its right
     bool landscape_ = false;
+    PageFrame frame_{};
+
+    // The page footer's fields at the last detail band, and bindings to them.
+    struct KeptField {
+        std::size_t field, at;  // index of the field, offset in the copy
+    };
+    std::vector<KeptField> kept_;
+    std::vector<unsigned char> footer_copy_;
+    Bindings footer_fields_{};
 
     bool page_open_ = false;
     int print_y_ = 0;
@@ -86,6 +120,8 @@ private:
     char last_invoice_[32] = {};
     std::size_t last_invoice_len_ = 0;
     int pages_finished_ = 0;
+    int pages_not_stored_ = 0;
+    std::optional<Error> store_error_;
 
     Page page_;
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
@@ -98,9 +134,13 @@ private:
     std::array<char, kLineCapacity> text_{};
     std::array<std::int16_t, kLineCapacity> advances_{};
 
-    std::string logo_name_;
-    std::shared_ptr<const Dib> logo_;
-    std::map<std::string, std::shared_ptr<const Dib>, std::less<>> decoded_;
+    // Per image control: the file last set and its decoding (null: nothing to draw).
+    std::array<std::string, kHighestControl + 1> image_names_;
+    std::array<std::shared_ptr<const Dib>, kHighestControl + 1> images_;
+    // Each file decoded once per control: the size depends on its rectangle.
+    std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
+    // What the open page shows of an electronic invoice when it is finished.
+    std::optional<ElectronicMark> electronic_;
 };
 
 }  // namespace vta

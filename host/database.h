@@ -1,13 +1,15 @@
 // The company database behind one small interface, so that the tables and
 // the services do not care which engine holds the company: SQLite for a file,
-// PostgreSQL for a server. Every text crossing this interface is UTF-8; error
-// texts are in Spanish, for a person to read.
+// PostgreSQL for a server. Every text crossing this interface is UTF-8; errors
+// are results with a Spanish message naming the database.
 #pragma once
 
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/result.h"
 
 namespace vta::db {
 
@@ -44,11 +46,13 @@ public:
 class Connection {
 public:
     virtual ~Connection() = default;
-    // nullptr when the statement cannot be prepared; last_error() tells why.
-    virtual std::unique_ptr<Rows> query(std::string_view statement) = 0;
-    virtual std::unique_ptr<Statement> prepare(std::string_view statement) = 0;
+    // An error naming the database when the statement cannot be prepared.
+    virtual Result<std::unique_ptr<Rows>> query(std::string_view statement) = 0;
+    virtual Result<std::unique_ptr<Statement>> prepare(std::string_view statement) = 0;
     // Runs statements separated by semicolons, for schema creation and test data.
-    virtual bool execute(std::string_view script) = 0;
+    virtual Result<void> execute(std::string_view script) = 0;
+    // The engine's own words on its last failure, for a message that gives
+    // its own lead (a statement run that gave nullptr included).
     virtual std::string last_error() const = 0;
 };
 
@@ -61,14 +65,17 @@ enum class OpenMode {
 // "postgresql://" or "postgres://" names a server, as libpq reads it; anything else is a file.
 bool is_server_source(const std::string& source);
 
-// A file path opens SQLite; a server address opens PostgreSQL.
-// nullptr with error set when the database cannot be opened.
-std::unique_ptr<Connection> open_database(const std::string& source, std::string& error,
-                                          OpenMode mode = OpenMode::read_only);
+// A file path opens SQLite; a server address opens PostgreSQL; an error
+// naming the file or server when the database cannot be opened.
+Result<std::unique_ptr<Connection>> open_database(const std::string& source, OpenMode mode = OpenMode::read_only);
 
-std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& error, OpenMode mode);
+Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMode mode);
 // The database itself must exist on the server; create mode only lets the session write.
-std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode);
+Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMode mode);
+
+// A statement the database refused: a lead naming it (shown as printable_source
+// gives it), then the engine's words.
+Error statement_error(const std::string& shown, std::string_view detail);
 
 // The source as it may be shown to a person: a server address with its password masked.
 std::string printable_source(const std::string& source);

@@ -271,29 +271,30 @@ private:
 
 class PgConnection final : public Connection {
 public:
-    PgConnection(PGconn* conn, Secrets secrets) : conn_(conn), secrets_(std::move(secrets)) {}
+    PgConnection(PGconn* conn, Secrets secrets, std::string shown)
+        : conn_(conn), secrets_(std::move(secrets)), shown_(std::move(shown)) {}
     ~PgConnection() override { PQfinish(conn_); }
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
     // Sent as one statement with no parameters, so a text cannot carry a second statement.
-    std::unique_ptr<Rows> query(std::string_view statement) override {
+    Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
         const std::string text(statement);
         PGresult* result = rows_result(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-        if (!result) return nullptr;
-        return std::make_unique<PgRows>(result);
+        if (!result) return statement_error(shown_, last_error());
+        return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
     }
-    std::unique_ptr<Statement> prepare(std::string_view statement) override {
+    Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
         int count = 0;
         const std::string text = numbered_marks(statement, count);
         std::string name = "vta" + std::to_string(++prepared_);
         PGresult* result = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
         const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
-        if (!ok) return nullptr;
-        return std::make_unique<PgStatement>(conn_, std::move(name), count);
+        if (!ok) return statement_error(shown_, last_error());
+        return std::unique_ptr<Statement>(std::make_unique<PgStatement>(conn_, std::move(name), count));
     }
-    bool execute(std::string_view script) override {
+    Result<void> execute(std::string_view script) override {
         const std::string text(script);
         PGresult* result = PQexec(conn_, text.c_str());
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -301,8 +302,10 @@ public:
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
         // A script that opened a transaction and failed inside it would leave
         // every later statement of the connection refused.
-        if (!ok && PQtransactionStatus(conn_) == PQTRANS_INERROR) PQclear(PQexec(conn_, "ROLLBACK"));
-        return ok;
+        if (ok) return {};
+        Error error = statement_error(shown_, last_error());
+        if (PQtransactionStatus(conn_) == PQTRANS_INERROR) PQclear(PQexec(conn_, "ROLLBACK"));
+        return error;
     }
     std::string last_error() const override {
         std::string message = PQerrorMessage(conn_);
@@ -313,6 +316,7 @@ public:
 private:
     PGconn* conn_;
     Secrets secrets_;
+    std::string shown_;
     int prepared_ = 0;
 };
 
@@ -330,7 +334,7 @@ std::string first_line(const char* message) {
 
 }  // namespace
 
-std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& error, OpenMode mode) {
+Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMode mode) {
     // Later keywords override what the address says; the encoding must be ours.
     const char* const keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* const values[] = {uri.c_str(), "UTF8", "vta51", nullptr};
@@ -338,26 +342,23 @@ std::unique_ptr<Connection> open_postgres(const std::string& uri, std::string& e
     const std::string shown = printable_source(uri);
     Secrets secrets(uri);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        error = "No se pudo conectar con la base de datos PostgreSQL «" + shown + "»: " +
-                (conn ? secrets.mask(first_line(PQerrorMessage(conn))) : std::string("sin memoria"));
+        const std::string detail = conn ? secrets.mask(first_line(PQerrorMessage(conn))) : std::string("sin memoria");
         PQfinish(conn);
-        return nullptr;
+        return error_with_detail("No se pudo conectar con la base de datos PostgreSQL «" + shown + "»", shown, detail);
     }
     // The server's notices would land on standard error among the run's own messages.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    auto connection = std::make_unique<PgConnection>(conn, std::move(secrets));
+    auto connection = std::make_unique<PgConnection>(conn, std::move(secrets), shown);
     // FNSQLFMT only doubles quotes: a backslash must be an ordinary character
     // in a literal. Doubles must read back exactly from their text.
     std::string setup = "SET standard_conforming_strings = on; SET extra_float_digits = 3;";
     // The module never writes to the company database; a run's session cannot either.
     if (mode == OpenMode::read_only) setup += " SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY;";
     if (!connection->execute(setup) || !setting_is(conn, "standard_conforming_strings", "on") ||
-        !setting_is(conn, "client_encoding", "UTF8")) {
-        error = "La base de datos PostgreSQL «" + shown +
-                "» no acepta textos UTF-8 con cadenas estándar: " + connection->last_error();
-        return nullptr;
-    }
-    return connection;
+        !setting_is(conn, "client_encoding", "UTF8"))
+        return error_with_detail("La base de datos PostgreSQL «" + shown + "» no acepta textos UTF-8 con cadenas estándar",
+                                 shown, connection->last_error());
+    return std::unique_ptr<Connection>(std::move(connection));
 }
 
 std::string printable_source(const std::string& source) {

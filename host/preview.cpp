@@ -1,7 +1,5 @@
 #include "host/preview.h"
 
-#include "host/run_summary.h"
-
 #include "host/host_setup.h"
 #include "host/qt_preview.h"
 #include "platform/windows.h"
@@ -10,7 +8,6 @@ namespace vta {
 
 void PrintPreviewClass::init(PageImageQueue& queue) {
     queue_ = &queue;
-    run_summary().pages = static_cast<int>(queue.size());
 }
 
 std::uint8_t PrintPreviewClass::display(int, int, int, int) {

@@ -12,60 +12,62 @@ namespace vta {
 namespace {
 
 constexpr ColumnField real(std::string_view column, std::size_t offset) {
-    return {column, offset, FieldKind::real, sizeof(Real)};
+    return {column, offset, ColumnKind::real, sizeof(Real)};
 }
 
 constexpr ColumnField date(std::string_view column, std::size_t offset) {
-    return {column, offset, FieldKind::date, sizeof(TableDate)};
+    return {column, offset, ColumnKind::date, sizeof(TableDate)};
 }
 
 constexpr ColumnField kFct[] = {
-    {"CNSFCT", offsetof(FctRecord, CNSFCT), FieldKind::text, sizeof(FctRecord::CNSFCT)},
-    {"IDTERCERO", offsetof(FctRecord, IDTERCERO), FieldKind::text, sizeof(FctRecord::IDTERCERO)},
-    {"N_FACTURA", offsetof(FctRecord, N_FACTURA), FieldKind::text, sizeof(FctRecord::N_FACTURA)},
+    {"CNSFCT", offsetof(FctRecord, CNSFCT), ColumnKind::text, sizeof(FctRecord::CNSFCT)},
+    {"IDTERCERO", offsetof(FctRecord, IDTERCERO), ColumnKind::text, sizeof(FctRecord::IDTERCERO)},
+    {"N_FACTURA", offsetof(FctRecord, N_FACTURA), ColumnKind::text, sizeof(FctRecord::N_FACTURA)},
     date("F_FACTURA", offsetof(FctRecord, F_FACTURA)),
     date("F_VENCE", offsetof(FctRecord, F_VENCE)),
-    {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), FieldKind::text, sizeof(FctRecord::OBSERVACIONES)},
-    {"CIUDAD", offsetof(FctRecord, CIUDAD), FieldKind::text, sizeof(FctRecord::CIUDAD)},
-    {"CONCEPTO", offsetof(FctRecord, CONCEPTO), FieldKind::text, sizeof(FctRecord::CONCEPTO)},
+    {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), ColumnKind::text, sizeof(FctRecord::OBSERVACIONES)},
+    {"CIUDAD", offsetof(FctRecord, CIUDAD), ColumnKind::text, sizeof(FctRecord::CIUDAD)},
+    {"CONCEPTO", offsetof(FctRecord, CONCEPTO), ColumnKind::text, sizeof(FctRecord::CONCEPTO)},
+    {"H_FACTURA", offsetof(FctRecord, H_FACTURA), ColumnKind::text, sizeof(FctRecord::H_FACTURA)},
+    {"CUFE", offsetof(FctRecord, CUFE), ColumnKind::text, sizeof(FctRecord::CUFE)},
 };
 
 constexpr ColumnField kFcti[] = {
-    {"CNSFCT", offsetof(FctiRecord, CNSFCT), FieldKind::text, sizeof(FctiRecord::CNSFCT)},
-    {"CODIGO", offsetof(FctiRecord, CODIGO), FieldKind::text, sizeof(FctiRecord::CODIGO)},
+    {"CNSFCT", offsetof(FctiRecord, CNSFCT), ColumnKind::text, sizeof(FctiRecord::CNSFCT)},
+    {"CODIGO", offsetof(FctiRecord, CODIGO), ColumnKind::text, sizeof(FctiRecord::CODIGO)},
     real("VALOR", offsetof(FctiRecord, VALOR)),
-    {"NATURALEZA", offsetof(FctiRecord, NATURALEZA), FieldKind::text, sizeof(FctiRecord::NATURALEZA)},
+    {"NATURALEZA", offsetof(FctiRecord, NATURALEZA), ColumnKind::text, sizeof(FctiRecord::NATURALEZA)},
     real("TASA", offsetof(FctiRecord, TASA)),
-    {"CPTORETEN", offsetof(FctiRecord, CPTORETEN), FieldKind::text, sizeof(FctiRecord::CPTORETEN)},
-    {"OMITIR", offsetof(FctiRecord, OMITIR), FieldKind::text, sizeof(FctiRecord::OMITIR)},
+    {"CPTORETEN", offsetof(FctiRecord, CPTORETEN), ColumnKind::text, sizeof(FctiRecord::CPTORETEN)},
+    {"OMITIR", offsetof(FctiRecord, OMITIR), ColumnKind::text, sizeof(FctiRecord::OMITIR)},
 };
 
 constexpr ColumnField kIpf[] = {
-    {"CIAUSR", offsetof(IpfRecord, CIAUSR), FieldKind::text, sizeof(IpfRecord::CIAUSR)},
-    {"CODIGO", offsetof(IpfRecord, CODIGO), FieldKind::text, sizeof(IpfRecord::CODIGO)},
-    {"DESCRIPCION", offsetof(IpfRecord, DESCRIPCION), FieldKind::text, sizeof(IpfRecord::DESCRIPCION)},
-    {"TIPO", offsetof(IpfRecord, TIPO), FieldKind::text, sizeof(IpfRecord::TIPO)},
-    {"NATURALEZA", offsetof(IpfRecord, NATURALEZA), FieldKind::text, sizeof(IpfRecord::NATURALEZA)},
-    {"CLASE", offsetof(IpfRecord, CLASE), FieldKind::text, sizeof(IpfRecord::CLASE)},
+    {"CIAUSR", offsetof(IpfRecord, CIAUSR), ColumnKind::text, sizeof(IpfRecord::CIAUSR)},
+    {"CODIGO", offsetof(IpfRecord, CODIGO), ColumnKind::text, sizeof(IpfRecord::CODIGO)},
+    {"DESCRIPCION", offsetof(IpfRecord, DESCRIPCION), ColumnKind::text, sizeof(IpfRecord::DESCRIPCION)},
+    {"TIPO", offsetof(IpfRecord, TIPO), ColumnKind::text, sizeof(IpfRecord::TIPO)},
+    {"NATURALEZA", offsetof(IpfRecord, NATURALEZA), ColumnKind::text, sizeof(IpfRecord::NATURALEZA)},
+    {"CLASE", offsetof(IpfRecord, CLASE), ColumnKind::text, sizeof(IpfRecord::CLASE)},
 };
 
 constexpr ColumnField kPro[] = {
-    {"IDTERCERO", offsetof(ProRecord, IDTERCERO), FieldKind::text, sizeof(ProRecord::IDTERCERO)},
-    {"RAZONSOCIAL", offsetof(ProRecord, RAZONSOCIAL), FieldKind::text, sizeof(ProRecord::RAZONSOCIAL)},
-    {"DV", offsetof(ProRecord, DV), FieldKind::text, sizeof(ProRecord::DV)},
-    {"DIRECCION", offsetof(ProRecord, DIRECCION), FieldKind::text, sizeof(ProRecord::DIRECCION)},
-    {"CIUDAD", offsetof(ProRecord, CIUDAD), FieldKind::text, sizeof(ProRecord::CIUDAD)},
-    {"TELEFONOS", offsetof(ProRecord, TELEFONOS), FieldKind::text, sizeof(ProRecord::TELEFONOS)},
+    {"IDTERCERO", offsetof(ProRecord, IDTERCERO), ColumnKind::text, sizeof(ProRecord::IDTERCERO)},
+    {"RAZONSOCIAL", offsetof(ProRecord, RAZONSOCIAL), ColumnKind::text, sizeof(ProRecord::RAZONSOCIAL)},
+    {"DV", offsetof(ProRecord, DV), ColumnKind::text, sizeof(ProRecord::DV)},
+    {"DIRECCION", offsetof(ProRecord, DIRECCION), ColumnKind::text, sizeof(ProRecord::DIRECCION)},
+    {"CIUDAD", offsetof(ProRecord, CIUDAD), ColumnKind::text, sizeof(ProRecord::CIUDAD)},
+    {"TELEFONOS", offsetof(ProRecord, TELEFONOS), ColumnKind::text, sizeof(ProRecord::TELEFONOS)},
 };
 
 constexpr ColumnField kCiu[] = {
-    {"CODIGO", offsetof(CiuRecord, CODIGO), FieldKind::text, sizeof(CiuRecord::CODIGO)},
-    {"NOMBRE", offsetof(CiuRecord, NOMBRE), FieldKind::text, sizeof(CiuRecord::NOMBRE)},
+    {"CODIGO", offsetof(CiuRecord, CODIGO), ColumnKind::text, sizeof(CiuRecord::CODIGO)},
+    {"NOMBRE", offsetof(CiuRecord, NOMBRE), ColumnKind::text, sizeof(CiuRecord::NOMBRE)},
 };
 
 constexpr ColumnField kRet[] = {
-    {"CPTORETEN", offsetof(RetRecord, CPTORETEN), FieldKind::text, sizeof(RetRecord::CPTORETEN)},
-    {"DESCRIPCION", offsetof(RetRecord, DESCRIPCION), FieldKind::text, sizeof(RetRecord::DESCRIPCION)},
+    {"CPTORETEN", offsetof(RetRecord, CPTORETEN), ColumnKind::text, sizeof(RetRecord::CPTORETEN)},
+    {"DESCRIPCION", offsetof(RetRecord, DESCRIPCION), ColumnKind::text, sizeof(RetRecord::DESCRIPCION)},
 };
 
 constexpr RecordLayout kFctLayout{kFct, sizeof(FctRecord)};
@@ -134,15 +136,15 @@ void ColumnMap::fill(const db::Rows& rows, void* record) const {
         const ColumnField& field = layout_->fields[static_cast<std::size_t>(f)];
         char* at = bytes + field.offset;
         switch (field.kind) {
-            case FieldKind::text:
+            case ColumnKind::text:
                 at[utf8_to_cp1252(rows.text(column), at, field.width - 1)] = '\0';
                 break;
-            case FieldKind::real: {
+            case ColumnKind::real: {
                 const double value = rows.real(column);
                 std::memcpy(at, &value, sizeof value);
                 break;
             }
-            case FieldKind::date: {
+            case ColumnKind::date: {
                 TableDate d{};
                 d.set(parse_iso_date(rows.text(column)));
                 std::memcpy(at, &d, sizeof d);

@@ -12,7 +12,7 @@
 
 namespace vta {
 
-enum class FieldKind {
+enum class ColumnKind {
     text,  // UTF-8 in the database, Windows-1252 zero-terminated in the record, cut at its width
     real,  // 8-byte double
     date,  // ISO 'YYYY-MM-DD' in the database, the 4-byte table date in the record
@@ -21,7 +21,7 @@ enum class FieldKind {
 struct ColumnField {
     std::string_view column;
     std::size_t offset;
-    FieldKind kind;
+    ColumnKind kind;
     std::size_t width;  // bytes of the field, the zero byte of a text included
 };
 

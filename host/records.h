@@ -21,6 +21,10 @@ struct FctRecord {
     CString<12001> OBSERVACIONES;
     CString<6> CIUDAD;
     CString<4001> CONCEPTO;
+    // Of electronic invoices, after the host's layout; a table without the
+    // columns leaves them empty.
+    CString<9> H_FACTURA;  // issue time HH:MM:SS
+    CString<97> CUFE;      // as the electronic-invoicing provider computed it
 };
 static_assert(offsetof(FctRecord, CNSFCT) == 0);
 static_assert(offsetof(FctRecord, IDTERCERO) == 64);
@@ -30,6 +34,8 @@ static_assert(offsetof(FctRecord, F_VENCE) == 123);
 static_assert(offsetof(FctRecord, OBSERVACIONES) == 448);
 static_assert(offsetof(FctRecord, CIUDAD) == 12449);
 static_assert(offsetof(FctRecord, CONCEPTO) == 12455);
+static_assert(offsetof(FctRecord, H_FACTURA) == 16456);
+static_assert(offsetof(FctRecord, CUFE) == 16465);
 
 struct FctiRecord {
     CString<43> CNSFCT;

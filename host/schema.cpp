@@ -22,7 +22,9 @@ CREATE TABLE FCT (
     F_VENCE TEXT,
     OBSERVACIONES TEXT,
     CIUDAD TEXT,
-    CONCEPTO TEXT
+    CONCEPTO TEXT,
+    H_FACTURA TEXT,
+    CUFE TEXT
 );
 CREATE INDEX FCT_CNSFCT ON FCT (CNSFCT);
 CREATE TABLE FCTI (
@@ -84,30 +86,31 @@ constexpr std::string_view kTables[] = {"FCT", "FCTI", "IPF", "PRO", "CIU", "RET
 
 }  // namespace
 
-bool create_company_database(const std::string& source, std::string& error) {
-    auto connection = db::open_database(source, error, db::OpenMode::create);
-    if (!connection) return false;
-    if (!connection->execute(kSchema)) {
-        error = "No se pudieron crear las tablas de la empresa en «" + db::printable_source(source) + "»: " + connection->last_error();
-        return false;
+Result<void> create_company_database(const std::string& source) {
+    auto connection = db::open_database(source, db::OpenMode::create);
+    if (!connection) return connection.error();
+    if (!(*connection)->execute(kSchema)) {
+        const std::string shown = db::printable_source(source);
+        return error_with_detail("No se pudieron crear las tablas de la empresa en «" + shown + "»", shown,
+                                 (*connection)->last_error());
     }
-    return true;
+    return {};
 }
 
-bool is_company_database(const std::string& source, std::string& error) {
-    auto connection = db::open_database(source, error);
-    if (!connection) return false;
+Result<void> is_company_database(const std::string& source) {
+    auto connection = db::open_database(source);
+    if (!connection) return connection.error();
     for (std::string_view table : kTables) {
         std::string probe = "SELECT * FROM ";
         probe += table;
         probe += " WHERE 1 = 0";
-        if (!connection->query(probe)) {
-            error = "La base de datos «" + db::printable_source(source) + "» no es de una empresa: le falta la tabla " +
-                    std::string(table) + ".";
-            return false;
+        if (!(*connection)->query(probe)) {
+            const std::string shown = db::printable_source(source);
+            return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " + std::string(table) + ".",
+                         shown};
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace vta

@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace vta {
 
-// Creates the tables and their indexes in a new database at source; false
-// with a Spanish message when it cannot (for one, when the tables exist already).
-bool create_company_database(const std::string& source, std::string& error);
+// Creates the tables and their indexes in a new database at source; an error
+// when it cannot (for one, when the tables exist already).
+Result<void> create_company_database(const std::string& source);
 
-// True when source opens and holds every table of a company database.
-bool is_company_database(const std::string& source, std::string& error);
+// Succeeds when source opens and holds every table of a company database; the
+// error tells which of the two failed.
+Result<void> is_company_database(const std::string& source);
 
 }  // namespace vta

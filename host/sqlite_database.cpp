@@ -83,24 +83,26 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
     ~SqliteConnection() override { sqlite3_close_v2(db_); }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    std::unique_ptr<Rows> query(std::string_view statement) override {
+    Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
         sqlite3_stmt* stmt = prepared(statement);
-        if (!stmt) return nullptr;
-        return std::make_unique<SqliteRows>(stmt, true);
+        if (!stmt) return statement_error(path_, last_error());
+        return std::unique_ptr<Rows>(std::make_unique<SqliteRows>(stmt, true));
     }
-    std::unique_ptr<Statement> prepare(std::string_view statement) override {
+    Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
         sqlite3_stmt* stmt = prepared(statement);
-        if (!stmt) return nullptr;
-        return std::make_unique<SqliteStatement>(stmt);
+        if (!stmt) return statement_error(path_, last_error());
+        return std::unique_ptr<Statement>(std::make_unique<SqliteStatement>(stmt));
     }
-    bool execute(std::string_view script) override {
+    Result<void> execute(std::string_view script) override {
         const std::string text(script);
-        return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return statement_error(path_, last_error());
+        return {};
     }
     std::string last_error() const override { return sqlite3_errmsg(db_); }
 
@@ -116,11 +118,12 @@ private:
     }
 
     sqlite3* db_;
+    std::string path_;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& error, OpenMode mode) {
+Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMode mode) {
     // Each thread opens its own connection, so SQLite need not lock for threads.
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
@@ -130,25 +133,23 @@ std::unique_ptr<Connection> open_sqlite(const std::string& path, std::string& er
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        if (mode != OpenMode::create)
-            error = "No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.";
-        else if (std::filesystem::exists(path))
-            error = "No se pudo abrir la base de datos «" + path + "»: el archivo no se puede leer ni escribir.";
-        else
-            error = "No se pudo crear la base de datos «" + path + "»: la carpeta no existe o no se puede escribir en ella.";
         sqlite3_close_v2(db);
-        return nullptr;
+        if (mode != OpenMode::create)
+            return Error{"No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.", path};
+        if (std::filesystem::exists(path))
+            return Error{"No se pudo abrir la base de datos «" + path + "»: el archivo no se puede leer ni escribir.", path};
+        return Error{"No se pudo crear la base de datos «" + path + "»: la carpeta no existe o no se puede escribir en ella.",
+                     path};
     }
-    auto connection = std::make_unique<SqliteConnection>(db);
+    auto connection = std::make_unique<SqliteConnection>(db, path);
     // Another program may be writing the company; wait for it rather than fail.
     sqlite3_busy_timeout(db, 5000);
     // SQLite reads the file only at the first statement: read it now, so that
     // a file that is not a database is told at once.
-    if (!connection->execute("SELECT count(*) FROM sqlite_master")) {
-        error = "El archivo «" + path + "» no es una base de datos SQLite legible: " + connection->last_error();
-        return nullptr;
-    }
-    return connection;
+    if (!connection->execute("SELECT count(*) FROM sqlite_master"))
+        return error_with_detail("El archivo «" + path + "» no es una base de datos SQLite legible", path,
+                                 connection->last_error());
+    return std::unique_ptr<Connection>(std::move(connection));
 }
 
 }  // namespace vta::db

@@ -6,7 +6,6 @@
 
 #include "host/host_setup.h"
 #include "host/record_columns.h"
-#include "host/run_summary.h"
 #include "host/records.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
@@ -56,6 +55,7 @@ struct ThreadTables {
     // timeout per attempt, so the run reads without it rather than try at
     // every look-up; the next run tries again.
     bool open_failed = false;
+    Error open_error;
     std::array<KeyedStatement, kPreparedCount> keyed;
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
@@ -152,8 +152,11 @@ db::Connection* thread_connection() {
     const std::string& source = host_setup().database;
     if (t.source == source && (t.connection || t.open_failed)) return t.connection.get();
     t.drop_connection();
-    std::string error;
-    t.connection = db::open_database(source, error);
+    auto opened = db::open_database(source);
+    if (opened)
+        t.connection = std::move(*opened);
+    else
+        t.open_error = opened.error();
     t.source = source;
     t.open_failed = !t.connection;
     return t.connection.get();
@@ -164,7 +167,8 @@ db::Statement* thread_statement(Prepared which) {
     if (!connection) return nullptr;
     KeyedStatement& keyed = tables().keyed[index(which)];
     if (!keyed.tried) {
-        keyed.statement = connection->prepare(kPreparedText[index(which)]);
+        // A look-up whose statement does not prepare finds nothing, as one without a database.
+        if (auto prepared = connection->prepare(kPreparedText[index(which)])) keyed.statement = std::move(*prepared);
         keyed.tried = true;
     }
     return keyed.statement.get();
@@ -186,24 +190,30 @@ void Relation::close(int mode) {
 
 void Access::use(int mode) { trace("use", table_, mode); }
 
-void Access::set_sql(std::string_view statement) {
+Result<void> Access::set_sql(std::string_view statement) {
     ThreadTables& t = tables();
     db::Connection* connection = thread_connection();
     Selection& s = t.selections[index(table_)];
     if (!connection) {
         s.rows.reset();
-        return;
+        return t.open_error;
     }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
-    if (s.rows && s.text == t.sql && s.rows->rerun()) return;
+    if (s.rows && s.text == t.sql && s.rows->rerun()) return {};
     s.rows.reset();
-    s.rows = connection->query(t.sql);
-    if (!s.rows) return;
+    if (auto rows = connection->query(t.sql)) s.rows = std::move(*rows);
+    if (!s.rows) {
+        const std::string source = db::printable_source(t.source);
+        return error_with_detail("No se pudo leer la tabla " + std::string(table_name(table_)) +
+                                     " de la base de datos «" + source + "»",
+                                 source, connection->last_error());
+    }
     s.text = t.sql;
     if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    return {};
 }
 
 int Access::next() {
@@ -219,12 +229,7 @@ int Access::next() {
 
 int Access::fetch(Key key) { return look_up_key(table_, key); }
 
-int Access::get(Key key) {
-    const int result = look_up_key(table_, key);
-    // A customer found is an invoice printed: the command's closing line counts them.
-    if (result == 0 && key == Key::PROLLAVE) ++run_summary().invoices;
-    return result;
-}
+int Access::get(Key key) { return look_up_key(table_, key); }
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 

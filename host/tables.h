@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace vta {
 
 enum class TableId { FCT, FCTI, IPF, PRO, CIU, RET, GCSS, DTS, WDUM };
@@ -30,8 +32,9 @@ class Access {
 public:
     explicit Access(TableId t) : table_(t) {}
     void use(int mode);
-    // Sets the statement (Windows-1252 text) that the following next() reads.
-    void set_sql(std::string_view statement);
+    // Sets the statement (Windows-1252 text) that the following next() reads;
+    // an error when the database cannot be opened or the statement not prepared.
+    Result<void> set_sql(std::string_view statement);
     // Fills the record with the next row; 0 on success, nonzero when there is no
     // row or the statement failed.
     int next();

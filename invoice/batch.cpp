@@ -3,6 +3,7 @@
 #include "form/band_printer.h"
 #include "form/progress_window.h"
 #include "host/globals.h"
+#include "invoice/electronic_settings.h"
 #include "invoice/invoice_step.h"
 #include "platform/interrupt.h"
 #include "platform/windows.h"
@@ -18,6 +19,7 @@ void run_batch(RunState& st) {
         window_system().message("No Existen Facturas para Imprimir", "Imprimir");
         return;
     }
+    st.electronic = read_electronic_settings();
     const int n = GLO.QGCIG.records();
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
         // A signal to stop, or a page that could not be kept, ends the batch.
@@ -26,6 +28,8 @@ void run_batch(RunState& st) {
         if (GLO.QGCIG.get(c.queue_position) != 0) continue;
         st.progress->event_pass();
         invoice_step(st);
+        // Nothing is printed from a run that failed: the rest would be wasted work.
+        if (st.outcome.failed()) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "form/band_printer.h"
@@ -13,6 +14,7 @@
 #include "host/services.h"
 #include "host/tables.h"
 #include "invoice/bands.h"
+#include "invoice/electronic_invoice.h"
 #include "invoice/item_step.h"
 #include "invoice/number_text.h"
 #include "invoice/statement.h"
@@ -91,15 +93,13 @@ void compute_totals(WorkingRecord& LOC) {
 
 void invoice_step(RunState& st) {
     auto& LOC = st.LOC;
-    set_statement(LOC, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ",
-                  FNSQLFMT(GLO.QGCIG.current.CNSFCT.clip()));
+    const std::string consecutive(GLO.QGCIG.current.CNSFCT.clip());
+    if (!set_statement(st, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ", FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
+    int headers_read = 0;
+    int printed = 0;
     while (headers.next() == 0) {
-        // The previous invoice's last page must show its own observation lines,
-        // which the resets below empty. Its page is finished now, while they
-        // still hold its text, rather than when this invoice's first band
-        // prints. A row with the same invoice number continues the open page.
-        st.report->invoice_break_check();
+        ++headers_read;
         st.progress->event_pass();
         reset_invoice_fields(st);
         show_progress(st);
@@ -112,12 +112,23 @@ void invoice_step(RunState& st) {
         fill_customer_lines(st);
         apply_logo(st);
         item_step(st);
+        if (st.outcome.failed()) return;
         print_concept_lines(st);
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
-        st.report->print_band(kTotalsBand);
+        // The page footer shows what its fields held at the page's last band:
+        // filled before the totals band, the observation lines are on the
+        // invoice's last page, whatever the next rows of the batch reset.
         fill_observation_lines(st);
+        st.report->print_band(kTotalsBand);
+        // The page that holds the totals is the invoice's last one.
+        if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
+        ++printed;
     }
+    st.outcome.invoices_printed += printed;
+    if (printed == 0)
+        st.outcome.unprinted.push_back(
+            {consecutive, headers_read == 0 ? Unprinted::not_found : Unprinted::customer_missing});
 }
 
 }  // namespace vta

@@ -114,9 +114,8 @@ const ClassificationRule* classify(ClassificationMode mode, std::string_view nat
 
 void retention_lookup(RunState& st) {
     st.counters.retention_found = 0;
-    set_statement(st.LOC, TableId::RET, "SELECT * FROM RET WHERE RET.CPTORETEN = ",
-                  FNSQLFMT(FCTI.CPTORETEN.clip()));
-    if (access(TableId::RET).next() == 0) st.counters.retention_found = 1;
+    if (set_statement(st, TableId::RET, "SELECT * FROM RET WHERE RET.CPTORETEN = ", FNSQLFMT(FCTI.CPTORETEN.clip())) &&
+        access(TableId::RET).next() == 0) st.counters.retention_found = 1;
     if (!st.counters.retention_found) clear_record(RET);
 }
 
@@ -127,7 +126,8 @@ void item_step(RunState& st) {
     LOC.DES_IPF.clear();
     for (auto& line : LOC.OBSERVACIONES) line.clear();
 
-    set_statement(LOC, TableId::FCTI, "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ", FNSQLFMT(FCT.CNSFCT.view()));
+    if (!set_statement(st, TableId::FCTI, "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ", FNSQLFMT(FCT.CNSFCT.view())))
+        return;
     Access& items = access(TableId::FCTI);
     Access& master = access(TableId::IPF);
     while (items.next() == 0) {
@@ -141,6 +141,7 @@ void item_step(RunState& st) {
         if (const ClassificationRule* rule =
                 classify(mode, nature, IPF.TIPO.view(), IPF.CLASE.view(), FCTI.OMITIR.view()))
             apply(st, rule->effect);
+        if (st.outcome.failed()) return;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/run_outcome.h"
+#include "invoice/electronic_settings.h"
 #include "platform/text.h"
 
 namespace vta {
@@ -61,13 +63,17 @@ struct RunCounters {
 
 struct RunState {
     WorkingRecord LOC;
-    FixedString<100> TOTALL;
+    // The amount in words; the longest below 10^15 has 234 characters.
+    FixedString<255> TOTALL;
     std::int32_t TOTAL_FACTURAS = 0;
     RunCounters counters;
+    ElectronicSettings electronic;
     // Set by the print run before the batch: the report the bands print on and
     // the progress window, the current window while the batch runs.
     BandPrinter* report = nullptr;
     ProgressWindow* progress = nullptr;
+    // What the run has produced so far; the print run hands it to the host.
+    RunOutcome outcome;
 };
 
 }  // namespace vta

@@ -1,18 +1,24 @@
 // The SQL selections of the invoice generation: a fixed text and one literal,
-// built in LOC.FILTRADO and set, without trailing blanks, on a table.
+// built in LOC.FILTRADO and set, without trailing blanks, on a table. A
+// selection that cannot be set fails the run at the current invoice: false then.
 #pragma once
 
 #include <string_view>
 
+#include "host/globals.h"
 #include "host/tables.h"
 #include "invoice/run_state.h"
 #include "platform/text.h"
 
 namespace vta {
 
-inline void set_statement(WorkingRecord& LOC, TableId table, std::string_view text, std::string_view literal) {
-    assign_joined(LOC.FILTRADO, {text, literal});
-    access(table).set_sql(LOC.FILTRADO.clip());
+inline bool set_statement(RunState& st, TableId table, std::string_view text, std::string_view literal) {
+    assign_joined(st.LOC.FILTRADO, {text, literal});
+    if (auto set = access(table).set_sql(st.LOC.FILTRADO.clip()); !set) {
+        st.outcome.fail(GLO.QGCIG.current.CNSFCT.clip(), set.error());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vta

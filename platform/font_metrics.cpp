@@ -62,7 +62,8 @@ std::unique_ptr<FontMetrics> measure(const FontSpec& wanted) {
 QFont qt_font(const FontSpec& wanted) {
     ensure_gui_application();
     static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("EB Garamond"));
+        // EB Garamond with lining figures as its default digits (scripts/setup derives it).
+        QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("Garamond Lining"));
         return true;
     }();
     (void)substituted;
@@ -70,10 +71,6 @@ QFont qt_font(const FontSpec& wanted) {
     font.setPixelSize(std::max(1, std::abs(static_cast<int>(wanted.height))));
     font.setWeight(static_cast<QFont::Weight>(wanted.weight > 0 ? std::clamp<int>(wanted.weight, 1, 1000) : 400));
     font.setItalic(wanted.italic != 0);
-    // EB Garamond's only bold face lacks the Spanish accented capitals and ñ;
-    // the optical-size 08 faces have them all and Qt emboldens them for weight
-    // 700, as fontconfig does for other readers.
-    if (wanted.face_name() == "Garamond") font.setStyleName(wanted.italic ? QStringLiteral("08 Italic") : QStringLiteral("08 Regular"));
     font.setUnderline(wanted.underline != 0);
     font.setStrikeOut(wanted.strikeout != 0);
     // Design advances, not ones rounded to a device grid.

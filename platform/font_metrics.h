@@ -27,7 +27,10 @@ struct FontMetrics {
 const FontMetrics& metrics_for(const FontSpec& font);
 
 // The Qt font for a page font, pixel size = em height, so that one pixel is one
-// logical unit. "Garamond" is looked for as EB Garamond, the face Debian has.
+// logical unit. "Garamond" is looked for as Garamond Lining: EB Garamond's
+// optical-size 08 faces, which hold every Spanish letter, with full-height digits.
+// It has no bold face; Qt emboldens the regular one for weight 700, as fontconfig
+// does for other readers.
 QFont qt_font(const FontSpec& font);
 
 // The Unicode character of a Windows-1252 byte (U+FFFD where the code page has none).

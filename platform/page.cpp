@@ -94,40 +94,47 @@ void append_quoted(std::string& out, std::string_view s) {
     out += '"';
 }
 
+void append_text(std::string& out, const Page& page, const TextOp& t) {
+    out += "text x=" + std::to_string(t.x) + " y=" + std::to_string(t.y) + " font=";
+    if (t.font < page.fonts.size()) {
+        const FontSpec& f = page.fonts[t.font];
+        out.append(f.face_name());
+        out += '/' + std::to_string(f.height) + '/' + std::to_string(f.weight) + '/' +
+               std::to_string(f.color);
+        if (f.italic) out += "/italic";
+        if (f.underline) out += "/underline";
+        if (f.strikeout) out += "/strikeout";
+    } else {
+        out += '#' + std::to_string(t.font);
+    }
+    if (t.clipped) {
+        out += " clip=";
+        append_rect(out, t.clip);
+    }
+    out += ' ';
+    append_quoted(out, page.text_of(t));
+}
+
 }  // namespace
 
 std::string dump(const Page& page) {
     std::string out = "page " + std::to_string(page.width) + 'x' + std::to_string(page.height) + '\n';
     for (const DrawOp& op : page.ops) {
-        if (const auto* t = std::get_if<TextOp>(&op)) {
-            out += "text x=" + std::to_string(t->x) + " y=" + std::to_string(t->y) + " font=";
-            if (t->font < page.fonts.size()) {
-                const FontSpec& f = page.fonts[t->font];
-                out.append(f.face_name());
-                out += '/' + std::to_string(f.height) + '/' + std::to_string(f.weight) + '/' +
-                       std::to_string(f.color);
-                if (f.italic) out += "/italic";
-                if (f.underline) out += "/underline";
-                if (f.strikeout) out += "/strikeout";
-            } else {
-                out += '#' + std::to_string(t->font);
-            }
-            if (t->clipped) {
-                out += " clip=";
-                append_rect(out, t->clip);
-            }
-            out += ' ';
-            append_quoted(out, page.text_of(*t));
-        } else if (const auto* l = std::get_if<LineOp>(&op)) {
-            out += "line " + std::to_string(l->x1) + ',' + std::to_string(l->y1) + ' ' + std::to_string(l->x2) +
-                   ',' + std::to_string(l->y2);
-        } else if (const auto* im = std::get_if<ImageOp>(&op)) {
-            out += "image ";
-            append_rect(out, im->dest);
-            out += ' ';
-            if (im->dib) out += std::to_string(im->dib->width) + 'x' + std::to_string(im->dib->height);
-            else out += "none";
-        }
+        std::visit(Overloaded{
+                       [&](const TextOp& t) { append_text(out, page, t); },
+                       [&](const LineOp& l) {
+                           out += "line " + std::to_string(l.x1) + ',' + std::to_string(l.y1) + ' ' +
+                                  std::to_string(l.x2) + ',' + std::to_string(l.y2);
+                       },
+                       [&](const ImageOp& im) {
+                           out += "image ";
+                           append_rect(out, im.dest);
+                           out += ' ';
+                           if (im.dib) out += std::to_string(im.dib->width) + 'x' + std::to_string(im.dib->height);
+                           else out += "none";
+                       },
+                   },
+                   op);
         out += '\n';
     }
     return out;

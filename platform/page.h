@@ -63,6 +63,13 @@ struct ImageOp {
 
 using DrawOp = std::variant<TextOp, LineOp, ImageOp>;
 
+// The handlers of std::visit over a DrawOp, one lambda per kind: a reader that
+// lacks one for a new kind of operation does not compile.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
 class Page {
 public:
     std::int16_t width = 8500, height = 11000;

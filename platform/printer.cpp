@@ -86,8 +86,8 @@ QPageLayout layout_for(const Page& page) {
 
 // Paints the files in order onto device, `rounds` times over. The painter
 // starts once the first page's layout is set, as paged devices require.
-bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
-                 std::string& error) {
+Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
+                         const std::string& target) {
     QPainter painter;
     // A printer job already started is withdrawn rather than sent half done.
     const auto withdraw = [&] {
@@ -98,25 +98,20 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
             if (interrupted()) {
-                error = "Se interrumpió la impresión.";
                 withdraw();
-                return false;
+                return Error{"Se interrumpió la impresión en " + target + ".", target};
             }
             if (!read_wmf_file(file, page, read_error)) {
-                error = "No se pudo leer la página " + cp1252_to_utf8(file) + ": " + read_error;
                 withdraw();
-                return false;
+                const std::string shown = cp1252_to_utf8(file);
+                return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
             }
             device.setPageLayout(layout_for(page));
             if (!painter.isActive()) {
-                if (!painter.begin(&device)) {
-                    error = "No se pudo iniciar la impresión.";
-                    return false;
-                }
+                if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
             } else if (!device.newPage()) {
-                error = "No se pudo comenzar una página nueva en la impresión.";
                 withdraw();
-                return false;
+                return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
             }
             // What the device accepted: a printer may round the paper to one it has.
             const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
@@ -124,15 +119,15 @@ bool paint_files(QPagedPaintDevice& device, const std::vector<std::string>& file
         }
     }
     painter.end();
-    return true;
+    return {};
 }
 
-// The PDF writer's output device: every write goes to the whole file and the
-// first failure is kept, with the file's name, for the person.
+// The PDF writer's output device: every write goes to the whole file, and the
+// first failure is kept, naming the file, for the person.
 class WholeFileDevice final : public QIODevice {
 public:
     explicit WholeFileDevice(WholeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
-    const FileResult& result() const { return result_; }
+    const Result<void>& result() const { return result_; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -143,39 +138,34 @@ protected:
 
 private:
     WholeFile& file_;
-    FileResult result_;
+    Result<void> result_;
 };
 
 // The PDF goes beside its final name first and replaces it only when complete.
-bool print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files,
-                  std::string& error) {
+Result<void> print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files) {
     WholeFile file;
-    FileResult written = file.create(name);
-    if (written) {
+    Result<void> printed = file.create(name);
+    if (printed) {
         WholeFileDevice out(file);
         {
             QPdfWriter pdf(&out);
             pdf.setResolution(kHighResolution);
             pdf.setCreator(QStringLiteral("vta51"));
             // The PDF engine knows no copy count: each copy repeats the pages.
-            if (!paint_files(pdf, files, copies, error)) written = {error};
+            printed = paint_files(pdf, files, copies, cp1252_to_utf8(name));
         }
-        if (written) written = out.result();
+        if (printed) printed = out.result();
     }
-    if (written) written = file.finish();
-    if (written) written = put_in_place({&file, 1});
-    error = written.message;
-    return static_cast<bool>(written);
+    if (printed) printed = file.finish();
+    if (printed) printed = put_in_place({&file, 1});
+    return printed;
 }
 
-bool print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files,
-                      std::string& error) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(cp1252_to_utf8(name)));
-    if (name.empty() || info.isNull()) {
-        error = name.empty() ? std::string("No hay una impresora predeterminada.")
-                             : "No hay impresora disponible: " + cp1252_to_utf8(name) + ".";
-        return false;
-    }
+Result<void> print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files) {
+    const std::string shown = cp1252_to_utf8(name);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
+    if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
+    if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("FACTURA DE VENTA"));
@@ -184,25 +174,27 @@ bool print_to_printer(const std::string& name, int copies, const std::vector<std
     // A driver that cannot make copies itself gets the pages repeated.
     const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
     if (rounds > 1) printer.setCopyCount(1);
-    return paint_files(printer, files, rounds, error);
+    return paint_files(printer, files, rounds, "la impresora " + shown);
 }
 
 }  // namespace
 
-bool print_page_files(const std::vector<std::string>& files, std::string& error) {
-    if (files.empty()) return true;
-    ensure_gui_application();
+Result<PrintTarget> print_page_files(const std::vector<std::string>& files) {
     PrinterSettings& settings = printer_settings();
     const int copies = settings.copies();
-    if (settings.print_to_file()) {
-        const std::string name = settings.print_file_name();
-        if (name.empty()) {
-            error = "No se indicó el nombre del archivo de impresión.";
-            return false;
-        }
-        return print_to_pdf(name, copies, files, error);
+    PrintTarget target;
+    target.to_file = settings.print_to_file();
+    if (files.empty()) return target;
+    ensure_gui_application();
+    if (target.to_file) {
+        target.name = settings.print_file_name();
+        if (target.name.empty()) return Error{"No se indicó el nombre del archivo de impresión.", {}};
+        if (auto printed = print_to_pdf(target.name, copies, files); !printed) return printed.error();
+        return target;
     }
-    return print_to_printer(settings.current_printer(), copies, files, error);
+    target.name = settings.current_printer();
+    if (auto printed = print_to_printer(target.name, copies, files); !printed) return printed.error();
+    return target;
 }
 
 }  // namespace vta

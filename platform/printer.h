@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace vta {
 
 class PrinterSettings {
@@ -34,10 +36,16 @@ private:
 
 PrinterSettings& printer_settings();
 
+// Where printing sends the pages: the print file or the printer (Windows-1252).
+struct PrintTarget {
+    bool to_file = false;
+    std::string name;
+};
+
 // Reads each page image and prints the pages in order, the whole set as many
 // times as the copies say: into a PDF file when printing to a file is on, else
-// on the current printer. False, with a message in Spanish, when nothing could
-// be printed or a page could not be read.
-bool print_page_files(const std::vector<std::string>& files, std::string& error);
+// on the current printer. An error naming the file or printer when nothing
+// could be printed or a page could not be read.
+Result<PrintTarget> print_page_files(const std::vector<std::string>& files);
 
 }  // namespace vta

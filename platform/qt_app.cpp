@@ -19,13 +19,16 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
-// A headless run has no session, so Qt warns that XDG_RUNTIME_DIR is unset;
-// that says nothing to the person running the command. Everything else passes.
+// A headless run has no session, so Qt warns that XDG_RUNTIME_DIR is unset or
+// that it cannot make one under $TMPDIR; that says nothing to the person
+// running the command. Everything else passes.
 QtMessageHandler g_previous_handler = nullptr;
 bool g_filter_installed = false;
 
 void filter_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")) ||
+                                 message.startsWith(QLatin1String("QStandardPaths: error creating runtime directory"))))
+        return;
     if (g_previous_handler) {
         g_previous_handler(type, context, message);
     } else {

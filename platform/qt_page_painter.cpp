@@ -134,30 +134,35 @@ void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
     pen.setWidth(1);
     int font_set = -1;
     for (const DrawOp& op : page.ops) {
-        if (const auto* t = std::get_if<TextOp>(&op)) {
-            if (t->font >= page.fonts.size()) continue;
-            if (font_set != t->font) {
-                const FontSpec& f = page.fonts[t->font];
-                QFont font = qt_font(f);
-                // The em height on the target, in points of the device.
-                font.setPointSizeF(std::max(0.1, std::abs(f.height) * sy * 72.0 / dpi));
-                painter.setFont(font);
-                painter.setPen(qcolor(f.color));
-                font_set = t->font;
-            }
-            draw_text(page, *t, to_target, painter);
-        } else if (const auto* l = std::get_if<LineOp>(&op)) {
-            painter.setPen(pen);
-            font_set = -1;  // the text colour goes with the pen
-            painter.drawLine(to_target.map(QPointF(l->x1, l->y1)), to_target.map(QPointF(l->x2, l->y2)));
-        } else if (const auto* im = std::get_if<ImageOp>(&op)) {
-            const QImage image = qt_image(im->dib);
-            if (image.isNull()) continue;
-            const Rect& d = im->dest;
-            painter.setWorldTransform(to_target * outer);
-            painter.drawImage(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
-            painter.setWorldTransform(outer);
-        }
+        std::visit(Overloaded{
+                       [&](const TextOp& t) {
+                           if (t.font >= page.fonts.size()) return;
+                           if (font_set != t.font) {
+                               const FontSpec& f = page.fonts[t.font];
+                               QFont font = qt_font(f);
+                               // The em height on the target, in points of the device.
+                               font.setPointSizeF(std::max(0.1, std::abs(f.height) * sy * 72.0 / dpi));
+                               painter.setFont(font);
+                               painter.setPen(qcolor(f.color));
+                               font_set = t.font;
+                           }
+                           draw_text(page, t, to_target, painter);
+                       },
+                       [&](const LineOp& l) {
+                           painter.setPen(pen);
+                           font_set = -1;  // the text colour goes with the pen
+                           painter.drawLine(to_target.map(QPointF(l.x1, l.y1)), to_target.map(QPointF(l.x2, l.y2)));
+                       },
+                       [&](const ImageOp& im) {
+                           const QImage image = qt_image(im.dib);
+                           if (image.isNull()) return;
+                           const Rect& d = im.dest;
+                           painter.setWorldTransform(to_target * outer);
+                           painter.drawImage(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
+                           painter.setWorldTransform(outer);
+                       },
+                   },
+                   op);
     }
     painter.restore();
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -143,17 +145,31 @@ public:
     bool headless() const override { return false; }
 };
 
+bool x_display_reachable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable;
+}
+
 }  // namespace
 
-std::unique_ptr<WindowSystem> make_qt_window_system() {
+Result<std::unique_ptr<WindowSystem>> make_qt_window_system() {
     const bool display = env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
     // A platform named in the environment (offscreen, for instance) serves without a display.
-    if (!display && !env_set("QT_QPA_PLATFORM")) return nullptr;
+    if (!display && !env_set("QT_QPA_PLATFORM"))
+        return Error{"No hay pantalla (DISPLAY no está definida); se sigue sin ventanas.", {}};
+    // Qt aborts the process when its X display cannot be reached (a variable
+    // left over in an SSH session or a cron job): try the display first.
+    if (!env_set("QT_QPA_PLATFORM") && !env_set("WAYLAND_DISPLAY") && !x_display_reachable()) {
+        const std::string name = std::getenv("DISPLAY");
+        return Error{"No se pudo abrir la pantalla " + name + "; se sigue sin ventanas.", name};
+    }
     ensure_gui_application(true);
     // Widgets need a QApplication (not a bare QGuiApplication) and its thread.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || app->thread() != QThread::currentThread()) return nullptr;
-    return std::make_unique<QtWindowSystem>();
+    if (!app || app->thread() != QThread::currentThread()) return std::unique_ptr<WindowSystem>();
+    return std::unique_ptr<WindowSystem>(std::make_unique<QtWindowSystem>());
 }
 
 }  // namespace vta

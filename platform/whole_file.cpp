@@ -18,24 +18,6 @@ namespace vta {
 
 namespace {
 
-// The reasons a person meets most, in Spanish; the system's words otherwise.
-std::string reason(int errnum) {
-    switch (errnum) {
-        case ENOSPC:
-        case EDQUOT: return "no queda espacio en el disco";
-        case EFBIG: return "el archivo supera el tamaño máximo permitido";
-        case EROFS: return "el sistema de archivos es de solo lectura";
-        case EACCES:
-        case EPERM: return "no hay permiso para escribir allí";
-        case ENOENT: return "no existe el archivo o su carpeta";
-        case ENOTDIR: return "una parte de la ruta no es una carpeta";
-        case EISDIR: return "es una carpeta";
-        case ENAMETOOLONG: return "el nombre es demasiado largo";
-        case EIO: return "error de lectura o escritura en el disco";
-        default: return std::strerror(errnum);
-    }
-}
-
 // The folder of a path and the name in it; "." when the path names no folder.
 std::pair<std::string, std::string> split(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -43,17 +25,20 @@ std::pair<std::string, std::string> split(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-FileResult refused(std::string_view name, const char* what) {
-    return {"El destino " + cp1252_to_utf8(name) + " " + what + ": no se reemplaza."};
+Error refused(std::string_view name, const char* what) {
+    const std::string shown = cp1252_to_utf8(name);
+    return {"El destino " + shown + " " + what + ": no se reemplaza.", shown};
+}
+
+// A Spanish sentence naming the file (Windows-1252), with the reason errnum gives.
+Error file_error(std::string_view lead, std::string_view name, int errnum) {
+    const std::string shown = cp1252_to_utf8(name);
+    return system_error(std::string(lead) + " " + shown, shown, errnum);
 }
 
 }  // namespace
 
-FileResult file_error(std::string_view lead, std::string_view name_1252, int errnum) {
-    return {std::string(lead) + " " + cp1252_to_utf8(name_1252) + ": " + reason(errnum) + "."};
-}
-
-FileResult check_destination(std::string_view name) {
+Result<void> check_destination(std::string_view name) {
     struct stat st {};
     if (::lstat(os_path(name).c_str(), &st) != 0) return {};
     if (S_ISREG(st.st_mode)) return {};
@@ -77,11 +62,11 @@ void WholeFile::discard() {
     temporary_.clear();
 }
 
-FileResult WholeFile::create(std::string_view name) {
+Result<void> WholeFile::create(std::string_view name) {
     discard();
     placed_ = false;
     name_.assign(name);
-    if (FileResult usable = check_destination(name); !usable) return usable;
+    if (auto usable = check_destination(name); !usable) return usable;
     const auto [folder, file] = split(os_path(name));
     if (file.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
@@ -103,13 +88,13 @@ FileResult WholeFile::create(std::string_view name) {
     return file_error("No se pudo crear un archivo temporal para", name, EEXIST);
 }
 
-FileResult WholeFile::write(const void* data, std::size_t size) {
+Result<void> WholeFile::write(const void* data, std::size_t size) {
     if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
     if (const int e = write_all(fd_, data, size); e != 0) return file_error("No se pudo escribir el archivo", name_, e);
     return {};
 }
 
-FileResult WholeFile::copy_from(std::string_view source) {
+Result<void> WholeFile::copy_from(std::string_view source) {
     if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
     const int from = ::open(os_path(source).c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return file_error("No se pudo leer el archivo", source, errno);
@@ -119,7 +104,7 @@ FileResult WholeFile::copy_from(std::string_view source) {
     return {};
 }
 
-FileResult WholeFile::finish() {
+Result<void> WholeFile::finish() {
     if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
     const int fd = fd_;
     fd_ = -1;
@@ -127,7 +112,7 @@ FileResult WholeFile::finish() {
     return {};
 }
 
-FileResult put_in_place(std::span<WholeFile> files) {
+Result<void> put_in_place(std::span<WholeFile> files) {
     if (files.empty()) return {};
     const auto discard_all = [&] {
         for (WholeFile& f : files) f.discard();
@@ -151,11 +136,11 @@ FileResult put_in_place(std::span<WholeFile> files) {
             return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
         }
     }
-    FileResult result;
+    Result<void> result;
     {
         const InterruptsHeld held;
         for (WholeFile& f : files)
-            if (FileResult usable = check_destination(f.name_); !usable) {
+            if (auto usable = check_destination(f.name_); !usable) {
                 result = usable;
                 break;
             }

@@ -11,20 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vta {
 
-// How a file operation went: an empty message when it went through, else one
-// Spanish sentence that names the file.
-struct FileResult {
-    std::string message;
-    explicit operator bool() const { return message.empty(); }
-};
-
-// A Spanish sentence naming the file: the lead, the file (UTF-8) and the reason errnum gives.
-FileResult file_error(std::string_view lead, std::string_view name_1252, int errnum);
-
 // Whether name may be written: it does not exist, or it is a regular file.
-FileResult check_destination(std::string_view name);
+Result<void> check_destination(std::string_view name);
 
 class WholeFile {
 public:
@@ -37,16 +29,16 @@ public:
 
     // Creates the temporary file for name, in name's folder; refused when name
     // is not a possible destination.
-    FileResult create(std::string_view name);
-    FileResult write(const void* data, std::size_t size);
+    Result<void> create(std::string_view name);
+    Result<void> write(const void* data, std::size_t size);
     // Appends every byte of the file source.
-    FileResult copy_from(std::string_view source);
-    // Pushes the bytes to the disk and closes the temporary; the destination is still untouched.
-    FileResult finish();
+    Result<void> copy_from(std::string_view source);
+    // Closes the temporary; the destination is still untouched.
+    Result<void> finish();
     const std::string& name() const { return name_; }
 
 private:
-    friend FileResult put_in_place(std::span<WholeFile> files);
+    friend Result<void> put_in_place(std::span<WholeFile> files);
     void discard();
 
     std::string name_;       // the destination, Windows-1252
@@ -57,9 +49,10 @@ private:
 
 // Renames finished files over their destinations as one step: under an
 // exclusive lock of the first file's folder, so that two runs' sets never mix
-// and the later one wins whole, and with the interrupting signals held back.
-// Every destination is checked again first; when one is refused, none is
-// replaced and every temporary file is removed.
-FileResult put_in_place(std::span<WholeFile> files);
+// and the later one wins whole, after their bytes reached the disk, and with
+// the interrupting signals held back. Every destination is checked again
+// first; when one is refused, none is replaced. Every temporary file is gone
+// afterwards.
+Result<void> put_in_place(std::span<WholeFile> files);
 
 }  // namespace vta

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace vta {
 
 enum class WindowControlKind { progress_bar, text_centred, button };
@@ -50,9 +52,13 @@ public:
 
 // The window system in use; headless until select_windows(true) finds a display.
 WindowSystem& window_system();
-void select_windows(bool windows);
+// Chooses the face; an error (the headless face chosen all the same) when
+// windows were asked for and there is no display, or it cannot be opened.
+Result<void> select_windows(bool windows);
 
-// Factory of the Qt face, defined by the Qt window code; nullptr when no display can be used.
-std::unique_ptr<WindowSystem> make_qt_window_system();
+// Factory of the Qt face, defined by the Qt window code; an error when there is
+// no display or the one named cannot be opened; nullptr when Qt's application
+// belongs to another thread.
+Result<std::unique_ptr<WindowSystem>> make_qt_window_system();
 
 }  // namespace vta

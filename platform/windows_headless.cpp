@@ -97,12 +97,19 @@ WindowSystem& window_system() {
     return *g_system;
 }
 
-void select_windows(bool windows) {
+Result<void> select_windows(bool windows) {
+    Result<void> selected;
     std::unique_ptr<WindowSystem> chosen;
-    if (windows) chosen = make_qt_window_system();
+    if (windows) {
+        if (auto qt = make_qt_window_system())
+            chosen = std::move(*qt);
+        else
+            selected = qt.error();
+    }
     if (!chosen) chosen = std::make_unique<HeadlessWindowSystem>();
     std::lock_guard lock(g_mutex);
     g_system = std::move(chosen);
+    return selected;
 }
 
 }  // namespace vta

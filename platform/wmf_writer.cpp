@@ -285,39 +285,44 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     std::uint16_t font_slot = 0;
     bool align_set = false;
     for (const DrawOp& op : page.ops) {
-        if (const auto* t = std::get_if<TextOp>(&op)) {
-            if (t->font >= page.fonts.size()) continue;
-            const FontSpec& f = page.fonts[t->font];
-            if (font_selected != t->font) {
-                // Create, select, then delete the old one: a selected object cannot be deleted.
-                if (const auto slot = create_font(w, objects, f)) {
-                    w.record(kSelectObject, {*slot});
-                    if (font_selected >= 0) {
-                        w.record(kDeleteObject, {font_slot});
-                        objects.release(font_slot);
-                    }
-                    font_slot = *slot;
-                    font_selected = t->font;
-                }
-            }
-            if ((f.color & 0x00FFFFFF) != text_color) {
-                text_color = f.color & 0x00FFFFFF;
-                w.begin(kSetTextColor);
-                color_ref(w, text_color);
-                w.end();
-            }
-            if (!align_set) {
-                w.record(kSetTextAlign, {kTaBaseline});
-                align_set = true;
-            }
-            if (t->dx_len < t->text_len && !metrics[t->font]) metrics[t->font] = &metrics_for(f);
-            text_out(w, page, *t, metrics[t->font]);
-        } else if (const auto* l = std::get_if<LineOp>(&op)) {
-            w.record(kMoveTo, {l->y1, l->x1});
-            w.record(kLineTo, {l->y2, l->x2});
-        } else if (const auto* im = std::get_if<ImageOp>(&op)) {
-            if (im->dib) stretch_dib(w, *im);
-        }
+        std::visit(Overloaded{
+                       [&](const TextOp& t) {
+                           if (t.font >= page.fonts.size()) return;
+                           const FontSpec& f = page.fonts[t.font];
+                           if (font_selected != t.font) {
+                               // Create, select, then delete the old one: a selected object cannot be deleted.
+                               if (const auto slot = create_font(w, objects, f)) {
+                                   w.record(kSelectObject, {*slot});
+                                   if (font_selected >= 0) {
+                                       w.record(kDeleteObject, {font_slot});
+                                       objects.release(font_slot);
+                                   }
+                                   font_slot = *slot;
+                                   font_selected = t.font;
+                               }
+                           }
+                           if ((f.color & 0x00FFFFFF) != text_color) {
+                               text_color = f.color & 0x00FFFFFF;
+                               w.begin(kSetTextColor);
+                               color_ref(w, text_color);
+                               w.end();
+                           }
+                           if (!align_set) {
+                               w.record(kSetTextAlign, {kTaBaseline});
+                               align_set = true;
+                           }
+                           if (t.dx_len < t.text_len && !metrics[t.font]) metrics[t.font] = &metrics_for(f);
+                           text_out(w, page, t, metrics[t.font]);
+                       },
+                       [&](const LineOp& l) {
+                           w.record(kMoveTo, {l.y1, l.x1});
+                           w.record(kLineTo, {l.y2, l.x2});
+                       },
+                       [&](const ImageOp& im) {
+                           if (im.dib) stretch_dib(w, im);
+                       },
+                   },
+                   op);
     }
 
     for (std::size_t i = 0; i < Objects::kSlots; ++i)
@@ -331,25 +336,30 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     out.assign(w.data(), w.data() + w.size());
 }
 
-bool write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
+Result<void> write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
     write_wmf(page, scratch);
+    const auto failed = [&path](int errnum) {
+        const std::string shown = cp1252_to_utf8(path);
+        return system_error("No se pudo escribir la página " + shown, shown, errnum);
+    };
     // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
     const int fd = ::open(os_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(errno);
     const std::uint8_t* p = scratch.data();
     std::size_t left = scratch.size();
-    bool written = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            written = false;
-            break;
+            const int errnum = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(errnum);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 && written;
+    if (::close(fd) != 0) return failed(errno);
+    return {};
 }
 
 }  // namespace vta

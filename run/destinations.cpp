@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "host/globals.h"
-#include "host/run_summary.h"
+#include "host/run_outcome.h"
+#include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/printer.h"
+#include "platform/whole_file.h"
 
 namespace vta {
 
@@ -49,6 +51,8 @@ FileName copy_name(std::int32_t ordinal) {
 // Line ends of the list file's records.
 constexpr std::string_view kLineEnd = "\r\n";
 
+Error export_interrupted() { return {"Se interrumpió la exportación de las páginas.", {}}; }
+
 }  // namespace
 
 bool is_disco(const FixedString<9>& destino) { return equals_padded(destino.view(), "Disco"); }
@@ -65,29 +69,37 @@ void setup_print_to_file() {
 
 void set_copies(int copies) { printer_settings().set_copies(copies); }
 
-FileResult prepare_plain_file(TextFile& file) {
+void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
     const FileName name = base_with(".krt");
     file.set_name(name.view());
     WholeFile empty;
-    FileResult made = empty.create(name.view());
+    Result<void> made = empty.create(name.view());
     if (made) made = empty.finish();
     if (made) made = put_in_place({&empty, 1});
-    if (!made) return made;
-    if (const int e = file.open(TextFile::Access::read_write_deny_write); e != 0)
-        return file_error("No se pudo abrir el archivo", name.view(), e);
-    return {};
+    if (made)
+        if (const int e = file.open(TextFile::Access::read_write_deny_write); e != 0) {
+            const std::string shown = cp1252_to_utf8(name.view());
+            made = system_error("No se pudo abrir el archivo " + shown, shown, e);
+        }
+    if (!made) {
+        outcome.output_errors.push_back(made.error());
+        return;
+    }
+    outcome.plain_file = file.name();
 }
 
 void close_plain_file(TextFile& file) { file.close(); }
 
-FileResult export_page_images(const PageImageQueue& pages, TextFile& file, std::int32_t& exported) {
-    exported = 0;
-    run_summary().exported = 0;
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
     std::vector<WholeFile> copies;
     const std::size_t n = pages.size();
     copies.reserve(n + 1);
+    const auto failed = [&outcome](const Error& error) {
+        outcome.output_errors.push_back(error);
+        return 0;
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        if (interrupted()) return {"Se interrumpió la exportación de las páginas."};
+        if (interrupted()) return failed(export_interrupted());
         file.set_name(pages[i].FILENAME.clip());
         if (file.open(TextFile::Access::read_only_deny_all) != 0) {
             file.close();
@@ -99,27 +111,29 @@ FileResult export_page_images(const PageImageQueue& pages, TextFile& file, std::
         }
         file.close();
         WholeFile& copy = copies.emplace_back();
-        FileResult written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
+        Result<void> written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
         if (written) written = copy.copy_from(pages[i].FILENAME.clip());
         if (written) written = copy.finish();
-        if (!written) return written;
+        // A list of some of the pages would pass for the whole export.
+        if (!written) return failed(written.error());
     }
-    if (copies.empty()) return {};
+    if (copies.empty()) return 0;
 
     std::string list;
     list.append(kListHeader).append(kLineEnd);
     for (const WholeFile& copy : copies) list.append(copy.name()).append(kLineEnd);
     WholeFile& list_file = copies.emplace_back();
-    FileResult written = list_file.create(base_with(".wkr").view());
+    Result<void> written = list_file.create(base_with(".wkr").view());
     if (written) written = list_file.write(list.data(), list.size());
     if (written) written = list_file.finish();
-    if (written && interrupted()) written = {"Se interrumpió la exportación de las páginas."};
+    if (written && interrupted()) written = export_interrupted();
     // The list goes last: a reader who finds the new list finds its copies.
     if (written) written = put_in_place(copies);
-    if (!written) return written;
-    exported = static_cast<std::int32_t>(copies.size() - 1);
-    run_summary().exported = exported;
-    return {};
+    if (!written) return failed(written.error());
+    const std::size_t count = copies.size() - 1;
+    for (std::size_t k = 0; k < count; ++k) outcome.exported.push_back(copies[k].name());
+    outcome.export_list = list_file.name();
+    return static_cast<std::int32_t>(count);
 }
 
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
@@ -131,17 +145,15 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
     return result;
 }
 
-FileResult print_pages(const PageImageQueue& pages) {
+void print_pages(const PageImageQueue& pages, RunOutcome& outcome) {
     std::vector<std::string> files;
     files.reserve(pages.size());
     for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
-    std::string error;
-    if (!print_page_files(files, error)) {
-        run_summary().print_failed = true;
-        return {error};
-    }
-    run_summary().printed = true;
-    return {};
+    auto printed = print_page_files(files);
+    if (!printed)
+        outcome.output_errors.push_back(printed.error());
+    else if (!files.empty())
+        outcome.printed = *std::move(printed);
 }
 
 }  // namespace vta

@@ -7,9 +7,9 @@
 
 #include "host/page_queue.h"
 #include "host/preview.h"
+#include "host/run_outcome.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "platform/whole_file.h"
 
 namespace vta {
 
@@ -25,22 +25,24 @@ void setup_print_to_file();
 void set_copies(int copies);
 
 // Leaves base & ".krt" empty and open: an empty file replaces an earlier one
-// whole; a destination that is not a regular file is refused.
-FileResult prepare_plain_file(TextFile& file);
+// whole, and a destination that is not a regular file is refused. The outcome
+// names it, or tells why it could not be made.
+void prepare_plain_file(TextFile& file, RunOutcome& outcome);
 void close_plain_file(TextFile& file);
 
 // Copies every page image that opens and is not empty to base & NNN & ".wmf"
-// and, when at least one was copied, names the copies in base & ".wkr". The
-// copies and the list are written under temporary names and put in place
-// together once all are whole, so that a failure or a signal to stop leaves
-// an earlier export exactly as it was. exported receives the number of copies
-// put in place.
-FileResult export_page_images(const PageImageQueue& pages, TextFile& file, std::int32_t& exported);
+// and, when at least one was copied, names the copies in base & ".wkr".
+// The copies and the list are written under temporary names and put in place
+// together once all are whole, so that a failure or a signal to stop leaves an
+// earlier export exactly as it was. Returns the number of copies put in place;
+// the outcome names them and the list, or tells the first write that failed.
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome);
 
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
-// Sends every page to the current printer (or its print file).
-FileResult print_pages(const PageImageQueue& pages);
+// Sends every page to the current printer (or its print file); the outcome
+// says where they went, or why they could not be printed.
+void print_pages(const PageImageQueue& pages, RunOutcome& outcome);
 
 }  // namespace vta

@@ -1,13 +1,15 @@
 #include "run/run.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "form/progress_window.h"
 #include "form/report.h"
 #include "host/globals.h"
 #include "host/page_queue.h"
-#include "host/run_summary.h"
 #include "host/preview.h"
+#include "host/run_outcome.h"
 #include "host/services.h"
 #include "host/tables.h"
 #include "invoice/batch.h"
@@ -51,6 +53,8 @@ void close_and_return(Run& run) {
     if (run.tables_opened != 0)
         for (TableId t : kRelationsClosed) relation(t).close(0);
     GLOBALRESPONSE = static_cast<std::uint8_t>(run.local_response != 0 ? run.local_response : 2);
+    run.state->outcome.interrupted_by = interrupting_signal();
+    receive_run_outcome(std::move(run.state->outcome));
     run.preview.reset();
     run.pages.reset();
     run.report.reset();
@@ -77,7 +81,11 @@ void run_vta51() {
     state.progress = run.progress.get();
 
     KRX.PROCESO = "VTA51";
-    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0) return close_and_return(run);
+    RunOutcome& outcome = state.outcome;
+    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0) {
+        outcome.stopped = Stop::right_refused;
+        return close_and_return(run);
+    }
 
     bind_expression_name("GLO:CIAUSR", GLO.CIAUSR.data, GLO.CIAUSR.width());
 
@@ -95,10 +103,16 @@ void run_vta51() {
 
     O_GETDEV();
 
-    if (KRX.PROCESO.blank()) return close_and_return(run);
+    if (KRX.PROCESO.blank()) {
+        outcome.stopped = Stop::device_dialog_not_completed;
+        return close_and_return(run);
+    }
     if (is_disco(KRX.DESTINO)) setup_print_to_file();
     set_copies(KRX.NCOPIAS);
-    if (GLOBALRESPONSE != 1) return close_and_return(run);
+    if (GLOBALRESPONSE != 1) {
+        outcome.stopped = Stop::device_dialog_not_completed;
+        return close_and_return(run);
+    }
 
     ProgressWindow& progress = *run.progress;
     progress.open();
@@ -107,11 +121,7 @@ void run_vta51() {
     progress.set_title("Generando   Reporte");
     progress.set_text(PROGRESS_USERSTRING, "");
 
-    if (is_archivo(KRX.DESTINO))
-        if (FileResult prepared = prepare_plain_file(plain_file); !prepared) {
-            run_summary().failure = prepared.message;
-            return close_and_return(run);
-        }
+    if (is_archivo(KRX.DESTINO)) prepare_plain_file(plain_file, outcome);
 
     Report& report = *run.report;
     report.open();
@@ -126,15 +136,21 @@ void run_vta51() {
     run_batch(state);
     run.local_response = 1;
     report.end_page();
+    outcome.pages_composed = report.pages_finished();
+    outcome.pages_not_stored = report.pages_not_stored();
+    if (report.store_error()) outcome.fail({}, *report.store_error());
+    if (interrupted())
+        outcome.fail({}, Error{"Se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(interrupting_signal())) +
+                                   "); no queda ningún archivo a medio escribir.",
+                               {}});
 
-    // A run cut short exports and prints nothing: earlier output stays as it was.
-    FileResult written = interrupted() ? FileResult{"Se interrumpió la impresión."} : FileResult{report.store_error()};
-    if (written && is_metafile(KRX.DESTINO)) written = export_page_images(*run.pages, plain_file, run.exported_images);
-    if (written) {
+    // A failed run's pages are not all there: none of them goes out.
+    if (!outcome.failed()) {
+        if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file, outcome);
         run.preview_result = run_preview(*run.preview, *run.pages);
-        if (run.preview_result != 0) written = print_pages(*run.pages);
+        outcome.print_asked = run.preview_result != 0;
+        if (run.preview_result != 0) print_pages(*run.pages, outcome);
     }
-    if (!written) run_summary().failure = written.message;
 
     if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);
 

@@ -35,7 +35,7 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         std::string args, message;
     } cases[] = {
         {"imprimir --bd '" + (dir / "falta.db").string() + "' 1", "No existe la base de datos"},
-        {"imprimir --bd '" + not_a_company + "' 1", "no es una base de datos de empresa"},
+        {"imprimir --bd '" + not_a_company + "' 1", "no es de una empresa: le falta la tabla FCT"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / "no/hay/base").string() + "' 1",
          "No existe la carpeta de salida"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / std::string(61, 'b')).string() + "' 1",
@@ -82,10 +82,10 @@ TEST(Command, CreatedDatabaseIsACompanyDatabase) {
     EXPECT_NE(refused.err.find("no tiene derecho"), std::string::npos) << refused.err;
 }
 
-TEST(Command, EmptySelectionRunsThroughAndSaysSo) {
+TEST(Command, EmptySelectionRunsThroughAndSaysNothingWasPrinted) {
     CompanyDb company;
     const auto r = run_process(vta51("imprimir --sin-ventanas --bd '" + company.path() + "'"));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 5) << r.err;
     EXPECT_NE(r.err.find("No Existen Facturas para Imprimir"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Facturas impresas: 0; páginas: 0."), std::string::npos) << r.out;
 }

@@ -20,17 +20,12 @@ namespace fs = std::filesystem;
 using test::CompanyDb;
 using test::detail_at;
 using test::export_pages;
+using test::kFooter;
 using test::kHeader;
 using test::kItemHeight;
 using test::quoted;
 using test::run_process;
 using test::text_at;
-
-// Everything on the page but its size.
-std::string ops_of(const Page& page) {
-    const std::string d = dump(page);
-    return d.substr(d.find('\n') + 1);
-}
 
 void one_invoice(CompanyDb& db) {
     db.add_invoice("1", "FV-1");
@@ -38,7 +33,9 @@ void one_invoice(CompanyDb& db) {
     test::add_vat(db, "1", 16);
 }
 
-TEST(Options, LandscapeTurnsThePaperAndKeepsEveryPosition) {
+// Landscape paper is 2500 shorter: the page footer moves up onto it and the
+// detail area ends above it, so the invoice takes two pages here.
+TEST(Options, LandscapeTurnsThePaperAndKeepsItsFooterOnIt) {
     CompanyDb db;
     one_invoice(db);
     const auto portrait = export_pages(db.path(), db.dir.path(), "1");
@@ -47,12 +44,24 @@ TEST(Options, LandscapeTurnsThePaperAndKeepsEveryPosition) {
     ASSERT_EQ(portrait.process.status, 0) << portrait.process.err;
     ASSERT_EQ(landscape.process.status, 0) << landscape.process.err;
     ASSERT_EQ(portrait.pages.size(), 1u);
-    ASSERT_EQ(landscape.pages.size(), 1u);
+    ASSERT_EQ(landscape.pages.size(), 2u);
     EXPECT_EQ(portrait.pages[0].width, 8500);
     EXPECT_EQ(portrait.pages[0].height, 11000);
-    EXPECT_EQ(landscape.pages[0].width, 11000);
-    EXPECT_EQ(landscape.pages[0].height, 8500);
-    EXPECT_EQ(ops_of(landscape.pages[0]), ops_of(portrait.pages[0]));
+    constexpr test::Origin lifted{kFooter.x, kFooter.y - 2500};
+    for (const Page& page : landscape.pages) {
+        EXPECT_EQ(page.width, 11000);
+        EXPECT_EQ(page.height, 8500);
+        EXPECT_EQ(text_at(page, STRING33, kHeader), "FACTURA DE VENTA No.");
+        EXPECT_EQ(text_at(page, STRING42, lifted), text_at(portrait.pages[0], STRING42, kFooter));
+        for (const DrawOp& op : page.ops)
+            if (const auto* t = std::get_if<TextOp>(&op)) {
+                EXPECT_LT(t->y, 8500) << page.text_of(*t);
+            }
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(text_at(landscape.pages[0], LOC_COD_IPF, detail_at(k * kItemHeight)),
+                  text_at(portrait.pages[0], LOC_COD_IPF, detail_at(k * kItemHeight)));
+    EXPECT_EQ(text_at(landscape.pages[1], STRING39, detail_at(0)), "TOTAL :");
 
     const struct {
         std::string args, size;
@@ -93,10 +102,20 @@ TEST(Options, FontOverrideReachesEveryText) {
             EXPECT_EQ(page.fonts[t->font].height, height) << page.text_of(*t);
         }
         EXPECT_GT(texts, 40);
-        // Fixed texts and fields keep their places.
-        EXPECT_EQ(text_at(page, STRING33, kHeader), "FACTURA DE VENTA No.");
-        EXPECT_EQ(text_at(page, LOC_RAZON, kHeader), "ORVANTE COMERCIAL LTDA.");
-        EXPECT_EQ(text_at(page, LOC_COD_IPF, detail_at(2 * kItemHeight)), "ART03");
+        // Fixed texts and fields keep their places; a wider font cuts a text
+        // where the next control of its row begins.
+        const struct {
+            int control;
+            test::Origin band;
+            std::string whole;
+        } shown[] = {{STRING33, kHeader, "FACTURA DE VENTA No."},
+                     {LOC_RAZON, kHeader, "ORVANTE COMERCIAL LTDA."},
+                     {LOC_COD_IPF, detail_at(2 * kItemHeight), "ART03"}};
+        for (const auto& s : shown) {
+            const std::string text = text_at(page, s.control, s.band);
+            EXPECT_GE(text.size(), 5u) << s.whole;
+            EXPECT_TRUE(s.whole.starts_with(text)) << text;
+        }
     }
 }
 

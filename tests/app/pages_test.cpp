@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "form/controls.h"
+#include "platform/font_metrics.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 
@@ -78,6 +79,17 @@ TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
         {"the same number shares the page, which shows the later lines",
          {{"1", "F-010", 1, numbered("Alfa ", 5)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
          {seven(numbered("Beta ", 2))}},
+        {"the same number after it prints nothing (its customer is missing): the page keeps the first lines",
+         {{"1", "F-010", 1, numbered("Alfa ", 3)}, {"2", "F-010", 1, numbered("Beta ", 2), "999999"}},
+         {seven(numbered("Alfa ", 3))}},
+        {"the same number after it, whose first band does not fit: the full page keeps the first lines",
+         {{"1", "F-010", 13, numbered("Alfa ", 3)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
+         {seven(numbered("Alfa ", 3)), seven(numbered("Beta ", 2))}},
+        {"a missing customer under another number does not end the page the first number shares",
+         {{"1", "F-010", 1, numbered("Alfa ", 3)},
+          {"2", "F-011", 1, numbered("Beta ", 2), "999999"},
+          {"3", "F-010", 1, numbered("Gamma ", 4)}},
+         {seven(numbered("Gamma ", 4))}},
         {"leading blanks stay, trailing blanks go, a line led by a tab is emptied",
          {{"1", "F-001", 1, {"  Sangria", "Fin   ", "\tTabulado", "", "Ultima"}}},
          {seven({"  Sangria", "Fin", "", "", "Ultima"})}},
@@ -94,8 +106,7 @@ TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
             selection += inv.cnsfct + " ";
         }
         const auto run = export_pages(db.path(), db.dir.path(), selection);
-        ASSERT_EQ(run.process.status, 0) << run.process.err;
-        ASSERT_EQ(run.pages.size(), c.footers.size());
+        ASSERT_EQ(run.pages.size(), c.footers.size()) << run.process.err;
         for (std::size_t p = 0; p < c.footers.size(); ++p) {
             SCOPED_TRACE("page " + std::to_string(p + 1));
             EXPECT_EQ(footer_observations(run.pages[p]), c.footers[p]);
@@ -184,8 +195,10 @@ TEST(Pages, MissingCustomerPrintsNothingOfThatInvoiceAndTheNextPrints) {
     add(db, {"1", "FV-SIN", 3, {"Sin tercero"}, "999999"});
     add(db, {"2", "FV-CON", 1, {"Con tercero"}});
     const auto run = export_pages(db.path(), db.dir.path(), "1 2");
-    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.process.status, 5) << run.process.err;
     EXPECT_NE(run.process.err.find("Tercero No Encontrado "), std::string::npos) << run.process.err;
+    EXPECT_NE(run.process.err.find("La factura 1 no se imprimió: tercero no encontrado."), std::string::npos)
+        << run.process.err;
     ASSERT_EQ(run.pages.size(), 1u);
     EXPECT_EQ(text_at(run.pages[0], FCT_N_FACTURA, kHeader), "FV-CON");
     EXPECT_EQ(text_at(run.pages[0], LOC_OBSERVACIONES_1, kFooter), "Con tercero");
@@ -351,6 +364,70 @@ TEST(Pages, TotalsAndTheTotalInWords) {
         const TextOp* total = test::find_text(page, c.total);
         ASSERT_TRUE(vat && total);
         EXPECT_EQ(right_edge(page, *vat), right_edge(page, *total));
+    }
+}
+
+// The amount in words is never cut: it continues on further lines of its
+// width, one line of its font apart, and the withholding rows move down when
+// the lines reach them. The longest amounts below 10^15, with and without
+// cents, take three lines.
+TEST(Pages, TheAmountInWordsIsShownWholeOnAsManyLinesAsItNeeds) {
+    struct Case {
+        double amount;
+        int lines;
+        std::string words;
+    } cases[] = {
+        {100000000, 1, "CIEN MILLONES DE PESOS M/CTE"},
+        {987654.32, 1,
+         "NOVECIENTOS OCHENTA Y SIETE MIL SEISCIENTOS CINCUENTA Y CUATRO PESOS CON TREINTA Y DOS CENTAVOS M/CTE"},
+        {377377377, 2,
+         "TRESCIENTOS SETENTA Y SIETE MILLONES TRESCIENTOS SETENTA Y SIETE MIL TRESCIENTOS SETENTA Y SIETE "
+         "PESOS M/CTE"},
+        {454454454454454, 3,
+         "CUATROCIENTOS CINCUENTA Y CUATRO BILLONES CUATROCIENTOS CINCUENTA Y CUATRO MIL CUATROCIENTOS "
+         "CINCUENTA Y CUATRO MILLONES CUATROCIENTOS CINCUENTA Y CUATRO MIL CUATROCIENTOS CINCUENTA Y CUATRO "
+         "PESOS M/CTE"},
+        // A binary fraction, so the cents survive the double exactly.
+        {454454454454454.4375, 3,
+         "CUATROCIENTOS CINCUENTA Y CUATRO BILLONES CUATROCIENTOS CINCUENTA Y CUATRO MIL CUATROCIENTOS "
+         "CINCUENTA Y CUATRO MILLONES CUATROCIENTOS CINCUENTA Y CUATRO MIL CUATROCIENTOS CINCUENTA Y CUATRO "
+         "PESOS CON CUARENTA Y CUATRO CENTAVOS M/CTE"},
+    };
+    const ControlDef& words = control_def(LOC_TOTALL);
+    const FontMetrics& m = metrics_for(FontSpec::make(words.face, words.points, words.bold));
+    const int pitch = m.ascent + m.descent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        CompanyDb db;
+        db.add_invoice("1", "FV-1");
+        test::add_items(db, "1", 1, c.amount);
+        const auto run = export_pages(db.path(), db.dir.path(), "1");
+        ASSERT_EQ(run.process.status, 0) << run.process.err;
+        ASSERT_EQ(run.pages.size(), 1u);
+        const Page& page = run.pages[0];
+        const auto totals = detail_at(kItemHeight + test::kConceptHeight);
+        const int left = totals.x + words.x, top = totals.y + words.y;
+        std::vector<const TextOp*> lines;
+        for (const DrawOp& op : page.ops) {
+            const auto* t = std::get_if<TextOp>(&op);
+            if (t && t->x == left && t->y >= top + m.ascent && t->y < top + m.ascent + 3 * pitch &&
+                page.text_of(*t) != "Retener :")
+                lines.push_back(t);
+        }
+        ASSERT_EQ(static_cast<int>(lines.size()), c.lines);
+        std::string joined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]->y, top + m.ascent + static_cast<int>(i) * pitch);
+            EXPECT_LE(right_edge(page, *lines[i]), left + words.width);
+            joined += (i ? " " : "") + std::string(page.text_of(*lines[i]));
+        }
+        EXPECT_EQ(joined, c.words);
+        // The withholding rows stand below the last line, moved down only when needed.
+        const TextOp* retener = test::find_text(page, "Retener :");
+        ASSERT_NE(retener, nullptr);
+        const int retener_top = retener->y - m.ascent;
+        EXPECT_GE(retener_top, lines.back()->y + m.descent);
+        EXPECT_EQ(retener_top, std::max(totals.y + control_def(STRING63).y, top + c.lines * pitch));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/pg_cluster.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -69,9 +70,8 @@ TEST_F(PgDemo, OnTheServerPrintsTheSamePagesAsOnSqlite) {
         EXPECT_TRUE(it->second == bytes) << name << " differs";
     }
 
-    std::string error;
-    auto connection = db::open_database(uri, error);
-    ASSERT_TRUE(connection) << error;
+    auto connection = test::open_for_test(uri, db::OpenMode::read_only);
+    ASSERT_TRUE(connection);
     auto rows = connection->query("SELECT VALOR FROM VSV WHERE CLAVE = 'Rpt:logo'");
     ASSERT_TRUE(rows && rows->next()) << connection->last_error();
     EXPECT_EQ(rows->text(0), fs::absolute(dir / "pg" / "logo.png").string());
@@ -89,9 +89,8 @@ TEST_F(PgDemo, ASecondDemoOnTheSameServerDatabaseLeavesTheFirstAlone) {
     EXPECT_NE(second.err.find("«" + db::printable_source(uri) + "»"), std::string::npos) << second.err;
     EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
 
-    std::string error;
-    auto connection = db::open_database(uri, error);
-    ASSERT_TRUE(connection) << error;
+    auto connection = test::open_for_test(uri, db::OpenMode::read_only);
+    ASSERT_TRUE(connection);
     auto rows = connection->query("SELECT count(*) FROM FCT");
     ASSERT_TRUE(rows && rows->next()) << connection->last_error();
     EXPECT_EQ(rows->text(0), "25");

@@ -13,6 +13,7 @@
 #include "tests/support/pg_cluster.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -87,9 +88,8 @@ TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
     std::string user;
     {
         const std::string script = copy_script(sqlite_path, user);
-        std::string error;
-        auto writer = db::open_database(uri, error, db::OpenMode::read_write);
-        ASSERT_TRUE(writer) << error;
+        auto writer = test::open_for_test(uri, db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->execute(script)) << writer->last_error();
     }
     ASSERT_FALSE(user.empty());

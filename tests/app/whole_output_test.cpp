@@ -56,6 +56,12 @@ std::map<std::string, std::string> listing(const fs::path& folder) {
     return files;
 }
 
+// The closing line of a run whose output failed names no file.
+void expect_no_output_claimed(const std::string& out) {
+    EXPECT_EQ(out.find("exportadas"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Impreso en"), std::string::npos) << out;
+}
+
 // The page folders left under a TMPDIR (the window system keeps a folder of its own there).
 std::vector<std::string> page_folders(const fs::path& tmpdir) {
     std::vector<std::string> folders;
@@ -73,14 +79,15 @@ TEST(WholeOutput, AFullOrReadOnlyDiskLeavesTheEarlierOutputAsItWas) {
         bool read_only;
         bool pages_on_the_disk;  // else the output goes there
         std::string reason;
+        int status;  // the output failed (4), or the run itself (3)
     } cases[] = {
-        {"MetaFile", false, false, "no queda espacio en el disco"},
-        {"pdf", false, false, "no queda espacio en el disco"},
-        {"MetaFile", true, false, "el sistema de archivos es de solo lectura"},
-        {"pdf", true, false, "el sistema de archivos es de solo lectura"},
-        {"Archivo", true, false, "el sistema de archivos es de solo lectura"},
-        {"MetaFile", false, true, "No se pudo guardar la página"},
-        {"MetaFile", true, true, "No se pudo crear la carpeta temporal de las páginas"},
+        {"MetaFile", false, false, "no queda espacio en el disco", 4},
+        {"pdf", false, false, "no queda espacio en el disco", 4},
+        {"MetaFile", true, false, "el sistema de archivos es de solo lectura", 4},
+        {"pdf", true, false, "el sistema de archivos es de solo lectura", 4},
+        {"Archivo", true, false, "el sistema de archivos es de solo lectura", 4},
+        {"MetaFile", false, true, "No se pudo escribir la página", 3},
+        {"MetaFile", true, true, "No se pudo crear la carpeta temporal de las páginas", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination + (c.read_only ? ", read-only" : ", full") +
@@ -98,9 +105,9 @@ TEST(WholeOutput, AFullOrReadOnlyDiskLeavesTheEarlierOutputAsItWas) {
 
         const auto r = run_process("TMPDIR=" + quoted(pages.string()) + " " +
                                    test::vta51(print_args(db, destination_args(c.destination, base) + " 1 2 3")));
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "");
+        expect_no_output_claimed(r.out);
         EXPECT_EQ(listing(out), before);
         EXPECT_EQ(page_folders(pages), std::vector<std::string>{});
     }
@@ -113,14 +120,15 @@ TEST(WholeOutput, APageOrPdfThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne) 
     std::ofstream(not_a_folder) << "x";
     struct Case {
         std::string what, destination, prefix, reason;
+        int status;
         bool own_page_folder = true;  // TMPDIR is a folder of the case's own
     } cases[] = {
         // A page is 6 to 7 KB, the PDF of three pages some 50 KB.
         {"file size limit on the pages", "MetaFile", "prlimit --fsize=4000 ",
-         "el archivo supera el tamaño máximo permitido"},
-        {"file size limit on the PDF", "pdf", "prlimit --fsize=20000 ", "el archivo supera el tamaño máximo permitido"},
+         "el archivo supera el tamaño máximo permitido", 3},
+        {"file size limit on the PDF", "pdf", "prlimit --fsize=20000 ", "el archivo supera el tamaño máximo permitido", 4},
         {"page folder not creatable", "MetaFile", "TMPDIR=" + quoted((not_a_folder / "sub").string()) + " ",
-         "No se pudo crear la carpeta temporal de las páginas", false},
+         "No se pudo crear la carpeta temporal de las páginas", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,8 +139,9 @@ TEST(WholeOutput, APageOrPdfThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne) 
         const std::string tmpdir = c.own_page_folder ? "TMPDIR=" + quoted(pages.path().string()) + " " : "";
         const auto r = run_process(tmpdir + c.prefix + "env " +
                                    test::vta51(print_args(db, destination_args(c.destination, base) + " 1 2 3")));
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        expect_no_output_claimed(r.out);
         EXPECT_EQ(listing(out.path()), before);
         EXPECT_EQ(page_folders(pages.path()), std::vector<std::string>{});
     }
@@ -167,7 +176,7 @@ TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
             run.signal(sig);
             run.resume();
             EXPECT_EQ(run.finish(), 128 + sig) << run.err();
-            EXPECT_NE(run.err().find("vta51: se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(sig)) + ")"),
+            EXPECT_NE(run.err().find("vta51: Se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(sig)) + ")"),
                       std::string::npos)
                 << run.err();
             EXPECT_EQ(page_folders(pages.path()), std::vector<std::string>{});
@@ -192,8 +201,8 @@ TEST(WholeOutput, APageFolderRemovedDuringTheRunIsAnError) {
     ASSERT_FALSE(folder.empty()) << run.err();
     fs::remove_all(folder);
     run.resume();
-    EXPECT_EQ(run.finish(), 1) << run.err();
-    EXPECT_NE(run.err().find("vta51: No se pudo guardar la página " + folder.string()), std::string::npos) << run.err();
+    EXPECT_EQ(run.finish(), 3) << run.err();
+    EXPECT_NE(run.err().find("vta51: No se pudo escribir la página " + folder.string()), std::string::npos) << run.err();
     EXPECT_EQ(listing(out.path()), before);
 }
 
@@ -217,6 +226,7 @@ TEST(WholeOutput, ADestinationThatIsNotARegularFileIsRefused) {
         // The name the run must leave as it was, and its kind.
         std::string kept;
         mode_t type;
+        int status = 1;  // refused before the run; 4 when only the export finds it
     };
     const Case cases[] = {
         {"--pdf naming a folder",
@@ -261,7 +271,7 @@ TEST(WholeOutput, ADestinationThatIsNotARegularFileIsRefused) {
              fs::create_symlink(f / "victima", f / "fac002.wmf");
              return "--destino MetaFile --archivo " + quoted((f / "fac").string());
          },
-         "es un enlace simbólico", "fac002.wmf", S_IFLNK},
+         "es un enlace simbólico", "fac002.wmf", S_IFLNK, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +291,7 @@ TEST(WholeOutput, ADestinationThatIsNotARegularFileIsRefused) {
         ASSERT_EQ(kind_before.type, c.type);
         // The later option wins, so a case may give its own --bd.
         const auto r = run_process(test::vta51(print_args(db, args + " --todas")));
-        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(kind_of(folder / c.kept).type, c.type);
         if (readable) {

@@ -43,6 +43,32 @@ TEST(Controls, BandsHoldTheirControls) {
     EXPECT_EQ(control_def(RPT_FOOTER).height, 94);
 }
 
+TEST(Controls, EachBandSaysWhatItIsToThePage) {
+    struct {
+        int band;
+        BandKind kind;
+    } const cases[] = {
+        {UNNAMED, BandKind::page_header}, {UNNAMED_3, BandKind::invoice_break}, {DETAIL1, BandKind::detail},
+        {UNNAMED_2, BandKind::detail},    {UNNAMED_4, BandKind::detail},        {RPT_FOOTER, BandKind::group_footer},
+        {UNNAMED_7, BandKind::page_footer},
+    };
+    for (const auto& c : cases) EXPECT_EQ(control_def(c.band).band_kind, c.kind) << c.band;
+    EXPECT_EQ(band_of(BandKind::page_header).number, UNNAMED);
+    EXPECT_EQ(band_of(BandKind::group_footer).number, RPT_FOOTER);
+    EXPECT_EQ(band_of(BandKind::page_footer).number, UNNAMED_7);
+    for (const ControlDef& c : form_controls()) {
+        if (c.kind != ControlKind::band) {
+            EXPECT_EQ(c.band_kind, BandKind::none) << c.label;
+        }
+    }
+    EXPECT_EQ(band_of(BandKind::invoice_break).field, Field::FCT_N_FACTURA);
+    // Only the amount in words continues on further lines; only the invoice number starts right of its x.
+    for (const ControlDef& c : form_controls()) {
+        EXPECT_EQ(c.wraps, c.number == LOC_TOTALL) << c.label;
+        EXPECT_EQ(c.indent, c.number == FCT_N_FACTURA ? 60 : 0) << c.label;
+    }
+}
+
 // Every field control shows a field under a picture the formatters know, and
 // every field but LOC:FAX is shown once.
 TEST(Controls, FieldsAndPictures) {

@@ -56,7 +56,7 @@ struct Invoice {
     CString<100> CONCEPTO{};
     double SUBTOTAL = 0, IVA = 0, TOTAL = 0;
     CString<10> TASA = c_text<10>("19%");
-    FixedString<100> TOTALL;
+    FixedString<255> TOTALL;
     CString<10> TASARETEF = c_text<10>("2.50%");
     CString<256> DES_RETEFUENTE = c_text<256>("RETENCION EN LA FUENTE POR COMPRAS");
     CString<10> TASARETEI = c_text<10>("15%");
@@ -109,12 +109,14 @@ struct Invoice {
     }
 };
 
-TEST(FormGolden, OneInvoiceOverTwoPages) {
+// The dump of every page of the fixture invoice, read back from its files.
+std::string printed_pages(bool landscape) {
     test::TempDir tmp;
     setenv("TMPDIR", tmp.path().c_str(), 1);
     Invoice inv;
     Report report(inv.bindings());
     PageImageQueue queue;
+    if (landscape) report.set_landscape();
     report.open();
     report.attach_page_store(queue);
 
@@ -133,27 +135,35 @@ TEST(FormGolden, OneInvoiceOverTwoPages) {
     inv.IVA = 498770;
     inv.TOTAL = 3123875;
     inv.TOTALL = "TRES MILLONES CIENTO VEINTITRES MIL OCHOCIENTOS SETENTA Y CINCO PESOS M/CTE";
-    report.print_band(UNNAMED_4);
     inv.OBSERVACIONES[0] = "Favor consignar en la cuenta corriente No. 123-45678-9.";
     inv.OBSERVACIONES[1] = "Esta factura se asimila en sus efectos a una letra de cambio.";
+    report.print_band(UNNAMED_4);
     report.end_page();
 
     std::string got;
     for (const PageImageEntry& e : queue) {
         Page page;
         std::string error;
-        ASSERT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), page, error)) << error;
+        EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), page, error)) << error;
         got += dump(page);
     }
     report.close();
     unsetenv("TMPDIR");
+    return got;
+}
 
-    const auto golden = test::source_dir() / "tests/form/golden/invoice_two_pages.dump";
+void expect_golden(const std::string& got, const char* name) {
+    const auto golden = test::source_dir() / "tests/form/golden" / name;
     if (const char* update = std::getenv("VTA51_UPDATE_GOLDEN"); update && *update == '1') {
         std::ofstream(golden, std::ios::binary) << got;
     }
     EXPECT_EQ(got, test::read_file(golden));
 }
+
+TEST(FormGolden, OneInvoiceOverTwoPages) { expect_golden(printed_pages(false), "invoice_two_pages.dump"); }
+
+// Landscape: nine items a page, the page footer 2500 higher than in portrait.
+TEST(FormGolden, LandscapeInvoice) { expect_golden(printed_pages(true), "invoice_landscape.dump"); }
 
 }  // namespace
 }  // namespace vta

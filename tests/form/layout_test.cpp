@@ -96,6 +96,49 @@ TEST(Layout, CharsBeforeEdge) {
     for (const auto& c : cases) EXPECT_EQ(chars_before_edge(adv, c.x, c.right), c.n) << c.x << ".." << c.right;
 }
 
+TEST(Layout, CharsWithin) {
+    const std::int16_t adv[] = {10, 10, 10};
+    struct {
+        int x, right;
+        std::size_t n;
+    } const cases[] = {{0, 30, 3}, {0, 29, 2}, {0, 20, 2}, {0, 9, 0}, {25, 30, 0}, {-10, 20, 3}};
+    for (const auto& c : cases) EXPECT_EQ(chars_within(adv, c.x, c.right), c.n) << c.x << " to " << c.right;
+}
+
+TEST(Layout, BreakLine) {
+    struct {
+        const char* text;
+        int width;  // every character is 10 wide
+        LineBreak line;
+    } const cases[] = {
+        {"UNO DOS TRES", 120, {12, 12}},  // all of it fits
+        {"UNO DOS TRES", 110, {7, 8}},    // "UNO DOS", then "TRES"
+        {"UNO DOS TRES", 70, {7, 8}},     // the blank after DOS need not fit
+        {"UNO DOS TRES", 60, {3, 4}},
+        {"UNO  DOS", 40, {3, 5}},         // every blank between the lines is skipped
+        {"PALABRALARGA", 50, {5, 5}},     // a word wider than the line is cut inside
+        {"A", 5, {1, 1}},                 // at least one character
+        {"", 50, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const std::string_view s = c.text;
+        const std::vector<std::int16_t> adv(s.size(), 10);
+        EXPECT_EQ(break_line(s, adv, c.width), c.line) << c.text << " in " << c.width;
+    }
+}
+
+TEST(Layout, LandscapeLiftsTheFooterAndTheEndOfTheDetailArea) {
+    EXPECT_EQ(page_frame(false, kBottom, 8438), (PageFrame{8500, 11000, 8396, 8438}));
+    // 2500 higher: the footer keeps its distance from the paper's bottom edge.
+    EXPECT_EQ(page_frame(true, kBottom, 8438), (PageFrame{11000, 8500, 5896, 5938}));
+    // Nine item bands fit, not ten; the totals band fits below one item and a concept line.
+    const int item = control_def(DETAIL1).height;
+    const int bottom = page_frame(true, kBottom, 8438).detail_bottom;
+    EXPECT_TRUE(band_fits(kTop + 8 * item, item, bottom));
+    EXPECT_FALSE(band_fits(kTop + 9 * item, item, bottom));
+    EXPECT_TRUE(band_fits(kTop + item + 177, 1531, bottom));
+}
+
 TEST(Layout, FitImage) {
     const Rect box{100, 200, 1465, 940};  // the logo's 1365 x 740
     struct {

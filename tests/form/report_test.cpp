@@ -12,7 +12,7 @@
 
 #include "form/report.h"
 #include "platform/font_metrics.h"
-#include "platform/wmf_player.h"
+#include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -75,16 +75,7 @@ protected:
         for (int i = 0; i < n; ++i) item("I" + std::to_string(i + 1));
     }
 
-    std::vector<Page> pages() const {
-        std::vector<Page> out;
-        for (const PageImageEntry& e : queue) {
-            Page p;
-            std::string error;
-            EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), p, error)) << error;
-            out.push_back(std::move(p));
-        }
-        return out;
-    }
+    std::vector<Page> pages() const { return test::read_queue(queue); }
 
     test::TempDir tmp;
     Fields f;
@@ -208,55 +199,103 @@ TEST_F(ReportTest, InvoiceNumbersDecideWhoSharesAPage) {
     }
 }
 
-// The break check ends an invoice's last page while its observation lines are
-// still there; the next invoice's first band opens a new page.
-TEST_F(ReportTest, BreakCheckFinishesTheLastPageWithItsObservations) {
-    items(3);
-    f.OBSERVACIONES[0] = "ENTREGAR EN PORTERIA";
-    f.N_FACTURA = "FV-0002";
-    report.invoice_break_check();
-    ASSERT_EQ(queue.size(), 1u);
-    report.invoice_break_check();  // nothing more to close
-    EXPECT_EQ(queue.size(), 1u);
-
-    f.OBSERVACIONES[0] = "";
-    items(1);
-    report.end_page();
-    const auto p = pages();
-    ASSERT_EQ(p.size(), 2u);
-    const TextOp* obs = find_text(p[0], "ENTREGAR EN PORTERIA");
-    ASSERT_NE(obs, nullptr);
-    EXPECT_EQ(obs->x, 219 + 510);
-    EXPECT_EQ(obs->y, 8438 + 698 + metrics("Arial", 8, false).ascent);
-    EXPECT_EQ(find_text(p[1], "ENTREGAR EN PORTERIA"), nullptr);
-    EXPECT_NE(find_text(p[0], "FV-0001"), nullptr);
-    EXPECT_NE(find_text(p[1], "FV-0002"), nullptr);
-    EXPECT_EQ(count_prefix(p[1], "I"), 1);
+// A page footer shows its fields as they stood at the page's last detail band:
+// the next invoice's resets, and bands that go to a later page, leave it alone.
+TEST_F(ReportTest, PageFooterShowsItsFieldsAsAtThePagesLastBand) {
+    struct Case {
+        const char* name;
+        const char* next_number;  // the invoice of the band after the resets; null: none
+        int items_before;         // item bands of the first invoice before its last
+        std::vector<int> bands_per_page;
+    } cases[] = {
+        {"the next invoice has another number", "FV-0002", 3, {4, 1}},
+        {"the next invoice has the same number and its band does not fit", "FV-0001", 20, {21, 1}},
+        {"the same number shares the page, whose footer is the later invoice's", "FV-0001", 3, {5}},
+        {"the run ends after the resets of an invoice that prints nothing", nullptr, 3, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.clear();
+        report.open();
+        f.N_FACTURA = "FV-0001";
+        items(c.items_before);
+        f.OBSERVACIONES[0] = "ENTREGAR EN PORTERIA";
+        f.VLR_RETEFUENTE = 2500;
+        item("LAST");
+        // The next invoice's resets.
+        f.OBSERVACIONES[0] = "";
+        f.VLR_RETEFUENTE = 0;
+        if (c.next_number) {
+            f.N_FACTURA = c.next_number;
+            item("NEXT");
+        }
+        report.end_page();
+        const auto p = pages();
+        ASSERT_EQ(p.size(), c.bands_per_page.size());
+        for (std::size_t i = 0; i < p.size(); ++i)
+            EXPECT_EQ(count_prefix(p[i], "I") + count_prefix(p[i], "LAST") + count_prefix(p[i], "NEXT"),
+                      c.bands_per_page[i]);
+        const Page& first = p.front();
+        const bool shared = c.next_number && p.size() == 1;
+        const TextOp* obs = find_text(first, "ENTREGAR EN PORTERIA");
+        if (shared) {
+            EXPECT_EQ(obs, nullptr);
+            EXPECT_EQ(find_text(first, "2,500.00"), nullptr);
+            continue;
+        }
+        ASSERT_NE(obs, nullptr);
+        EXPECT_EQ(obs->x, 219 + 510);
+        EXPECT_EQ(obs->y, 8438 + 698 + metrics("Arial", 8, false).ascent);
+        EXPECT_NE(find_text(first, "2,500.00"), nullptr);
+        if (p.size() > 1) {
+            EXPECT_EQ(find_text(p[1], "ENTREGAR EN PORTERIA"), nullptr);
+            EXPECT_NE(find_text(p[1], "NEXT"), nullptr);
+        }
+    }
 }
 
-TEST_F(ReportTest, BreakCheckWithTheSameNumberContinuesThePage) {
-    items(2);
-    report.invoice_break_check();
-    items(2);
-    report.end_page();
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(count_prefix(pages()[0], "I"), 4);
-}
-
-TEST_F(ReportTest, LandscapeKeepsCoordinates) {
+// Landscape paper is 2500 shorter: the page footer and the end of the detail
+// area move up by as much; the page header and every band inside stay.
+TEST_F(ReportTest, LandscapeLiftsThePageFooterOntoThePaperAndTakesFewerItems) {
     items(2);
     report.end_page();
     report.set_landscape();
-    items(2);  // a new invoice is not needed: end_page closed the page
+    items(10);
     report.end_page();
     const auto p = pages();
-    ASSERT_EQ(p.size(), 2u);
+    ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[0].width, 8500);
     EXPECT_EQ(p[0].height, 11000);
-    EXPECT_EQ(p[1].width, 11000);
-    EXPECT_EQ(p[1].height, 8500);
-    const std::string portrait = dump(p[0]), landscape = dump(p[1]);
-    EXPECT_EQ(portrait.substr(portrait.find('\n')), landscape.substr(landscape.find('\n')));
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        EXPECT_EQ(p[i].width, 11000);
+        EXPECT_EQ(p[i].height, 8500);
+    }
+    // Nine item bands fit between y 3792 and 5896; the tenth begins a page.
+    EXPECT_EQ(count_prefix(p[1], "I"), 9);
+    EXPECT_EQ(count_prefix(p[2], "I"), 1);
+    // The fax shows in the page header and, last, in the page footer.
+    const auto footer_fax = [](const Page& page) {
+        const TextOp* last = nullptr;
+        for (const TextOp* t : texts(page))
+            if (page.text_of(*t) == "6015551234") last = t;
+        return last;
+    };
+    const TextOp* portrait_fax = footer_fax(p[0]);
+    ASSERT_NE(portrait_fax, nullptr);
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const TextOp* item1 = find_text(p[i], "I1");
+        const TextOp* fax = footer_fax(p[i]);
+        ASSERT_NE(fax, nullptr);
+        EXPECT_EQ(fax->x, portrait_fax->x);
+        EXPECT_EQ(fax->y, portrait_fax->y - 2500);
+        // Every text of the page stands above the paper's bottom edge.
+        for (const TextOp* t : texts(p[i])) EXPECT_LT(t->y, 8500) << p[i].text_of(*t);
+        if (i == 1) {
+            ASSERT_NE(item1, nullptr);
+            EXPECT_EQ(item1->y, find_text(p[0], "I1")->y);
+        }
+    }
+    EXPECT_EQ(find_text(p[0], "EMPRESA DE PRUEBAS LTDA")->y, find_text(p[2], "EMPRESA DE PRUEBAS LTDA")->y);
 }
 
 TEST_F(ReportTest, FontOverrideSetsEveryControl) {
@@ -338,7 +377,7 @@ TEST_F(ReportTest, AmountsEndAtOneRightEdge) {
 }
 
 TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
-    f.RAZON = "EMPRESA CON BLANCOS AL FINAL";
+    f.RAZON = "EMPRESA CON BLANCOS";
     item("CODIGO-DE-DOCE", 0);
     f.DES_IPF = std::string(60, 'W');
     report.print_band(DETAIL1);
@@ -347,7 +386,9 @@ TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
     const auto p = pages();
     ASSERT_EQ(p.size(), 1u);
 
-    EXPECT_NE(find_text(p[0], "CODIGO-DE-"), nullptr);  // S10
+    // S10 keeps "CODIGO-DE-"; the description's x cuts it further.
+    EXPECT_EQ(count_prefix(p[0], "CODIGO-"), 2);
+    EXPECT_EQ(find_text(p[0], "CODIGO-DE-"), nullptr);
     const TextOp* desc = nullptr;
     for (const TextOp* t : texts(p[0]))
         if (p[0].text_of(*t).starts_with("WWW")) desc = t;
@@ -366,12 +407,41 @@ TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
     EXPECT_GE(left + static_cast<int>(n) * w, right);
     for (std::int16_t a : p[0].dx_of(*desc)) EXPECT_EQ(a, w);
 
-    // Trailing blanks draw nothing; auto-width texts are not clipped.
-    const TextOp* razon = find_text(p[0], "EMPRESA CON BLANCOS AL FINAL");
+    // Trailing blanks draw nothing; auto-width texts that end before the next control are whole.
+    const TextOp* razon = find_text(p[0], "EMPRESA CON BLANCOS");
     ASSERT_NE(razon, nullptr);
     EXPECT_FALSE(razon->clipped);
     EXPECT_EQ(p[0].dx_of(*razon).size(), p[0].text_of(*razon).size());
     EXPECT_EQ(find_text(p[0], "OTRA EMPRESA"), nullptr);
+}
+
+// An auto-width text ends, in whole characters, where the next control of its
+// row begins, even when that control shows nothing.
+TEST_F(ReportTest, AutoWidthTextsEndWhereTheNextControlOfTheirRowBegins) {
+    f.RAZON = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    item("WWWWWWWWWW", 0);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 1u);
+    const struct {
+        int control;
+        int next_x;  // from the page's left edge
+    } cases[] = {{LOC_RAZON, 229 + 3479}, {LOC_COD_IPF, 219 + 1198}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        const ControlDef& def = control_def(c.control);
+        const TextOp* t = nullptr;
+        for (const TextOp* op : texts(p[0]))
+            if (p[0].text_of(*op).starts_with("WWW") && op->x < c.next_x && op->x >= def.x) t = op;
+        ASSERT_NE(t, nullptr);
+        const FontMetrics& m = metrics(def.face, def.points, def.bold);
+        const int w = m.advance[static_cast<unsigned char>('W')];
+        const int n = static_cast<int>(p[0].text_of(*t).size());
+        EXPECT_LT(n, 30);
+        EXPECT_LE(text_right(p[0], *t), c.next_x);
+        EXPECT_GT(text_right(p[0], *t) + w, c.next_x);
+        EXPECT_FALSE(t->clipped);
+    }
 }
 
 TEST_F(ReportTest, EmptyFieldsAddNoOperation) {
@@ -426,6 +496,10 @@ protected:
 };
 
 TEST_F(LogoTest, LogoIsFittedAndCentredOnEveryPageBegunAfterwards) {
+    // Only an image control takes an image file.
+    const std::string other = picture("other.png", 400, 400);
+    for (const int control : std::initializer_list<int>{0, LOC_RAZON, LINE1, UNNAMED, kHighestControl + 1})
+        report.set_image_file(control, other);
     items(1);  // before any logo: the rectangle stays empty
     report.end_page();
     report.set_image_file(LOGO, picture("logo.png", 400, 400) + "   ");

@@ -10,22 +10,21 @@
 #include "host/host_setup.h"
 #include "host/schema.h"
 #include "tests/support/test_env.h"
+#include "tests/support/results.h"
 
 namespace vta::test {
 
 class SqliteCompany {
 public:
     explicit SqliteCompany(const std::string& script = {}) : path_((dir_ / "empresa.db").string()) {
-        std::string error;
-        EXPECT_TRUE(create_company_database(path_, error)) << error;
+        EXPECT_TRUE(succeeded(create_company_database(path_)));
         if (!script.empty()) run(script);
         host_setup().database = path_;
     }
     // Runs UTF-8 SQL on a writing connection of its own.
     void run(const std::string& script) const {
-        std::string error;
-        auto connection = db::open_database(path_, error, db::OpenMode::read_write);
-        ASSERT_TRUE(connection) << error;
+        auto connection = test::open_for_test(path_, db::OpenMode::read_write);
+        ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->execute(script)) << connection->last_error();
     }
     const std::string& path() const { return path_; }

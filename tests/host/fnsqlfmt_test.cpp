@@ -9,6 +9,7 @@
 #include "host/tables.h"
 #include "platform/encoding.h"
 #include "tests/host/company_fixture.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -31,9 +32,8 @@ TEST(Fnsqlfmt, SelectsExactlyTheRowsEqualToTheValue) {
     };
     test::SqliteCompany db;
     {
-        std::string error;
-        auto writer = db::open_database(db.path(), error, db::OpenMode::read_write);
-        ASSERT_TRUE(writer) << error;
+        auto writer = test::open_for_test(db.path(), db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
         auto insert = writer->prepare("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)");
         ASSERT_TRUE(insert);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -46,12 +46,12 @@ TEST(Fnsqlfmt, SelectsExactlyTheRowsEqualToTheValue) {
         }
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-        access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i]));
+        EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i])));
         std::set<std::string> found;
         while (access(TableId::RET).next() == 0) found.insert(std::string(RET.DESCRIPCION.view()));
         EXPECT_EQ(found, std::set<std::string>{std::to_string(i)}) << values[i];
     }
-    access(TableId::RET).set_sql("SELECT * FROM RET");
+    EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET"));
     int rows = 0;
     while (access(TableId::RET).next() == 0) ++rows;
     EXPECT_EQ(rows, static_cast<int>(values.size()));

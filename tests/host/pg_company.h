@@ -10,6 +10,7 @@
 #include "host/host_setup.h"
 #include "host/schema.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/results.h"
 
 namespace vta::test {
 
@@ -22,8 +23,7 @@ protected:
         database_ = cluster_->create_database();
         ASSERT_FALSE(database_.empty()) << "CREATE DATABASE failed";
         uri_ = cluster_->uri(database_);
-        std::string error;
-        ASSERT_TRUE(create_company_database(uri_, error)) << error;
+        ASSERT_TRUE(succeeded(create_company_database(uri_)));
         host_setup().database = uri_;
     }
     // The thread's connection belongs to this test's database: let it go with it.
@@ -31,9 +31,8 @@ protected:
 
     // Runs UTF-8 SQL on a writing connection of its own.
     void run(const std::string& script) const {
-        std::string error;
-        auto connection = db::open_database(uri_, error, db::OpenMode::read_write);
-        ASSERT_TRUE(connection) << error;
+        auto connection = test::open_for_test(uri_, db::OpenMode::read_write);
+        ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->execute(script)) << connection->last_error();
     }
 

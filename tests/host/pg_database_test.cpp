@@ -11,6 +11,7 @@
 #include "host/database.h"
 #include "host/schema.h"
 #include "tests/host/pg_company.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -110,9 +111,8 @@ TEST(PgAddress, ConnectionErrorsNeverCarryThePassword) {
          "end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://u:***@[::1/db\""},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(db::open_database(c.uri, error), nullptr) << c.uri;
-        EXPECT_EQ(error, "No se pudo conectar con la base de datos PostgreSQL «" + db::printable_source(c.uri) + "»: " + c.detail);
+        const std::string error = failure_of(db::open_database(c.uri));
+        EXPECT_EQ(error, "No se pudo conectar con la base de datos PostgreSQL «" + db::printable_source(c.uri) + "»: " + c.detail + ".");
         EXPECT_EQ(error.find("Clave"), std::string::npos) << error;
         EXPECT_EQ(error.find("Secreta9"), std::string::npos) << error;
     }
@@ -124,15 +124,13 @@ TEST_F(PgCompanyTest, RefusedConnectionIsToldInSpanishWithoutThePassword) {
     const std::string wrong_password = cluster_->uri(database_, "Otra-Clave-55");
     for (const std::string& uri : {wrong_port, wrong_password}) {
         SCOPED_TRACE(uri);
-        std::string error;
-        EXPECT_EQ(db::open_database(uri, error), nullptr);
+        std::string error = failure_of(db::open_database(uri));
         EXPECT_NE(error.find("No se pudo conectar con la base de datos PostgreSQL"), std::string::npos) << error;
         EXPECT_NE(error.find("vta:***@"), std::string::npos) << error;
         EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
         EXPECT_EQ(error.find("Otra-Clave-55"), std::string::npos) << error;
 
-        error.clear();
-        EXPECT_FALSE(is_company_database(uri, error));
+        error = failure_of(is_company_database(uri));
         EXPECT_NE(error.find("No se pudo conectar"), std::string::npos) << error;
         EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
     }
@@ -140,15 +138,14 @@ TEST_F(PgCompanyTest, RefusedConnectionIsToldInSpanishWithoutThePassword) {
 
 TEST_F(PgCompanyTest, CredentialsComeFromTheAddressOrLibpqsEnvironment) {
     const std::string& database = database_;
-    std::string error;
-    EXPECT_TRUE(db::open_database(uri_, error)) << error;
-    EXPECT_TRUE(is_company_database(uri_, error)) << error;
+    EXPECT_TRUE(succeeded(db::open_database(uri_)));
+    EXPECT_TRUE(succeeded(is_company_database(uri_)));
 
     // No password anywhere: the server refuses.
     const std::string no_password = cluster_->uri(database, "");
     {
         ScopedEnv passfile("PGPASSFILE", (std::filesystem::temp_directory_path() / "vta51-no-hay-pgpass").string());
-        EXPECT_FALSE(db::open_database(no_password, error));
+        EXPECT_FALSE(db::open_database(no_password));
     }
     // A password file as libpq reads it; a socket folder of its own is named by its path there.
     test::TempDir dir;
@@ -158,7 +155,7 @@ TEST_F(PgCompanyTest, CredentialsComeFromTheAddressOrLibpqsEnvironment) {
     std::filesystem::permissions(pgpass, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     {
         ScopedEnv passfile("PGPASSFILE", pgpass);
-        EXPECT_TRUE(db::open_database(no_password, error)) << error;
+        EXPECT_TRUE(succeeded(db::open_database(no_password)));
     }
     // Host, port, user and password all from the environment.
     {
@@ -166,8 +163,8 @@ TEST_F(PgCompanyTest, CredentialsComeFromTheAddressOrLibpqsEnvironment) {
         ScopedEnv port("PGPORT", std::to_string(cluster_->port()));
         ScopedEnv user("PGUSER", PgCluster::kUser);
         ScopedEnv password("PGPASSWORD", PgCluster::kPassword);
-        EXPECT_TRUE(db::open_database("postgres:///" + database, error)) << error;
-        EXPECT_TRUE(is_company_database("postgresql:///" + database, error)) << error;
+        EXPECT_TRUE(succeeded(db::open_database("postgres:///" + database)));
+        EXPECT_TRUE(succeeded(is_company_database("postgresql:///" + database)));
     }
 }
 
@@ -176,9 +173,8 @@ TEST_F(PgCompanyTest, SessionIsUtf8WithStandardStringsWhateverTheServerDefaults)
     run("ALTER DATABASE " + database + " SET standard_conforming_strings = off;"
         "ALTER DATABASE " + database + " SET client_encoding = 'LATIN1';");
     ScopedEnv encoding("PGCLIENTENCODING", "LATIN1");
-    std::string error;
-    auto connection = db::open_database(uri_, error);
-    ASSERT_TRUE(connection) << error;
+    auto connection = test::open_for_test(uri_, db::OpenMode::read_only);
+    ASSERT_TRUE(connection);
     EXPECT_EQ(first_value(*connection, "SHOW standard_conforming_strings"), "on");
     EXPECT_EQ(first_value(*connection, "SHOW client_encoding"), "UTF8");
     EXPECT_EQ(first_value(*connection, "SELECT 'a\\b' || '\\'"), "a\\b\\");
@@ -187,9 +183,8 @@ TEST_F(PgCompanyTest, SessionIsUtf8WithStandardStringsWhateverTheServerDefaults)
 }
 
 TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
-    std::string error;
-    auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
-    ASSERT_TRUE(writer) << error;
+    auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
+    ASSERT_TRUE(writer);
     auto statement = writer->prepare("SELECT ? || '?' || \"x?\".v || ? FROM (SELECT 'm' AS v) AS \"x?\"");
     ASSERT_TRUE(statement) << writer->last_error();
     for (int run = 0; run < 3; ++run) {
@@ -201,10 +196,10 @@ TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
         EXPECT_FALSE(rows->next());
     }
     EXPECT_EQ(statement->run({"solo uno"}), nullptr);
-    EXPECT_EQ(writer->prepare("SELECT * FROM NO_EXISTE WHERE A = ?"), nullptr);
+    EXPECT_FALSE(writer->prepare("SELECT * FROM NO_EXISTE WHERE A = ?"));
 
     // A query is one statement: a second one after a semicolon never runs.
-    EXPECT_EQ(writer->query("SELECT 1; DROP TABLE RET"), nullptr);
+    EXPECT_FALSE(writer->query("SELECT 1; DROP TABLE RET"));
     EXPECT_TRUE(writer->query("SELECT * FROM RET"));
 
     // A script that fails inside its transaction leaves the connection usable.
@@ -225,24 +220,24 @@ TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
 
 TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
     std::string error;
-    auto reader = db::open_database(uri_, error);
-    ASSERT_TRUE(reader) << error;
+    auto reader = test::open_for_test(uri_, db::OpenMode::read_only);
+    ASSERT_TRUE(reader);
     EXPECT_FALSE(reader->execute("INSERT INTO RET VALUES ('R', 'x')"));
     EXPECT_TRUE(reader->query("SELECT * FROM RET"));
-    auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
-    ASSERT_TRUE(writer) << error;
+    auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
+    ASSERT_TRUE(writer);
     EXPECT_TRUE(writer->execute("INSERT INTO RET VALUES ('R', 'x')")) << writer->last_error();
 
-    EXPECT_FALSE(create_company_database(uri_, error));
+    error = failure_of(create_company_database(uri_));
     EXPECT_NE(error.find("No se pudieron crear las tablas"), std::string::npos) << error;
     EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
 
     const std::string empty = cluster_->uri(cluster_->create_database());
-    EXPECT_FALSE(is_company_database(empty, error));
+    error = failure_of(is_company_database(empty));
     EXPECT_NE(error.find("le falta la tabla FCT"), std::string::npos) << error;
     EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
-    EXPECT_TRUE(create_company_database(empty, error)) << error;
-    EXPECT_TRUE(is_company_database(empty, error)) << error;
+    EXPECT_TRUE(succeeded(create_company_database(empty)));
+    EXPECT_TRUE(succeeded(is_company_database(empty)));
 }
 
 }  // namespace

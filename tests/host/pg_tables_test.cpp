@@ -16,6 +16,7 @@
 #include "platform/encoding.h"
 #include "tests/host/company_fixture.h"
 #include "tests/host/pg_company.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -31,9 +32,8 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
         " ", "RF ", "RF", "--", "/*", "$$", "$1", "?", "x\" OR \"1\"=\"1",
     };
     {
-        std::string error;
-        auto writer = db::open_database(uri_, error, db::OpenMode::read_write);
-        ASSERT_TRUE(writer) << error;
+        auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
         auto insert = writer->prepare("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)");
         ASSERT_TRUE(insert) << writer->last_error();
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -44,14 +44,14 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
         }
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-        access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i]));
+        EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i])));
         std::set<std::string> found;
         while (access(TableId::RET).next() == 0) found.insert(std::string(RET.DESCRIPCION.view()));
         EXPECT_EQ(found, std::set<std::string>{std::to_string(i)}) << values[i];
         // The record's CPTORETEN holds four characters.
         EXPECT_EQ(RET.CPTORETEN.view(), values[i].substr(0, 4));
     }
-    access(TableId::RET).set_sql("SELECT * FROM RET");
+    EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET"));
     int rows = 0;
     while (access(TableId::RET).next() == 0) ++rows;
     EXPECT_EQ(rows, static_cast<int>(values.size()));
@@ -59,7 +59,7 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
 
 // The same data in both engines; literals only, in SQL that both read alike.
 const std::string kSameData =
-    "INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
+    "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
     "'Línea uno\r\nLínea dos', '11001', 'Servicios de diseño €');"
     "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '2023-02-29', 'mañana');"
     "INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES, CONCEPTO) VALUES "
@@ -87,7 +87,7 @@ std::vector<std::string> records_read() {
     };
     std::vector<std::string> out;
     for (const auto& s : selections) {
-        access(s.table).set_sql(s.statement);
+        EXPECT_TRUE(access(s.table).set_sql(s.statement));
         while (access(s.table).next() == 0)
             out.emplace_back(static_cast<const char*>(record_buffer(s.table)), record_layout(s.table)->size);
         out.push_back(std::string("fin ") + s.statement);
@@ -110,7 +110,7 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
 
     // And they hold what the data says, not merely the same bytes twice.
     host_setup().database = uri_;
-    access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+    EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
     ASSERT_EQ(access(TableId::FCT).next(), 0);
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "L\xEDnea uno\r\nL\xEDnea dos");
     EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2024, 2, 29));
@@ -123,7 +123,7 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
     EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
     EXPECT_NE(access(TableId::FCT).next(), 0);
-    access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'");
+    EXPECT_TRUE(access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'"));
     ASSERT_EQ(access(TableId::FCTI).next(), 0);
     ASSERT_EQ(access(TableId::FCTI).next(), 0);
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.1);
@@ -203,7 +203,7 @@ TEST_F(PgTables, RightsAndSettingsComeFromTheServer) {
     EXPECT_EQ(LEERVSV("Fct:Razon_Social"), "Otra");
 }
 
-TEST_F(PgTables, ConnectionKilledMidRunReadsAsNoRowsFromThenOn) {
+TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
     run("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"
         "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');"
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
@@ -213,24 +213,25 @@ TEST_F(PgTables, ConnectionKilledMidRunReadsAsNoRowsFromThenOn) {
     ASSERT_EQ(LEERVSV("Fct:Nit"), "900");
     CIU.CODIGO = "11001";
     ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
-    access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+    EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
     ASSERT_EQ(access(TableId::FCT).next(), 0);
 
     auto pid = thread_connection()->query("SELECT pg_backend_pid()");
     ASSERT_TRUE(pid && pid->next());
-    std::string error;
-    auto admin = db::open_database(uri_, error, db::OpenMode::read_write);
-    ASSERT_TRUE(admin) << error;
+    auto admin = test::open_for_test(uri_, db::OpenMode::read_write);
+    ASSERT_TRUE(admin);
     auto killed = admin->query("SELECT pg_terminate_backend(" + std::string(pid->text(0)) + ", 10000)");
     ASSERT_TRUE(killed && killed->next());
     ASSERT_EQ(killed->text(0), "t");
 
-    // The row already read stays; every statement after the loss finds nothing.
+    // The row already read stays; every selection after the loss fails, every look-up finds nothing.
     EXPECT_EQ(access(TableId::FCT).next(), 0);
     EXPECT_EQ(FCT.N_FACTURA.view(), "dos");
     EXPECT_NE(access(TableId::FCT).next(), 0);
     for (int again = 0; again < 2; ++again) {
-        access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+        const auto set = access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
+        ASSERT_FALSE(set);
+        EXPECT_NE(set.error().message.find("No se pudo leer la tabla FCT"), std::string::npos) << set.error().message;
         EXPECT_NE(access(TableId::FCT).next(), 0);
         clear_record(CIU);
         CIU.CODIGO = "11001";

@@ -13,12 +13,12 @@ namespace {
 using test::SqliteCompany;
 
 void select_fct(std::string_view consecutive) {
-    access(TableId::FCT).set_sql(std::string("SELECT * FROM FCT WHERE FCT.CNSFCT = ") + FNSQLFMT(consecutive));
+    EXPECT_TRUE(access(TableId::FCT).set_sql(std::string("SELECT * FROM FCT WHERE FCT.CNSFCT = ") + FNSQLFMT(consecutive)));
 }
 
 TEST(RecordColumns, FillsFctFieldsFromTheRow) {
     SqliteCompany db(R"sql(
-        INSERT INTO FCT VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
+        INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30',
                                 'Línea uno' || char(13, 10) || 'Línea dos', '11001', 'Servicios de diseño €');
     )sql");
     select_fct("F1");
@@ -36,7 +36,7 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
 
 TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
     SqliteCompany db(R"sql(
-        INSERT INTO FCT VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
+        INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
         INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '2023-02-29', 'mañana');
         INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
     )sql");
@@ -53,7 +53,7 @@ TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
     EXPECT_EQ(FCT.F_FACTURA.month, 0);
 
     FCTI.VALOR = 99.0;
-    access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F2'");
+    EXPECT_TRUE(access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F2'"));
     ASSERT_EQ(access(TableId::FCTI).next(), 0);
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.0);
     EXPECT_EQ(static_cast<double>(FCTI.TASA), 16.0);
@@ -64,8 +64,8 @@ TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
     SqliteCompany db(R"sql(
         INSERT INTO RET VALUES ('RF', 'Retención en la fuente');
     )sql");
-    access(TableId::RET).set_sql(
-        "SELECT 'sobra' AS EXTRA, 7 AS VALOR, descripcion AS descripcion, CPTORETEN FROM RET");
+    EXPECT_TRUE(access(TableId::RET).set_sql(
+        "SELECT 'sobra' AS EXTRA, 7 AS VALOR, descripcion AS descripcion, CPTORETEN FROM RET"));
     ASSERT_EQ(access(TableId::RET).next(), 0);
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n en la fuente");
     EXPECT_EQ(RET.CPTORETEN.view(), "RF");
@@ -105,7 +105,11 @@ TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
     EXPECT_NE(access(TableId::FCT).next(), 0);
     EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
 
-    access(TableId::FCT).set_sql("SELECT * FROM NO_EXISTE");
+    const auto set = access(TableId::FCT).set_sql("SELECT * FROM NO_EXISTE");
+    ASSERT_FALSE(set);
+    EXPECT_NE(set.error().message.find("No se pudo leer la tabla FCT de la base de datos"), std::string::npos)
+        << set.error().message;
+    EXPECT_NE(set.error().message.find("NO_EXISTE"), std::string::npos) << set.error().message;
     EXPECT_NE(access(TableId::FCT).next(), 0);
     EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
 }

@@ -10,6 +10,7 @@
 #include "host/schema.h"
 #include "host/services.h"
 #include "tests/host/company_fixture.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -143,11 +144,11 @@ TEST(Schema, CreatesACompanyDatabaseOnceAndRecognisesIt) {
     test::TempDir dir;
     const std::string path = (dir / "nueva.db").string();
     std::string error;
-    ASSERT_TRUE(create_company_database(path, error)) << error;
-    EXPECT_TRUE(is_company_database(path, error)) << error;
-    EXPECT_FALSE(create_company_database(path, error));
+    ASSERT_TRUE(succeeded(create_company_database(path)));
+    EXPECT_TRUE(succeeded(is_company_database(path)));
+    error = failure_of(create_company_database(path));
     EXPECT_NE(error.find("No se pudieron crear las tablas"), std::string::npos) << error;
-    EXPECT_TRUE(is_company_database(path, error)) << error;
+    EXPECT_TRUE(succeeded(is_company_database(path)));
 }
 
 TEST(Schema, AFileThatCannotBeOpenedIsToldAsFitsTheMode) {
@@ -169,11 +170,7 @@ TEST(Schema, AFileThatCannotBeOpenedIsToldAsFitsTheMode) {
         {folder, db::OpenMode::create,
          "No se pudo abrir la base de datos «" + folder + "»: el archivo no se puede leer ni escribir."},
     };
-    for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(db::open_database(c.path, error, c.mode), nullptr) << c.path;
-        EXPECT_EQ(error, c.error);
-    }
+    for (const auto& c : cases) EXPECT_EQ(failure_of(db::open_database(c.path, c.mode)), c.error);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -182,30 +179,30 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
     std::string error;
 
     const std::string missing = (dir / "falta.db").string();
-    EXPECT_FALSE(is_company_database(missing, error));
+    error = failure_of(is_company_database(missing));
     EXPECT_NE(error.find("No se pudo abrir la base de datos"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     const std::string text = (dir / "texto.db").string();
     std::ofstream(text) << "esto no es una base de datos, sino un texto bastante largo para parecer un archivo\n";
-    EXPECT_FALSE(is_company_database(text, error));
+    error = failure_of(is_company_database(text));
     EXPECT_NE(error.find("no es una base de datos SQLite"), std::string::npos) << error;
 
     const std::string other = (dir / "otra.db").string();
     {
-        auto connection = db::open_database(other, error, db::OpenMode::create);
-        ASSERT_TRUE(connection) << error;
+        auto connection = test::open_for_test(other, db::OpenMode::create);
+        ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->execute("CREATE TABLE FCT (CNSFCT TEXT)"));
     }
-    EXPECT_FALSE(is_company_database(other, error));
+    error = failure_of(is_company_database(other));
     EXPECT_NE(error.find("le falta la tabla FCTI"), std::string::npos) << error;
 
     for (const char* uri : {"postgresql://usuario:clave@servidor/empresa", "postgres://servidor/empresa"}) {
-        EXPECT_EQ(db::open_database(uri, error), nullptr);
+        error = failure_of(db::open_database(uri));
         EXPECT_NE(error.find("PostgreSQL"), std::string::npos) << error;
         EXPECT_EQ(error.find("clave"), std::string::npos) << error;
     }
-    EXPECT_EQ(db::open_database("", error), nullptr);
+    error = failure_of(db::open_database(""));
     EXPECT_FALSE(error.empty());
 }
 

@@ -116,7 +116,7 @@ TEST(Tables, KeyedStatementsArePreparedOncePerConnection) {
     EXPECT_EQ(thread_statement(Prepared::ciu_key), first);
 }
 
-TEST(Tables, EveryReadFailsQuietlyWithoutADatabase) {
+TEST(Tables, WithoutADatabaseLookUpsFindNothingAndASelectionFails) {
     test::TempDir dir;
     host_setup().database = (dir / "no-existe.db").string();
     EXPECT_EQ(thread_connection(), nullptr);
@@ -124,7 +124,10 @@ TEST(Tables, EveryReadFailsQuietlyWithoutADatabase) {
     CIU.NOMBRE = "igual";
     EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
     EXPECT_EQ(CIU.NOMBRE.view(), "igual");
-    access(TableId::FCT).set_sql("SELECT * FROM FCT");
+    const auto set = access(TableId::FCT).set_sql("SELECT * FROM FCT");
+    ASSERT_FALSE(set);
+    EXPECT_NE(set.error().message.find("No se pudo abrir la base de datos"), std::string::npos) << set.error().message;
+    EXPECT_EQ(set.error().subject, (dir / "no-existe.db").string());
     EXPECT_NE(access(TableId::FCT).next(), 0);
 }
 
@@ -217,7 +220,7 @@ TEST(Tables, TheSameSelectionTextReadsItsRowsAgainEachTime) {
     const std::string rf25 = "SELECT * FROM RET WHERE RET.CPTORETEN = 'RF25'";
     // Read to the end, stopped after the first row, then another text in between.
     for (const bool read_to_the_end : {true, false, true}) {
-        access(TableId::RET).set_sql(rf25);
+        EXPECT_TRUE(access(TableId::RET).set_sql(rf25));
         clear_record(RET);
         ASSERT_EQ(access(TableId::RET).next(), 0);
         EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
@@ -225,10 +228,10 @@ TEST(Tables, TheSameSelectionTextReadsItsRowsAgainEachTime) {
             EXPECT_NE(access(TableId::RET).next(), 0);
         }
     }
-    access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF40'");
+    EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF40'"));
     ASSERT_EQ(access(TableId::RET).next(), 0);
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 4%");
-    access(TableId::RET).set_sql(rf25);
+    EXPECT_TRUE(access(TableId::RET).set_sql(rf25));
     ASSERT_EQ(access(TableId::RET).next(), 0);
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
     EXPECT_NE(access(TableId::RET).next(), 0);

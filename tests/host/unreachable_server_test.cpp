@@ -79,7 +79,13 @@ private:
 
 // Every kind of read a run makes: headers, a keyed look-up, a right, a setting.
 void read_everything() {
-    access(TableId::FCT).set_sql("SELECT * FROM FCT");
+    // The headers cannot be read: that is an error naming the server, not an empty table.
+    const auto set = access(TableId::FCT).set_sql("SELECT * FROM FCT");
+    ASSERT_FALSE(set);
+    EXPECT_NE(set.error().message.find("No se pudo conectar con la base de datos PostgreSQL «postgresql:///empresa"),
+              std::string::npos)
+        << set.error().message;
+    EXPECT_EQ(set.error().message.find("password=x"), std::string::npos) << set.error().message;
     EXPECT_NE(access(TableId::FCT).next(), 0);
     clear_record(CIU);
     CIU.CODIGO = "11001";

@@ -6,6 +6,7 @@
 #include "host/schema.h"
 #include "host/tables.h"
 #include "invoice/batch.h"
+#include "tests/support/results.h"
 
 namespace vta::test {
 
@@ -15,8 +16,7 @@ constexpr TableId kRelations[] = {TableId::FCT, TableId::FCTI, TableId::IPF, Tab
 
 void CompanyFixture::SetUp() {
     const std::string path = (dir / "empresa.db").string();
-    std::string error;
-    ASSERT_TRUE(create_company_database(path, error)) << error;
+    ASSERT_TRUE(succeeded(create_company_database(path)));
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     host_setup() = HostSetup{};
     host_setup().database = path;

@@ -24,6 +24,7 @@
 #include "app/demo.h"
 #include "app/demo_writer.h"
 #include "app/options.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -143,8 +144,8 @@ TEST(DemoWriter, RefusedInsertIsToldOnBothEngines) {
     for (const std::string& source : sources) {
         SCOPED_TRACE(db::printable_source(source));
         std::string error;
-        auto connection = db::open_database(source, error, db::OpenMode::create);
-        ASSERT_TRUE(connection) << error;
+        auto connection = test::open_for_test(source, db::OpenMode::create);
+        ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->execute("CREATE TABLE T (A TEXT NOT NULL PRIMARY KEY, B DOUBLE PRECISION)"))
             << connection->last_error();
         Writer writer(*connection, db::printable_source(source));

@@ -151,20 +151,22 @@ TEST_F(InvoiceStep, CustomerIdentificationAndCityDateLine) {
     EXPECT_EQ(clip(t[2].CIUDADFCT), ",02.01.2026");
 }
 
-TEST_F(InvoiceStep, BreakCheckComesAfterTheRowIsReadAndBeforeTheResets) {
+// The totals band is the invoice's last band: its page footer keeps what the
+// fields hold then, so the observation lines are filled before it.
+TEST_F(InvoiceStep, ObservationLinesAreFilledBeforeTheTotalsBandAndEmptiedForTheNextInvoice) {
     invoice("C1", "F1", "900123456", "11001", "2026-03-07", "Concepto", "Obs uno\r\nObs dos");
     item("C1", {"VENTA", 100, "CR", 0, "", ""});
     invoice("C2", "F2", "900123456", "11001", "2026-03-07", "", "Otra");
     run({"C1", "C2"});
     EXPECT_EQ(printer.band_numbers(),
-              (std::vector<int>{0, kItemBand, kConceptBand, kTotalsBand, 0, kConceptBand, kTotalsBand}));
-    const PrintedBand& second_check = printer.calls[4];
-    EXPECT_EQ(second_check.N_FACTURA, "F2");
-    EXPECT_EQ(second_check.OBSERVACIONES[0], "Obs uno");
-    EXPECT_EQ(second_check.OBSERVACIONES[1], "Obs dos");
-    // The first band of the next invoice sees its lines emptied.
-    EXPECT_EQ(printer.calls[5].OBSERVACIONES[0], "");
-    EXPECT_EQ(st.LOC.OBSERVACIONES[0], "Otra");
+              (std::vector<int>{kItemBand, kConceptBand, kTotalsBand, kConceptBand, kTotalsBand}));
+    EXPECT_EQ(printer.calls[1].OBSERVACIONES[0], "");
+    EXPECT_EQ(printer.calls[2].OBSERVACIONES[0], "Obs uno");
+    EXPECT_EQ(printer.calls[2].OBSERVACIONES[1], "Obs dos");
+    EXPECT_EQ(printer.calls[3].N_FACTURA, "F2");
+    EXPECT_EQ(printer.calls[3].OBSERVACIONES[0], "");
+    EXPECT_EQ(printer.calls[4].OBSERVACIONES[0], "Otra");
+    EXPECT_EQ(printer.calls[4].OBSERVACIONES[1], "");
 }
 
 TEST_F(InvoiceStep, LogoIsSetOnlyWhenTheFileExists) {

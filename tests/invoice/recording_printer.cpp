@@ -33,13 +33,6 @@ PrintedBand RecordingPrinter::snapshot(int band) const {
     return p;
 }
 
-std::vector<PrintedBand> RecordingPrinter::bands() const {
-    std::vector<PrintedBand> out;
-    for (const auto& c : calls)
-        if (c.band != 0) out.push_back(c);
-    return out;
-}
-
 std::vector<int> RecordingPrinter::band_numbers() const {
     std::vector<int> out;
     for (const auto& c : calls) out.push_back(c.band);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/band_printer.h"
@@ -13,7 +14,7 @@
 namespace vta::test {
 
 struct PrintedBand {
-    int band = 0;  // 0 for an invoice break check
+    int band = 0;
     std::string N_FACTURA;
     std::string COD_IPF, DES_IPF;
     double VALOR_IPF = 0;
@@ -34,15 +35,15 @@ public:
     void set_image_file(int control, std::string_view file) override {
         images.push_back(std::to_string(control) + " " + std::string(file));
     }
-    void invoice_break_check() override { calls.push_back(snapshot(0)); }
+    void mark_electronic(ElectronicMark mark) override { marks.push_back(std::move(mark)); }
 
-    // The printed bands, without the break checks.
-    std::vector<PrintedBand> bands() const;
-    // Every call in order, 0 standing for a break check.
+    std::vector<PrintedBand> bands() const { return calls; }
+    // The numbers of the printed bands, in order.
     std::vector<int> band_numbers() const;
 
     std::vector<PrintedBand> calls;
     std::vector<std::string> images;
+    std::vector<ElectronicMark> marks;
 
 private:
     PrintedBand snapshot(int band) const;

@@ -52,14 +52,14 @@ TEST(FontMetrics, FacesResolveToTheInstalledLookAlikes) {
     const struct {
         const char* face;
         const char* family;
-    } cases[] = {{"Arial", "Liberation Sans"}, {"Garamond", "EB Garamond"}};
+    } cases[] = {{"Arial", "Liberation Sans"}, {"Garamond", "Garamond Lining"}};
     for (const auto& c : cases) {
         const QFontInfo info(qt_font(FontSpec::make(c.face, 10, false)));
         EXPECT_EQ(info.family().toStdString(), c.family) << c.face;
     }
     // Bold Garamond is the emboldened regular face, which holds Ñ and ñ.
     const QFontInfo bold(qt_font(FontSpec::make("Garamond", 10, true)));
-    EXPECT_EQ(bold.styleName().toStdString(), "08 Regular");
+    EXPECT_EQ(bold.styleName().toStdString(), "Regular");
     EXPECT_TRUE(bold.bold());
     // A person's typeface is asked for by its Windows-1252 name: 0x8C is Œ.
     EXPECT_EQ(qt_font(FontSpec::make("\x8Cuvre Sans", 10, false)).family().toStdString(), "\u0152uvre Sans");

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "platform/font_metrics.h"
 #include "platform/qt_app.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
@@ -114,6 +115,61 @@ TEST(PagePainter, AdvancesPlaceEachCharacter) {
     // One stroke at each advance, empty space between them.
     for (int x : {1000, 2000, 3000}) EXPECT_GT(dark_pixels(image, x, 850, x + 60, 1010), 5) << x;
     for (int x : {1200, 2200}) EXPECT_EQ(dark_pixels(image, x, 850, x + 600, 1010), 0) << x;
+}
+
+// Garamond digits are full-height (lining) figures, as tall as a capital and
+// standing on the baseline: "1" must not read as "I" beside an old-style "o".
+TEST(PagePainter, GaramondDigitsStandAsTallAsCapitals) {
+    ensure_gui_application();
+    // Each character alone, in the invoice number's font, 1000 units apart.
+    const std::string glyphs = "H0123456789";
+    Page page;
+    page.width = static_cast<std::int16_t>(1000 * glyphs.size());
+    page.height = 1000;
+    const FontSpec font = FontSpec::make("Garamond", 10, true);
+    const std::uint16_t f = page.font(font);
+    const FontMetrics& m = metrics_for(font);
+    constexpr int kBaseline = 600;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const std::int16_t adv[] = {m.advance[static_cast<unsigned char>(glyphs[i])]};
+        page.text(static_cast<int>(i) * 1000 + 300, kBaseline, f, glyphs.substr(i, 1), adv, nullptr);
+    }
+    // 1200 pixels per inch: a 10-point capital is some 90 pixels high.
+    constexpr int kScale = 12;  // pixels per 10 units
+    QImage image(page.width * kScale / 10, page.height * kScale / 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint_page(page, painter, QRectF(0, 0, image.width(), image.height()));
+    }
+    struct Ink {
+        int top = -1, bottom = -1;
+    };
+    const auto ink = [&image](std::size_t i) {
+        Ink k;
+        const int left = static_cast<int>(i) * 1000 * kScale / 10, right = left + 1000 * kScale / 10;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (k.top < 0) k.top = y;
+                    k.bottom = y;
+                    break;
+                }
+        return k;
+    };
+    const Ink capital = ink(0);
+    ASSERT_GE(capital.top, 0);
+    const int cap_height = capital.bottom - capital.top;
+    ASSERT_GT(cap_height, 60);
+    for (std::size_t i = 1; i < glyphs.size(); ++i) {
+        SCOPED_TRACE(glyphs.substr(i, 1));
+        const Ink digit = ink(i);
+        ASSERT_GE(digit.top, 0);
+        // Old-style figures are about two thirds of this, or hang a third below the baseline.
+        EXPECT_GE(digit.bottom - digit.top, cap_height * 9 / 10);
+        EXPECT_LE(digit.bottom - digit.top, cap_height * 11 / 10);
+        EXPECT_LE(std::abs(digit.bottom - capital.bottom), cap_height / 8);
+    }
 }
 
 }  // namespace

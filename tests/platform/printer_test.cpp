@@ -83,12 +83,20 @@ protected:
     test::TempDir dir;
 };
 
+// Printing succeeded into the print file of the fixture's settings.
+testing::AssertionResult printed(const std::vector<std::string>& files) {
+    const auto r = print_page_files(files);
+    if (!r) return testing::AssertionFailure() << r.error().message;
+    if (!r->to_file || r->name != printer_settings().print_file_name())
+        return testing::AssertionFailure() << "printed elsewhere: " << r->name;
+    return testing::AssertionSuccess();
+}
+
 TEST_F(Printer, PrintsEveryPageIntoThePdfFile) {
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "PRIMERA PAGINA"),
                                             page_file(dir, "p2.wmf", "SEGUNDA PAGINA"),
                                             page_file(dir, "p3.wmf", "TERCERA PAGINA")};
-    std::string error;
-    ASSERT_TRUE(print_page_files(files, error)) << error;
+    ASSERT_TRUE(printed(files));
     EXPECT_EQ(pdf_pages(dir / "out.pdf"), 3);
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
     const std::string text = pdf_text(dir / "out.pdf");
@@ -102,10 +110,9 @@ TEST_F(Printer, PrintsEveryPageIntoThePdfFile) {
 
 TEST_F(Printer, CopiesRepeatTheWholeSet) {
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), page_file(dir, "p2.wmf", "DOS")};
-    std::string error;
     for (const auto& [copies, pages] : std::vector<std::pair<int, int>>{{3, 6}, {0, 2}, {1, 2}}) {
         printer_settings().set_copies(copies);
-        ASSERT_TRUE(print_page_files(files, error)) << error;
+        ASSERT_TRUE(printed(files));
         EXPECT_EQ(pdf_pages(dir / "out.pdf"), pages) << copies << " copies";
     }
 }
@@ -113,8 +120,7 @@ TEST_F(Printer, CopiesRepeatTheWholeSet) {
 TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "VERTICAL"),
                                             page_file(dir, "p2.wmf", "HORIZONTAL", true)};
-    std::string error;
-    ASSERT_TRUE(print_page_files(files, error)) << error;
+    ASSERT_TRUE(printed(files));
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 1), "612 x 792");
     EXPECT_EQ(pdf_page_size(dir / "out.pdf", 2), "792 x 612");
     // pdftotext -bbox gives word boxes in points: x 9000 thousandths is 648 pt.
@@ -129,8 +135,7 @@ TEST_F(Printer, LandscapePagesPrintOnLandscapePaper) {
 TEST_F(Printer, WindowsNamesReachTheDiskAsThePersonWroteThem) {
     const std::string name = (dir / "fact\xF1.pdf").string();  // "factñ.pdf" in Windows-1252
     printer_settings().set_print_file_name(name);
-    std::string error;
-    ASSERT_TRUE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error)) << error;
+    ASSERT_TRUE(printed({page_file(dir, "p1.wmf", "UNO")}));
     EXPECT_TRUE(std::filesystem::exists(dir / "fact\xC3\xB1.pdf"));  // "factñ.pdf" in UTF-8
     EXPECT_FALSE(std::filesystem::exists(name));
 }
@@ -139,17 +144,16 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
     std::ofstream(dir / "out.pdf") << "earlier";
     std::ofstream(dir / "bad.wmf") << "not a metafile";
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), (dir / "bad.wmf").string()};
-    std::string error;
-    EXPECT_FALSE(print_page_files(files, error));
-    EXPECT_NE(error.find("No se pudo leer la página"), std::string::npos) << error;
-    EXPECT_NE(error.find("bad.wmf"), std::string::npos) << error;
+    const auto r = print_page_files(files);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("No se pudo leer la página"), std::string::npos) << r.error().message;
+    EXPECT_EQ(r.error().subject, (dir / "bad.wmf").string());
     EXPECT_EQ(test::read_file(dir / "out.pdf"), "earlier");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.tmp"));
 }
 
 TEST_F(Printer, NoPagesPrintNothing) {
-    std::string error;
-    EXPECT_TRUE(print_page_files({}, error));
+    EXPECT_TRUE(print_page_files({}));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 }
 
@@ -157,20 +161,22 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     PrinterSettings& s = printer_settings();
     s.set_print_to_file(false);
     s.set_current_printer("Impresora Inexistente 7f3a");
-    std::string error;
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
-    EXPECT_EQ(error, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+    const auto unknown = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+    EXPECT_EQ(unknown.error().subject, "Impresora Inexistente 7f3a");
 
     s.set_current_printer("");
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
-    EXPECT_EQ(error, "No hay una impresora predeterminada.");
+    const auto none = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "No hay una impresora predeterminada.");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
     printer_settings().set_print_file_name("");
-    std::string error;
-    EXPECT_FALSE(print_page_files({page_file(dir, "p1.wmf", "UNO")}, error));
-    EXPECT_FALSE(error.empty());
+    const auto r = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().message.empty());
 }
 
 TEST(PrinterSettings, StartsWithTheSystemDefaultAndKeepsWhatIsSet) {

@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override {
         host_setup().device = saved_;
-        select_windows(true);
+        ASSERT_TRUE(select_windows(true));
     }
     DeviceAnswers saved_;
 };
@@ -69,7 +69,7 @@ TEST_F(QtHooks, PreviewComponentShowsTheWindowAndHeadlessDoesNot) {
     EXPECT_EQ(preview.display(0, 1, 1, 1), 1);
     EXPECT_TRUE(driver.acted());
 
-    select_windows(false);
+    ASSERT_TRUE(select_windows(false));
     host_setup().preview_answer = 0;
     test::ModalDriver none([](QWidget*) { ADD_FAILURE() << "the headless face opened a window"; });
     EXPECT_EQ(preview.display(0, 1, 1, 1), 0);
@@ -78,7 +78,7 @@ TEST_F(QtHooks, PreviewComponentShowsTheWindowAndHeadlessDoesNot) {
 }
 
 TEST_F(QtHooks, HeadlessFaceAsksNoDevice) {
-    select_windows(false);
+    ASSERT_TRUE(select_windows(false));
     test::ModalDriver none([](QWidget*) { ADD_FAILURE() << "the headless face opened a window"; });
     O_GETDEV();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

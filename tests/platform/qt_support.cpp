@@ -17,10 +17,10 @@ class QtEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        select_windows(true);
+        ASSERT_TRUE(select_windows(true));
         ASSERT_FALSE(window_system().headless()) << "the Qt window face could not start";
     }
-    void TearDown() override { select_windows(false); }
+    void TearDown() override { ASSERT_TRUE(select_windows(false)); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment =

@@ -22,8 +22,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-FileResult written(WholeFile& file, const fs::path& name, const std::string& bytes) {
-    FileResult r = file.create(name.string());
+Result<void> written(WholeFile& file, const fs::path& name, const std::string& bytes) {
+    Result<void> r = file.create(name.string());
     if (r) r = file.write(bytes.data(), bytes.size());
     if (r) r = file.finish();
     return r;
@@ -60,9 +60,9 @@ TEST(WholeFile, ASetIsPutInPlaceWholeOrNotAtAll) {
     // Between the writing and the renaming, one name became a folder.
     fs::create_directory(dir / "fac002.wmf");
 
-    const FileResult placed = put_in_place(files);
+    const Result<void> placed = put_in_place(files);
     EXPECT_FALSE(placed);
-    EXPECT_EQ(placed.message, "El destino " + (dir / "fac002.wmf").string() + " es una carpeta, no un archivo: no se reemplaza.");
+    EXPECT_EQ(placed.error().message, "El destino " + (dir / "fac002.wmf").string() + " es una carpeta, no un archivo: no se reemplaza.");
     EXPECT_EQ(test::read_file(dir / "fac001.wmf"), "copia anterior");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fac001.wmf", "fac002.wmf"}));
 }
@@ -71,14 +71,14 @@ TEST(WholeFile, AWriteThatFailsNamesTheFileAndTheReason) {
     test::TempDir dir;
     WholeFile file;
     // A folder that does not exist: the temporary file cannot be made.
-    const FileResult made = file.create((dir / "no-existe" / "f.pdf").string());
+    const Result<void> made = file.create((dir / "no-existe" / "f.pdf").string());
     EXPECT_FALSE(made);
-    EXPECT_EQ(made.message, "No se pudo crear un archivo temporal para " + (dir / "no-existe" / "f.pdf").string() +
+    EXPECT_EQ(made.error().message, "No se pudo crear un archivo temporal para " + (dir / "no-existe" / "f.pdf").string() +
                                 ": no existe el archivo o su carpeta.");
     WholeFile copy;
     ASSERT_TRUE(copy.create((dir / "copia.wmf").string()));
-    const FileResult copied = copy.copy_from((dir / "falta.wmf").string());
-    EXPECT_EQ(copied.message,
+    const Result<void> copied = copy.copy_from((dir / "falta.wmf").string());
+    EXPECT_EQ(copied.error().message,
               "No se pudo leer el archivo " + (dir / "falta.wmf").string() + ": no existe el archivo o su carpeta.");
 }
 

@@ -61,13 +61,6 @@ protected:
         e.FILENAME = (dir / name).string();
         pages.push_back(e);
     }
-    // Runs the export, which must go through, and gives the number of copies.
-    std::int32_t exported() {
-        std::int32_t count = -1;
-        const FileResult written = export_page_images(pages, file, count);
-        EXPECT_TRUE(written) << written.message;
-        return count;
-    }
     std::vector<std::string> files_in_dir() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
@@ -81,6 +74,7 @@ protected:
     std::string base;
     PageImageQueue pages;
     TextFile file;
+    RunOutcome outcome;
 };
 
 TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
@@ -104,7 +98,7 @@ TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
 }
 
 TEST_F(Destinations, EmptyQueueExportsNothing) {
-    EXPECT_EQ(exported(), 0);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
     EXPECT_TRUE(files_in_dir().empty());
 }
 
@@ -114,7 +108,10 @@ TEST_F(Destinations, EmptyPageIsSkippedWithoutAGapInTheNumbers) {
     add_page("page2.wmf", "");
     add_page("page3.wmf", three);
 
-    EXPECT_EQ(exported(), 2);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 2);
+    EXPECT_EQ(outcome.exported, (std::vector<std::string>{base + "001.wmf", base + "002.wmf"}));
+    EXPECT_EQ(outcome.export_list, base + ".wkr");
+    EXPECT_TRUE(outcome.output_errors.empty());
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), one);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), three);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -133,7 +130,7 @@ TEST_F(Destinations, PagesThatCannotBeOpenedAreSkipped) {
     holder.set_name((dir / "held.wmf").string());
     ASSERT_EQ(holder.open(TextFile::Access::read_write_deny_write), 0);
 
-    EXPECT_EQ(exported(), 2);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 2);
     EXPECT_EQ(test::read_file(dir / "FAC002.wmf"), test::read_file(dir / "page4.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC003.wmf"));
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"),
@@ -145,7 +142,7 @@ TEST_F(Destinations, AnEarlierListStaysWhenNoPageQualifies) {
     add_page("page1.wmf", "");
     add_name("missing.wmf");
 
-    EXPECT_EQ(exported(), 0);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
     EXPECT_FALSE(fs::exists(dir / "FAC001.wmf"));
 }
@@ -157,7 +154,7 @@ TEST_F(Destinations, ALongerEarlierListIsReplacedWhole) {
     write_bytes(dir / "FAC001.wmf", "old copy, longer than nothing");
     add_page("page1.wmf", wmf_page("UNO"));
 
-    EXPECT_EQ(exported(), 1);
+    EXPECT_EQ(export_page_images(pages, file, outcome), 1);
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), kHeader + "\r\n" + base + "001.wmf\r\n");
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), test::read_file(dir / "page1.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC.wkr.tmp"));
@@ -167,7 +164,7 @@ TEST_F(Destinations, ArchivoLeavesTheFileEmptyAndOpenUntilClosed) {
     for (const bool existed : {true, false}) {
         if (existed) write_bytes(dir / "FAC.krt", "contents of an earlier run");
         else fs::remove(dir / "FAC.krt");
-        ASSERT_TRUE(prepare_plain_file(file));
+        prepare_plain_file(file, outcome);
         EXPECT_TRUE(file.is_open());
         EXPECT_EQ(file.name(), base + ".krt");
         EXPECT_EQ(fs::file_size(dir / "FAC.krt"), 0u);
@@ -219,7 +216,11 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     host_setup().preview_answer = 1;
     PrintPreviewClass preview;
     ASSERT_NE(run_preview(preview, pages), 0);
-    print_pages(pages);
+    print_pages(pages, outcome);
+    ASSERT_TRUE(outcome.printed);
+    EXPECT_TRUE(outcome.printed->to_file);
+    EXPECT_EQ(outcome.printed->name, (dir / "impreso.pdf").string());
+    EXPECT_TRUE(outcome.output_errors.empty());
 
     const std::string info = test::run_process("pdfinfo '" + (dir / "impreso.pdf").string() + "'").out;
     const auto pages_at = info.find("Pages:");
@@ -229,15 +230,38 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     EXPECT_NE(text.find("SEGUNDA"), std::string::npos) << text;
 }
 
-TEST_F(Destinations, PrintingFailureIsReturnedWithThePrintersName) {
+TEST_F(Destinations, PrintingFailureReachesTheOutcomeOnce) {
     PrinterSettings& printer = printer_settings();
     printer.set_print_to_file(false);
     printer.set_current_printer("Impresora Inexistente 7f3a");
     add_page("page1.wmf", wmf_page("UNO"));
 
-    const FileResult printed = print_pages(pages);
-    EXPECT_FALSE(printed);
-    EXPECT_EQ(printed.message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+    ::testing::internal::CaptureStderr();
+    print_pages(pages, outcome);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the command tells it, from the outcome";
+    EXPECT_FALSE(outcome.printed);
+    ASSERT_EQ(outcome.output_errors.size(), 1u);
+    EXPECT_EQ(outcome.output_errors[0].message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
+}
+
+TEST_F(Destinations, AFailedCopyLeavesTheEarlierExportAsItWas) {
+    write_bytes(dir / "FAC.wkr", "earlier list\r\n");
+    write_bytes(dir / "FAC001.wmf", "earlier copy");
+    add_page("page1.wmf", wmf_page("UNO"));
+    add_page("page2.wmf", wmf_page("DOS"));
+    // A folder where the second copy goes: no file can replace it.
+    fs::create_directory(dir / "FAC002.wmf");
+
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
+    EXPECT_EQ(outcome.exported, std::vector<std::string>{});
+    EXPECT_EQ(outcome.export_list, "");
+    ASSERT_EQ(outcome.output_errors.size(), 1u);
+    EXPECT_EQ(outcome.output_errors[0].message,
+              "El destino " + base + "002.wmf es una carpeta, no un archivo: no se reemplaza.");
+    EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
+    EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), "earlier copy");
+    // No temporary file of the export is left.
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"FAC.wkr", "FAC001.wmf", "FAC002.wmf", "page1.wmf", "page2.wmf"}));
 }
 
 TEST_F(Destinations, HeadlessPreviewGivesTheHostsAnswer) {

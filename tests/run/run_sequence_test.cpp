@@ -1,10 +1,14 @@
 // The print run from call to return, on a real SQLite company database.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <semaphore>
 #include <thread>
 
 #include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/run_outcome.h"
 #include "host/tables.h"
 #include "run/run.h"
 #include "tests/support/company_db.h"
@@ -96,6 +100,72 @@ TEST(RunSequence, EachThreadKeepsItsOwnPlainTextFileObject) {
     EXPECT_EQ(first, second);
     EXPECT_NE(other, nullptr);
     EXPECT_NE(other, first);
+}
+
+}  // namespace
+}  // namespace vta
+
+namespace vta {
+namespace {
+
+TEST(RunSequence, RunsOnTwoThreadsAtOnceEachGetTheirOwnOutcome) {
+    CompanyDb company;
+    company.add_invoice("1", "FV-1");
+    company.add_invoice("2", "FV-2");
+    company.use_for_run();
+    // The first run waits inside its first settings read, before its batch,
+    // until the second run has gone through from call to return; the second
+    // thread reads its outcome only after the first run has returned.
+    std::atomic<std::thread::id> first_id{};
+    std::binary_semaphore first_waiting{0}, second_done{0}, second_ran{0}, first_done{0};
+    bool first_held = false;
+    host_setup().settings = [&](std::string_view) -> std::optional<std::string> {
+        if (std::this_thread::get_id() == first_id.load() && !first_held) {
+            first_held = true;
+            first_waiting.release();
+            second_done.acquire();
+        }
+        return std::nullopt;
+    };
+    GLO.QGCIG.add("1");
+    GLO.QGCIG.add("2");
+    std::optional<RunOutcome> first, second;
+    testing::internal::CaptureStderr();
+    std::thread a([&] {
+        first_id = std::this_thread::get_id();
+        run_vta51();
+        first = *last_run_outcome();
+    });
+    first_waiting.acquire();
+    // The queue is the host's, shared by its threads: the second run asks for other invoices.
+    GLO.QGCIG.clear();
+    GLO.QGCIG.add("99");
+    std::thread b([&] {
+        run_vta51();
+        second_ran.release();
+        first_done.acquire();
+        second = *last_run_outcome();
+    });
+    second_ran.acquire();
+    GLO.QGCIG.clear();
+    GLO.QGCIG.add("1");
+    GLO.QGCIG.add("2");
+    second_done.release();
+    a.join();
+    first_done.release();
+    b.join();
+    testing::internal::GetCapturedStderr();
+    host_setup().settings = nullptr;
+
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->invoices_printed, 2);
+    EXPECT_TRUE(first->unprinted.empty());
+    EXPECT_EQ(first->pages_composed, 2);
+    EXPECT_EQ(second->invoices_printed, 0);
+    ASSERT_EQ(second->unprinted.size(), 1u);
+    EXPECT_EQ(second->unprinted[0].consecutive, "99");
+    EXPECT_EQ(second->unprinted[0].reason, Unprinted::not_found);
+    EXPECT_EQ(second->pages_composed, 0);
 }
 
 }  // namespace

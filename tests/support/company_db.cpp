@@ -6,12 +6,12 @@
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/schema.h"
+#include "tests/support/results.h"
 
 namespace vta::test {
 
 CompanyDb::CompanyDb() : path_((dir / "empresa.db").string()) {
-    std::string error;
-    if (!create_company_database(path_, error)) ADD_FAILURE() << error;
+    EXPECT_TRUE(succeeded(create_company_database(path_)));
     sql("INSERT INTO PERMISOS(USUARIO, APLICACION, PROCESO) VALUES ('tester', 'VTA', 'VTA51');"
         "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES "
         "('01', 'SERV', 'Servicio', 'N', 'DB', 'O');"

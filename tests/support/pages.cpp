@@ -37,6 +37,17 @@ std::vector<Page> read_copies(const std::filesystem::path& base) {
     return pages;
 }
 
+std::vector<Page> read_queue(const PageImageQueue& queue) {
+    std::vector<Page> pages;
+    for (const PageImageEntry& e : queue) {
+        Page page;
+        std::string error;
+        EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), page, error)) << error;
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 Export export_pages(const std::string& database, const std::filesystem::path& folder, const std::string& args) {
     Export e;
     e.base = folder / "fac";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/page_queue.h"
 #include "platform/page.h"
 #include "tests/support/company_db.h"
 #include "tests/support/test_env.h"
@@ -29,6 +30,8 @@ struct Export {
 // with BASE in the given folder, then every copy BASE001.wmf, BASE002.wmf ... read back.
 Export export_pages(const std::string& database, const std::filesystem::path& folder, const std::string& args);
 std::vector<Page> read_copies(const std::filesystem::path& base);
+// Every page a report stored, read back from its file in queue order.
+std::vector<Page> read_queue(const PageImageQueue& queue);
 
 // Item rows in master-nature mode: count articles CODE01, CODE02 ... of the given
 // amount each (type N, nature DB), and one VAT-rate row (type C, class A, nature DB).

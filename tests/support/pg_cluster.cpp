@@ -1,4 +1,5 @@
 #include "tests/support/pg_cluster.h"
+#include "tests/support/results.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,8 +106,13 @@ bool PgCluster::start(std::string& error) {
         return false;
     }
     started_ = true;
-    admin_ = db::open_database(uri("postgres"), error, db::OpenMode::read_write);
-    return admin_ != nullptr;
+    auto admin = db::open_database(uri("postgres"), db::OpenMode::read_write);
+    if (!admin) {
+        error = admin.error().message;
+        return false;
+    }
+    admin_ = std::move(*admin);
+    return true;
 }
 
 PgCluster::~PgCluster() {

@@ -1,0 +1,70 @@
+// What one print run produced, filled by the run from the results of its own
+// steps and handed to the host as the run returns, on the calling thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printer.h"
+#include "platform/result.h"
+
+namespace vta {
+
+// Why a consecutive of the queue printed nothing.
+enum class Unprinted {
+    not_found,         // no invoice header has the consecutive
+    customer_missing,  // every header of it names a customer that does not exist
+};
+
+struct UnprintedInvoice {
+    std::string consecutive;  // Windows-1252, as queued
+    Unprinted reason;
+};
+
+// Why the run ended before composing pages.
+enum class Stop {
+    none,
+    right_refused,                // the user may not run the process
+    device_dialog_not_completed,  // the output-device dialog was cancelled
+};
+
+// A failure that ends the run: the consecutive being printed (empty when
+// the run was not at one) and what went wrong.
+struct RunFailure {
+    std::string consecutive;  // Windows-1252
+    Error error;
+};
+
+struct RunOutcome {
+    Stop stopped = Stop::none;
+    int invoices_printed = 0;  // invoice headers drawn to their totals
+    std::vector<UnprintedInvoice> unprinted;
+    // The run's first failure; nothing is exported or printed after one.
+    std::optional<RunFailure> failure;
+
+    int pages_composed = 0;
+    int pages_not_stored = 0;  // the first one's error is the run's failure
+
+    std::vector<std::string> exported;  // the page copies, Windows-1252
+    std::string export_list;            // the list file naming them; empty when none
+    std::string plain_file;             // the empty plain file left open for the run
+    bool print_asked = false;           // the preview answered "print"
+    std::optional<PrintTarget> printed;
+    // The outputs that failed (export, plain file, printing), each once.
+    std::vector<Error> output_errors;
+    int interrupted_by = 0;  // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the run; 0 when none
+
+    // Records the first failure; later ones are consequences of it.
+    void fail(std::string_view consecutive, Error error);
+    bool failed() const { return failure.has_value(); }
+};
+
+// The host's hook: the run hands over its outcome as it returns. Each thread
+// keeps its own, so runs on several threads at once never see each other's.
+void receive_run_outcome(RunOutcome outcome);
+// The outcome of the calling thread's last run; nullptr before its first.
+const RunOutcome* last_run_outcome();
+
+}  // namespace vta

@@ -1,0 +1,18 @@
+// The electronic invoice's CUFE and QR code text for the invoice in FCT.
+#pragma once
+
+#include "form/electronic_mark.h"
+#include "invoice/cufe.h"
+#include "invoice/electronic_settings.h"
+#include "invoice/run_state.h"
+
+namespace vta {
+
+// The values of the invoice in FCT, with the company NIT and totals in LOC.
+CufeFields cufe_fields(const ElectronicSettings& settings, const WorkingRecord& LOC);
+
+// FCT.CUFE as it is when it is not blank, else the CUFE of the fields; the
+// QR code's text holds the same values that entered the CUFE.
+ElectronicMark electronic_mark(const ElectronicSettings& settings, const WorkingRecord& LOC);
+
+}  // namespace vta

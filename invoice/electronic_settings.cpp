@@ -1,0 +1,41 @@
+#include "invoice/electronic_settings.h"
+
+#include <string_view>
+
+#include "host/services.h"
+#include "platform/text.h"
+
+namespace vta {
+
+namespace {
+
+// The DIAN's document search, production and test, as its technical annex publishes them.
+constexpr std::string_view kSearchProduction = "https://catalogo-vpfe.dian.gov.co/document/searchqr?documentkey=";
+constexpr std::string_view kSearchTest = "https://catalogo-vpfe-hab.dian.gov.co/document/searchqr?documentkey=";
+
+// Longer addresses are cut, so that the QR code's text stays within what its
+// area on the page can show at a readable module size.
+constexpr std::size_t kUrlWidth = 300;
+
+// A blank value counts as none.
+std::string setting(std::string_view key, std::string_view description, std::string_view default_value) {
+    const std::string value = LEERVSV(key, kSettingsFlag, description, "Alfanumerica", default_value);
+    const std::string_view kept = clip(value);
+    return std::string(kept.empty() ? default_value : kept);
+}
+
+}  // namespace
+
+ElectronicSettings read_electronic_settings() {
+    ElectronicSettings s;
+    s.on = setting("Fct:Electronica", "Factura Electronica (1: Si)", "0") == "1";
+    if (!s.on) return s;
+    s.clave_tecnica = setting("Fct:ClaveTecnica", "Clave Tecnica de la Resolucion", "");
+    s.ambiente = setting("Fct:Ambiente", "Ambiente (1: Produccion, 2: Pruebas)", "2");
+    s.url = setting("Fct:UrlDian", "Direccion de Consulta de la DIAN",
+                    s.ambiente == "1" ? kSearchProduction : kSearchTest);
+    if (s.url.size() > kUrlWidth) s.url.resize(kUrlWidth);
+    return s;
+}
+
+}  // namespace vta

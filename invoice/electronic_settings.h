@@ -1,0 +1,18 @@
+// The company's electronic-invoice settings, read once per run.
+#pragma once
+
+#include <string>
+
+namespace vta {
+
+struct ElectronicSettings {
+    bool on = false;            // "Fct:Electronica" is "1"
+    std::string clave_tecnica;  // "Fct:ClaveTecnica"
+    std::string ambiente;       // "Fct:Ambiente": 1 production, 2 test
+    std::string url;            // "Fct:UrlDian": the document key follows it
+};
+
+// When "Fct:Electronica" is not "1" the other keys are not read.
+ElectronicSettings read_electronic_settings();
+
+}  // namespace vta

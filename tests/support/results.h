@@ -1,0 +1,37 @@
+// The platform's and host's results as test assertions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/database.h"
+#include "platform/result.h"
+
+namespace vta {
+
+// Passes when the result holds its value; else fails with the error's message.
+template <class T>
+testing::AssertionResult succeeded(const Result<T>& result) {
+    if (result) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << result.error().message;
+}
+
+// The message of a result expected to fail; the test fails when it succeeded.
+template <class T>
+std::string failure_of(const Result<T>& result) {
+    if (result) {
+        ADD_FAILURE() << "succeeded where a failure was expected";
+        return {};
+    }
+    return result.error().message;
+}
+
+namespace test {
+
+// The database opened for a test; nullptr, the test failed with the reason, when it does not open.
+std::unique_ptr<db::Connection> open_for_test(const std::string& source, db::OpenMode mode);
+
+}  // namespace test
+}  // namespace vta
