@@ -112,12 +112,6 @@ constexpr std::array<const char*, 5> kObservations{{
 }};
 
 
-std::string number(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return std::string(buf, r.ptr);
-}
-
 std::string iso_date(int month, int day) {
     const auto two = [](int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
     return "2026-" + two(month) + "-" + two(day);
@@ -188,13 +182,6 @@ bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
         if (!db.insert("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)", {r.cpto, r.descripcion}, error))
             return false;
     return true;
-}
-
-bool item_row(Writer& db, const std::string& cns, std::string_view codigo, double valor, std::string_view naturaleza,
-              double tasa, std::string_view cpto, std::string& error, std::string_view omitir = "0") {
-    return db.insert("INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
-                     "VALUES (?, ?, CAST(? AS DOUBLE PRECISION), ?, CAST(? AS DOUBLE PRECISION), ?, ?)",
-                     {cns, codigo, number(valor), naturaleza, number(tasa), cpto, omitir}, error);
 }
 
 // 25 invoices: one to eight sale lines each, one with 24 lines (it runs onto a

@@ -2,6 +2,7 @@
 // company can live in SQLite or on a PostgreSQL server alike.
 #pragma once
 
+#include <charconv>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,5 +54,19 @@ private:
     // A handful of texts, each a literal of this file.
     std::vector<std::pair<std::string_view, std::unique_ptr<db::Statement>>> statements_;
 };
+
+// One item row of an invoice; amounts and rates go as exact decimal texts.
+inline bool item_row(Writer& db, const std::string& cns, std::string_view codigo, double valor,
+                     std::string_view naturaleza, double tasa, std::string_view cpto, std::string& error,
+                     std::string_view omitir = "0") {
+    const auto number = [](double v) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+        return std::string(buf, r.ptr);
+    };
+    return db.insert("INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
+                     "VALUES (?, ?, CAST(? AS DOUBLE PRECISION), ?, CAST(? AS DOUBLE PRECISION), ?, ?)",
+                     {cns, codigo, number(valor), naturaleza, number(tasa), cpto, omitir}, error);
+}
 
 }  // namespace vta

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,57 @@ std::string numbered_marks(std::string_view statement, int& count) {
         out += c;
     }
     return out;
+}
+
+// A selection's text as the server can keep it prepared: each string literal
+// that follows an operator, a comma or a parenthesis becomes $1..$n, and its
+// value is given apart. The module's selections differ from invoice to invoice
+// only in such literals, so the server parses and plans each shape once. False
+// when there is no such literal, or the text holds what this reading could
+// take wrongly (comments, dollar quotes, marks of its own, an open literal).
+bool literal_shape(std::string_view statement, std::string& shape, std::vector<std::string>& values) {
+    shape.clear();
+    values.clear();
+    for (std::size_t i = 0; i < statement.size(); ++i) {
+        const char c = statement[i];
+        const char next = i + 1 < statement.size() ? statement[i + 1] : '\0';
+        if (c == '$' || c == '?' || (c == '-' && next == '-') || (c == '/' && next == '*')) return false;
+        if (c == '"') {
+            const std::size_t end = statement.find('"', i + 1);
+            if (end == std::string_view::npos) return false;
+            shape.append(statement.substr(i, end - i + 1));
+            i = end;
+            continue;
+        }
+        if (c != '\'') {
+            shape += c;
+            continue;
+        }
+        std::string value;
+        std::size_t j = i + 1;
+        for (;; ++j) {
+            if (j >= statement.size()) return false;
+            if (statement[j] != '\'') {
+                value += statement[j];
+            } else if (j + 1 < statement.size() && statement[j + 1] == '\'') {
+                value += '\'';
+                ++j;
+            } else {
+                break;
+            }
+        }
+        // E'..', U&'..' and a type name before a literal keep it in the text.
+        const std::size_t before = shape.find_last_not_of(" \t\r\n");
+        if (before != std::string::npos && std::string_view("=<>(,+-*/%|").find(shape[before]) != std::string_view::npos) {
+            values.push_back(std::move(value));
+            shape += '$';
+            shape += std::to_string(values.size());
+        } else {
+            shape.append(statement.substr(i, j - i + 1));
+        }
+        i = j;
+    }
+    return !values.empty();
 }
 
 // Where an address holds a password, as byte ranges of its text.
@@ -277,8 +329,20 @@ public:
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // Sent as one statement with no parameters, so a text cannot carry a second statement.
+    // Sent as one statement, prepared or with no parameters, so a text cannot
+    // carry a second statement. A shape the server has prepared runs with the
+    // text's literals as its parameters; anything else, or a shape that fails,
+    // goes as the text itself.
     Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
+        if (literal_shape(statement, shape_, values_)) {
+            if (const std::string* name = prepared_shape(shape_)) {
+                pointers_.clear();
+                for (const std::string& v : values_) pointers_.push_back(v.c_str());
+                PGresult* result = rows_result(PQexecPrepared(conn_, name->c_str(), static_cast<int>(pointers_.size()),
+                                                              pointers_.data(), nullptr, nullptr, 0));
+                if (result) return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
+            }
+        }
         const std::string text(statement);
         PGresult* result = rows_result(PQexecParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
         if (!result) return statement_error(shown_, last_error());
@@ -314,10 +378,30 @@ public:
     }
 
 private:
+    // The server's name of a shape, prepared at its first use; nullptr when
+    // the server refused it, or when a connection already keeps as many
+    // shapes as a run's selections need.
+    const std::string* prepared_shape(const std::string& shape) {
+        constexpr std::size_t kMostShapes = 32;
+        if (const auto it = shapes_.find(shape); it != shapes_.end()) return it->second.empty() ? nullptr : &it->second;
+        if (shapes_.size() >= kMostShapes) return nullptr;
+        std::string name = "vta" + std::to_string(++prepared_);
+        PGresult* result = PQprepare(conn_, name.c_str(), shape.c_str(), 0, nullptr);
+        if (!result || PQresultStatus(result) != PGRES_COMMAND_OK) name.clear();
+        PQclear(result);
+        const std::string& kept = shapes_.emplace(shape, std::move(name)).first->second;
+        return kept.empty() ? nullptr : &kept;
+    }
+
     PGconn* conn_;
     Secrets secrets_;
     std::string shown_;
     int prepared_ = 0;
+    std::map<std::string, std::string> shapes_;  // shape -> server name, empty when refused
+    // The last selection's shape and literals, reused from call to call.
+    std::string shape_;
+    std::vector<std::string> values_;
+    std::vector<const char*> pointers_;
 };
 
 bool setting_is(PGconn* conn, const char* name, std::string_view value) {

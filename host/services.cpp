@@ -6,6 +6,7 @@
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/qt_device_dialog.h"
+#include "host/run_cache.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
@@ -70,14 +71,20 @@ std::string LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::opti
         if (std::optional<std::string> value = settings(key)) return *std::move(value);
     }
     std::string value(default_value.value_or(std::string_view{}));
-    db::Statement* statement = thread_statement(Prepared::setting);
-    if (!statement) return value;
     const std::string company8 = cp1252_to_utf8(GLO.CIAUSR.clip());
     const std::string key8 = cp1252_to_utf8(key);
+    // A setting read before in the run is answered as it was then.
+    RunCache& cache = run_cache();
+    constexpr char kKind = static_cast<char>(Prepared::setting);
+    if (const CachedRows* cached = cache.find(kKind, {company8, key8})) return cached->empty() ? value : cached->front();
+    db::Statement* statement = thread_statement(Prepared::setting);
+    if (!statement) return value;
     db::Rows* rows = statement->run({company8, key8});
-    if (rows && rows->next() && !rows->is_null(0)) value = utf8_to_cp1252(rows->text(0));
+    CachedRows found;
+    if (rows && rows->next() && !rows->is_null(0)) found.push_back(utf8_to_cp1252(rows->text(0)));
     statement->finish();
-    return value;
+    if (rows) cache.store(kKind, {company8, key8}, found);
+    return found.empty() ? value : found.front();
 }
 
 }  // namespace vta

@@ -7,6 +7,7 @@
 #include "host/host_setup.h"
 #include "host/record_columns.h"
 #include "host/records.h"
+#include "host/run_cache.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
 
@@ -32,6 +33,10 @@ struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
     std::string text;  // the UTF-8 statement that rows runs
+    // A master table's selection, read whole: its rows given one at a time.
+    bool replaying = false;
+    CachedRows replay;
+    std::size_t replayed = 0;
 };
 
 struct KeyedStatement {
@@ -67,6 +72,7 @@ struct ThreadTables {
     void drop_connection() {
         selections = {};
         keyed = {};
+        run_cache().clear();
         connection.reset();
     }
 };
@@ -86,23 +92,86 @@ void trace(std::string_view action, TableId t, int mode) {
     tables().trace.push_back(std::move(line));
 }
 
+// The kinds of read the run cache tells apart: a keyed look-up by its
+// statement, a selection by its table.
+char cache_kind(Prepared which) { return static_cast<char>(which); }
+char cache_kind(TableId table) { return static_cast<char>('A' + index(table)); }
+
+// The tables whose rows a run keeps once read.
+bool is_master(TableId t) { return t == TableId::IPF || t == TableId::PRO || t == TableId::CIU || t == TableId::RET; }
+
+void fill_from(const std::string& bytes, TableId table) { bytes.copy(static_cast<char*>(record_buffer(table)), bytes.size()); }
+
 // Runs a keyed statement with the given key values; found: the record is
-// cleared and filled from the first row and 0 is returned.
+// cleared and filled from the first row and 0 is returned. A key read before
+// in the run is answered as it was then.
 int look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
+    RunCache& cache = run_cache();
+    if (const CachedRows* cached = cache.find(cache_kind(which), key)) {
+        if (cached->empty()) return kNoRow;
+        fill_from(cached->front(), table);
+        return 0;
+    }
     db::Statement* statement = thread_statement(which);
     if (!statement) return kNoRow;
     KeyedStatement& keyed = tables().keyed[index(which)];
     db::Rows* rows = statement->run(key);
     if (!rows || !rows->next()) {
         statement->finish();
+        if (rows) cache.store(cache_kind(which), key, {});
         return kNoRow;
     }
     if (!keyed.mapped) {
         keyed.map.bind(*record_layout(table), *rows);
         keyed.mapped = true;
     }
-    keyed.map.fill(*rows, record_buffer(table));
+    void* record = record_buffer(table);
+    keyed.map.fill(*rows, record);
     statement->finish();
+    cache.store(cache_kind(which), key, {std::string(static_cast<const char*>(record), record_layout(table)->size)});
+    return 0;
+}
+
+Error table_read_error(TableId table, const std::string& source, const db::Connection& connection) {
+    const std::string shown = db::printable_source(source);
+    return error_with_detail("No se pudo leer la tabla " + std::string(table_name(table)) + " de la base de datos «" +
+                                 shown + "»",
+                             shown, connection.last_error());
+}
+
+// A master table's selection is read whole at once, kept for the run and
+// given row by row from what was read; the record changes only at next().
+Result<void> select_master(Selection& s, TableId table, db::Connection& connection, const std::string& sql,
+                           const std::string& source) {
+    s.rows.reset();
+    s.replaying = false;
+    RunCache& cache = run_cache();
+    if (const CachedRows* cached = cache.find(cache_kind(table), {sql})) {
+        s.replay = *cached;
+    } else {
+        auto query = connection.query(sql);
+        if (!query || !*query) return table_read_error(table, source, connection);
+        std::unique_ptr<db::Rows> rows = std::move(*query);
+        s.map.bind(*record_layout(table), *rows);
+        s.replay.clear();
+        std::string bytes(record_layout(table)->size, '\0');
+        while (rows->next()) {
+            s.map.fill(*rows, bytes.data());
+            s.replay.push_back(bytes);
+        }
+        cache.store(cache_kind(table), {sql}, s.replay);
+    }
+    s.replayed = 0;
+    s.replaying = true;
+    return {};
+}
+
+int replay_next(Selection& s, TableId table) {
+    if (s.replayed == s.replay.size()) {
+        s.replaying = false;
+        return kNoRow;
+    }
+    fill_from(s.replay[s.replayed++], table);
     return 0;
 }
 
@@ -177,6 +246,7 @@ db::Statement* thread_statement(Prepared which) {
 void Relation::open(int mode) {
     // A run opens the invoice headers first: it may find the database again.
     if (table_ == TableId::FCT) tables().open_failed = false;
+    if (table_ == TableId::FCT && opens_ == 0) run_cache().begin_run();
     ++opens_;
     trace("open", table_, mode);
 }
@@ -184,7 +254,12 @@ void Relation::open(int mode) {
 void Relation::close(int mode) {
     if (opens_ > 0) --opens_;
     // A selection left open would keep the database read-locked after the run.
-    if (opens_ == 0) tables().selections[index(table_)].rows.reset();
+    if (opens_ == 0) {
+        Selection& s = tables().selections[index(table_)];
+        s.rows.reset();
+        s.replaying = false;
+        if (table_ == TableId::FCT) run_cache().end_run();
+    }
     trace("close", table_, mode);
 }
 
@@ -200,17 +275,13 @@ Result<void> Access::set_sql(std::string_view statement) {
     }
     t.sql.clear();
     append_cp1252_as_utf8(statement, t.sql);
+    if (is_master(table_)) return select_master(s, table_, *connection, t.sql, t.source);
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
     if (s.rows && s.text == t.sql && s.rows->rerun()) return {};
     s.rows.reset();
     if (auto rows = connection->query(t.sql)) s.rows = std::move(*rows);
-    if (!s.rows) {
-        const std::string source = db::printable_source(t.source);
-        return error_with_detail("No se pudo leer la tabla " + std::string(table_name(table_)) +
-                                     " de la base de datos «" + source + "»",
-                                 source, connection->last_error());
-    }
+    if (!s.rows) return table_read_error(table_, t.source, *connection);
     s.text = t.sql;
     if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
     return {};
@@ -218,6 +289,7 @@ Result<void> Access::set_sql(std::string_view statement) {
 
 int Access::next() {
     Selection& s = tables().selections[index(table_)];
+    if (s.replaying) return replay_next(s, table_);
     if (!s.rows) return kNoRow;
     if (!s.rows->next()) {
         s.rows.reset();

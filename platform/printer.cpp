@@ -74,8 +74,6 @@ PrinterSettings& printer_settings() {
 
 namespace {
 
-// Dots per inch of a high-resolution printer, and of the PDF file.
-constexpr int kHighResolution = 1200;
 
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
@@ -149,7 +147,7 @@ Result<void> print_to_pdf(const std::string& name, int copies, const std::vector
         WholeFileDevice out(file);
         {
             QPdfWriter pdf(&out);
-            pdf.setResolution(kHighResolution);
+            pdf.setResolution(kPdfResolution);
             pdf.setCreator(QStringLiteral("vta51"));
             // The PDF engine knows no copy count: each copy repeats the pages.
             printed = paint_files(pdf, files, copies, cp1252_to_utf8(name));

@@ -42,6 +42,10 @@ struct PrintTarget {
     std::string name;
 };
 
+// The PDF's unit is the page's own thousandth of an inch: every position and
+// font size of a page goes into the file as the whole number the page holds.
+inline constexpr int kPdfResolution = 1000;
+
 // Reads each page image and prints the pages in order, the whole set as many
 // times as the copies say: into a PDF file when printing to a file is on, else
 // on the current printer. An error naming the file or printer when nothing

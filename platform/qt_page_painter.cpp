@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPen>
+#include <QRawFont>
 #include <QTransform>
 #include <QString>
 
@@ -13,6 +15,8 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "platform/font_metrics.h"
 
@@ -81,9 +85,56 @@ private:
 
 QColor qcolor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// Each character where the advances put it, drawn alone: the painter finds a
+// face that has it when the page's font lacks it.
+void draw_characters(std::string_view s, std::span<const std::int16_t> dx, QPointF origin, qreal sx,
+                     QPainter& painter) {
+    qreal x = origin.x();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t u = cp1252_unicode(static_cast<unsigned char>(s[i]));
+        if (u != u' ') painter.drawText(QPointF(x, origin.y()), QString(QChar(u)));
+        x += dx[i] * sx;
+    }
+}
+
+// A text with advances as one run of glyphs at the positions the advances
+// give: one text object in a PDF, not one per character. Blanks draw nothing
+// and are left out. False when the font lacks a character.
+bool draw_glyph_run(std::string_view s, std::span<const std::int16_t> dx, QPointF origin, qreal sx,
+                    const QRawFont& raw, QPainter& painter) {
+    thread_local QString text;
+    thread_local QList<quint32> glyphs;
+    thread_local QList<QPointF> positions;
+    text.clear();
+    positions.clear();
+    // Positions are taken from the origin, where an underline starts.
+    qreal x = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char16_t u = cp1252_unicode(static_cast<unsigned char>(s[i]));
+        if (u != u' ') {
+            text += QChar(u);
+            positions.append(QPointF(x, 0));
+        }
+        x += dx[i] * sx;
+    }
+    if (text.isEmpty()) return true;
+    glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != positions.size() || glyphs.contains(0u)) return false;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    const QFont& font = painter.font();
+    run.setUnderline(font.underline());
+    run.setStrikeOut(font.strikeOut());
+    painter.drawGlyphRun(origin, run);
+    return true;
+}
+
 // Text is drawn at its size on the target rather than scaled by the painter:
 // scaled text goes out as outlines, which lose synthetic bold and hinting.
-void draw_text(const Page& page, const TextOp& t, const QTransform& to_target, QPainter& painter) {
+void draw_text(const Page& page, const TextOp& t, const QTransform& to_target, const QRawFont& raw,
+               QPainter& painter) {
     const std::string_view s = page.text_of(t);
     const auto dx = page.dx_of(t);
     if (t.clipped) {
@@ -93,19 +144,15 @@ void draw_text(const Page& page, const TextOp& t, const QTransform& to_target, Q
             to_target.mapRect(QRectF(t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top)),
             Qt::IntersectClip);
     }
+    const QPointF origin = to_target.map(QPointF(t.x, t.y));
     if (dx.size() >= s.size()) {
-        // Each character where the advances put it, as the writer measured them.
-        int x = t.x;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char16_t u = cp1252_unicode(static_cast<unsigned char>(s[i]));
-            if (u != u' ') painter.drawText(to_target.map(QPointF(x, t.y)), QString(QChar(u)));
-            x += dx[i];
-        }
+        if (!draw_glyph_run(s, dx, origin, to_target.m11(), raw, painter))
+            draw_characters(s, dx, origin, to_target.m11(), painter);
     } else {
         QString text;
         text.reserve(static_cast<qsizetype>(s.size()));
         for (char c : s) text += QChar(cp1252_unicode(static_cast<unsigned char>(c)));
-        painter.drawText(to_target.map(QPointF(t.x, t.y)), text);
+        painter.drawText(origin, text);
     }
     if (t.clipped) painter.restore();
 }
@@ -133,6 +180,8 @@ void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
     pen.setCosmetic(true);
     pen.setWidth(1);
     int font_set = -1;
+    // The glyphs of each of the page's fonts, as the device draws them.
+    std::vector<QRawFont> raw_fonts(page.fonts.size());
     for (const DrawOp& op : page.ops) {
         std::visit(Overloaded{
                        [&](const TextOp& t) {
@@ -145,8 +194,9 @@ void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
                                painter.setFont(font);
                                painter.setPen(qcolor(f.color));
                                font_set = t.font;
+                               if (!raw_fonts[t.font].isValid()) raw_fonts[t.font] = QRawFont::fromFont(painter.font());
                            }
-                           draw_text(page, t, to_target, painter);
+                           draw_text(page, t, to_target, raw_fonts[t.font], painter);
                        },
                        [&](const LineOp& l) {
                            painter.setPen(pen);

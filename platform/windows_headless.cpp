@@ -55,10 +55,15 @@ public:
         title_ = t;
         if (open_) say("Ventana: ", title_);
     }
+    // A batch sets the same percentage for many invoices in a row: each text
+    // is said once, when it changes.
     void set_text(int control, std::string_view t) override {
-        auto& slot = texts_[control];
-        slot = t;
-        if (open_ && !slot.empty()) say_progress(slot);
+        texts_[control] = t;
+        if (!open_ || t.empty()) return;
+        std::string& said = said_[control];
+        if (said == t) return;
+        said = t;
+        say_progress(t);
     }
     void event_pass() override {}
     std::string_view title() const override { return title_; }
@@ -69,6 +74,7 @@ public:
 private:
     std::string title_;
     std::map<int, std::string> texts_;
+    std::map<int, std::string> said_;  // the text last said of each control
     bool open_ = false;
 };
 

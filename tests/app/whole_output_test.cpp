@@ -154,6 +154,10 @@ fs::path page_folder_of(const fs::path& tmpdir) {
     return {};
 }
 
+// Room for the window lines and a few progress lines of a 3000-invoice run, one
+// each per hundredth: the run waits to write the next one some way into its batch.
+constexpr std::size_t kProgressRoom = 200;
+
 TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
     CompanyDb db;
     test::add_many_invoices(db, 3000);
@@ -166,15 +170,14 @@ TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
             const auto before = listing(out.path());
 
             test::HeldProcess run("TMPDIR=" + quoted(pages.path().string()) + " " +
-                                  test::vta51(print_args(db, destination_args(destination, base) + " --todas")));
+                                  test::vta51(print_args(db, destination_args(destination, base) + " --todas")),
+                                  kProgressRoom);
             run.wait_until_blocked();
-            run.stop();
             // Held in the middle of the batch, with pages already stored.
             const fs::path folder = page_folder_of(pages.path());
             ASSERT_FALSE(folder.empty()) << run.err();
             EXPECT_FALSE(fs::is_empty(folder));
             run.signal(sig);
-            run.resume();
             EXPECT_EQ(run.finish(), 128 + sig) << run.err();
             EXPECT_NE(run.err().find("vta51: Se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(sig)) + ")"),
                       std::string::npos)
@@ -194,13 +197,12 @@ TEST(WholeOutput, APageFolderRemovedDuringTheRunIsAnError) {
     const auto before = listing(out.path());
 
     test::HeldProcess run("TMPDIR=" + quoted(pages.path().string()) + " " +
-                          test::vta51(print_args(db, destination_args("MetaFile", base) + " --todas")));
+                          test::vta51(print_args(db, destination_args("MetaFile", base) + " --todas")),
+                          kProgressRoom);
     run.wait_until_blocked();
-    run.stop();
     const fs::path folder = page_folder_of(pages.path());
     ASSERT_FALSE(folder.empty()) << run.err();
     fs::remove_all(folder);
-    run.resume();
     EXPECT_EQ(run.finish(), 3) << run.err();
     EXPECT_NE(run.err().find("vta51: No se pudo escribir la página " + folder.string()), std::string::npos) << run.err();
     EXPECT_EQ(listing(out.path()), before);

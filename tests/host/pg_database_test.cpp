@@ -218,6 +218,41 @@ TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
     EXPECT_EQ(rows->real(2), 0.0);
 }
 
+// A selection's literals may go to the server as parameters of a statement it
+// keeps prepared: every text must still select what it says, the first time
+// and again with other literals.
+TEST_F(PgCompanyTest, SelectionsWithLiteralsSelectWhatTheySayEveryTime) {
+    auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->execute("INSERT INTO RET VALUES ('R1', 'uno'), ('R''2', 'dos'), ('R\\3', 'tres'), ('x=y', 'cuatro'), ('$1?', 'cinco')"))
+        << writer->last_error();
+    auto reader = test::open_for_test(uri_, db::OpenMode::read_only);
+    ASSERT_TRUE(reader);
+    const struct {
+        std::string statement, value;
+    } cases[] = {
+        {"SELECT DESCRIPCION FROM RET WHERE RET.CPTORETEN = 'R1'", "uno"},
+        {"SELECT DESCRIPCION FROM RET WHERE RET.CPTORETEN = 'R''2'", "dos"},
+        {"SELECT DESCRIPCION FROM RET WHERE RET.CPTORETEN = 'R\\3'", "tres"},
+        {"SELECT DESCRIPCION FROM RET WHERE RET.CPTORETEN = 'nadie'", "<sin fila>"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN IN ('R1','x=y') ORDER BY 1 DESC", "uno"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN LIKE 'x=%'", "cuatro"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN = '$1?'", "cinco"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN = E'R\\\\3'", "tres"},
+        {"SELECT DESCRIPCION FROM RET AS \"a='b\" WHERE \"a='b\".CPTORETEN = 'R1'", "uno"},
+        {"SELECT 'x', DESCRIPCION FROM RET WHERE CPTORETEN = 'R1'", "x"},
+        {"SELECT DATE '2026-03-05' + 1 FROM RET WHERE CPTORETEN = 'R1'", "2026-03-06"},
+        {"SELECT '5'::int + 1 FROM RET WHERE CPTORETEN = 'R1'", "6"},
+        {"SELECT DESCRIPCION FROM RET WHERE CPTORETEN = 'R1' -- y 'otro'", "uno"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) EXPECT_EQ(first_value(*reader, c.statement), c.value) << c.statement;
+        // Still one statement: a second one after a semicolon never runs.
+        EXPECT_FALSE(writer->query("SELECT * FROM RET WHERE CPTORETEN = 'R1'; DELETE FROM RET"));
+    }
+    EXPECT_EQ(first_value(*writer, "SELECT count(*) FROM RET"), "5");
+}
+
 TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
     std::string error;
     auto reader = test::open_for_test(uri_, db::OpenMode::read_only);

@@ -5,8 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/records.h"
+#include "host/services.h"
 #include "host/tables.h"
 #include "host/thread_connection.h"
 #include "tests/host/company_fixture.h"
@@ -235,6 +237,61 @@ TEST(Tables, TheSameSelectionTextReadsItsRowsAgainEachTime) {
     ASSERT_EQ(access(TableId::RET).next(), 0);
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
     EXPECT_NE(access(TableId::RET).next(), 0);
+}
+
+}  // namespace
+}  // namespace vta
+
+namespace vta {
+namespace {
+
+// What each read of the master tables and the settings gives, as one line.
+std::string master_reads() {
+    std::string seen;
+    clear_record(CIU);
+    CIU.CODIGO = "11001";
+    seen += access(TableId::CIU).fetch(Key::CIULLAVE) == 0 ? std::string(CIU.NOMBRE.view()) : "-";
+    clear_record(CIU);
+    CIU.CODIGO = "99999";
+    CIU.NOMBRE = "previo";
+    seen += access(TableId::CIU).fetch(Key::CIULLAVE) == 0 ? "|" + std::string(CIU.NOMBRE.view()) : "|- " + std::string(CIU.NOMBRE.view());
+    clear_record(PRO);
+    PRO.IDTERCERO = "800";
+    seen += access(TableId::PRO).fetch(Key::PROLLAVE) == 0 ? "|" + std::string(PRO.RAZONSOCIAL.view()) : "|-";
+    clear_record(IPF);
+    IPF.CIAUSR = "01";
+    IPF.CODIGO = "P1";
+    seen += access(TableId::IPF).fetch(Key::IPFLLAVE) == 0 ? "|" + std::string(IPF.DESCRIPCION.view()) : "|-";
+    EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF25' ORDER BY DESCRIPCION"));
+    while (access(TableId::RET).next() == 0) seen += "|" + std::string(RET.DESCRIPCION.view());
+    seen += "|" + LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "sin nit");
+    return seen;
+}
+
+TEST(Tables, ARunKeepsTheMasterRowsItReadUntilItEnds) {
+    SqliteCompany db("INSERT INTO CIU VALUES ('11001', 'Bogota');"
+                     "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL) VALUES ('800', 'Cliente');"
+                     "INSERT INTO IPF VALUES ('01', 'P1', 'Producto', 'N', 'DB', 'O');"
+                     "INSERT INTO RET VALUES ('RF25', 'Ret A'), ('RF25', 'Ret B');");
+    GLO.CIAUSR = "01";
+    const std::string before = "Bogota|- previo|Cliente|Producto|Ret A|Ret B|sin nit";
+    const auto change = [&] {
+        db.run("UPDATE CIU SET NOMBRE = 'Cambiada'; INSERT INTO CIU VALUES ('99999', 'Nueva');"
+               "UPDATE PRO SET RAZONSOCIAL = 'Otro'; UPDATE IPF SET DESCRIPCION = 'Otro producto';"
+               "DELETE FROM RET WHERE DESCRIPCION = 'Ret A'; INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');");
+    };
+
+    relation(TableId::FCT).open(0);
+    EXPECT_EQ(master_reads(), before);
+    change();
+    // Within the run: found and missing rows alike answer as first read; a
+    // missing row still leaves the record as it was.
+    EXPECT_EQ(master_reads(), before);
+    relation(TableId::FCT).close(0);
+    // Between runs every read goes to the database.
+    EXPECT_EQ(master_reads(), "Cambiada|Nueva|Otro|Otro producto|Ret B|900");
+    db.run("UPDATE CIU SET NOMBRE = 'Otra vez'");
+    EXPECT_EQ(master_reads().substr(0, 8), "Otra vez");
 }
 
 }  // namespace

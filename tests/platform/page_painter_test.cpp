@@ -172,5 +172,19 @@ TEST(PagePainter, GaramondDigitsStandAsTallAsCapitals) {
     }
 }
 
+// An underline runs under the whole text, its blanks included, as GDI draws it.
+TEST(PagePainter, UnderlinedTextIsUnderlinedFromEndToEnd) {
+    Page page;
+    FontSpec spec = FontSpec::make("Arial", 10, false);
+    spec.underline = 1;
+    const auto f = page.font(spec);
+    const std::int16_t advances[] = {300, 300, 300, 300, 300, 300, 300};
+    page.text(1000, 1000, f, "AB   CD", advances, nullptr);
+    const QImage image = painted(page);
+    // Below the baseline, above the descenders' reach: only the underline is there.
+    for (int x = 1000; x < 2900; x += 100) EXPECT_GT(dark_pixels(image, x, 1000, x + 100, 1060), 0) << x;
+    EXPECT_EQ(dark_pixels(image, 1600, 850, 2400, 990), 0) << "the blanks draw no glyph";
+}
+
 }  // namespace
 }  // namespace vta

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,13 +55,17 @@ void add_many_invoices(CompanyDb& db, int count) {
            "SELECT k, 'ART01', 10, 'DB', 0, '', '' FROM n;");
 }
 
-HeldProcess::HeldProcess(const std::string& command_line) {
+HeldProcess::HeldProcess(const std::string& command_line, std::size_t room) {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);
+    const int capacity = ::fcntl(pipe_fds[0], F_SETPIPE_SZ, 4096);
+    filler_ = static_cast<std::size_t>(capacity) - room;
+    const std::string filler(filler_, '#');
+    if (::write(pipe_fds[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+        ADD_FAILURE() << "could not fill the pipe";
     // env runs the command in the shell's own process, so that pid is the command's.
     const std::string full = "exec env " + command_line;
     pid_ = ::fork();
@@ -93,32 +97,16 @@ bool HeldProcess::read_some() {
     return true;
 }
 
-bool HeldProcess::read_until(const std::string& text) {
-    while (err_.find(text) == std::string::npos)
-        if (!read_some()) return false;
-    return true;
-}
-
 void HeldProcess::wait_until_blocked() {
-    const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+    const std::string wchan = "/proc/" + std::to_string(pid_) + "/wchan";
     for (;;) {
-        int queued = 0;
-        ::ioctl(fd_, FIONREAD, &queued);
-        // A write that does not fit whole waits: the pipe never holds its last few bytes.
-        if (queued + 512 >= capacity) return;
+        // Where the kernel keeps the process waiting: a pipe write ("pipe_write", "anon_pipe_write").
+        if (test::read_file(wchan).find("pipe_write") != std::string::npos) return;
         siginfo_t ended{};
         if (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid_) return;
         ::usleep(1000);
     }
 }
-
-void HeldProcess::stop() {
-    ::kill(pid_, SIGSTOP);
-    int raw = 0;
-    ::waitpid(pid_, &raw, WUNTRACED);
-}
-
-void HeldProcess::resume() { ::kill(pid_, SIGCONT); }
 
 void HeldProcess::signal(int sig) { ::kill(pid_, sig); }
 

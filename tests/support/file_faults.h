@@ -3,6 +3,8 @@
 // process held in the middle of its batch.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,32 +37,29 @@ private:
 // Invoices 1 to count, one item each, for customer 800123.
 void add_many_invoices(CompanyDb& db, int count);
 
-// A shell command line started with its standard error on a pipe of one page:
-// once the pipe is full the process waits in the middle of its work until the
-// pipe is read again.
+// A shell command line started with its standard error on a pipe of one page
+// that already holds all but `room` bytes: once the process has written that
+// much, it waits in the middle of its work until the pipe is read again.
 class HeldProcess {
 public:
-    explicit HeldProcess(const std::string& command_line);
+    HeldProcess(const std::string& command_line, std::size_t room);
     ~HeldProcess();
     HeldProcess(const HeldProcess&) = delete;
     HeldProcess& operator=(const HeldProcess&) = delete;
-    // Reads standard error until it shows text; false if the process ended first.
-    bool read_until(const std::string& text);
-    // Stops reading until the pipe is full, so that the process waits at its next write.
+    // Returns once the process waits to write to the full pipe, or has ended.
     void wait_until_blocked();
-    // Stops the process (SIGSTOP) and returns once it is stopped; resume lets it go on.
-    void stop();
-    void resume();
     void signal(int sig);
     // Reads the rest and waits: the exit status, or minus the signal that killed it.
     int finish();
-    const std::string& err() const { return err_; }
+    // What the process wrote to standard error.
+    std::string err() const { return err_.substr(std::min(filler_, err_.size())); }
     int pid() const { return pid_; }
 
 private:
     bool read_some();
     int pid_ = -1;
     int fd_ = -1;
+    std::size_t filler_ = 0;
     std::string err_;
 };
 

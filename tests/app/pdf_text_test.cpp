@@ -1,0 +1,119 @@
+// A PDF run's text, as an independent reader (pdftotext) extracts it, is the
+// text of the run's pages, word for word, where the pages put it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "tests/support/pages.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quoted;
+using test::run_process;
+using test::vta51;
+
+// A character of a page as its metafile holds it, where the advances put it.
+struct Glyph {
+    char c;        // Windows-1252
+    double x, y;   // points: the left edge and the baseline
+    bool seen = false;
+};
+using Line = std::vector<Glyph>;
+
+// Each text of a page as a line of its characters; blanks draw nothing and the
+// reader may join the words beside one.
+std::vector<Line> page_lines(const Page& page) {
+    std::vector<Line> lines;
+    for (const DrawOp& op : page.ops) {
+        const auto* t = std::get_if<TextOp>(&op);
+        if (!t) continue;
+        const std::string_view s = page.text_of(*t);
+        const auto dx = page.dx_of(*t);
+        EXPECT_GE(dx.size(), s.size()) << "every text of a page carries its advances";
+        Line& line = lines.emplace_back();
+        long x = t->x;
+        for (std::size_t i = 0; i < s.size() && i < dx.size(); ++i) {
+            if (s[i] != ' ') line.push_back({s[i], x * 0.072, t->y * 0.072});
+            x += dx[i];
+        }
+    }
+    return lines;
+}
+
+struct Box {
+    std::string text;
+    double x_min, y_min, x_max, y_max;
+};
+
+std::string unescaped(std::string s) {
+    static const std::pair<std::string, std::string> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+    return s;
+}
+
+// The word boxes of one page of a PDF, in points from the top left.
+std::vector<Box> pdf_words(const fs::path& pdf, int page) {
+    const std::string k = std::to_string(page);
+    const std::string html = run_process("pdftotext -f " + k + " -l " + k + " -bbox " + quoted(pdf.string()) + " -").out;
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<Box> boxes;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        boxes.push_back({unescaped((*it)[5]), std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4])});
+    return boxes;
+}
+
+TEST(PdfText, EveryWordStandsWhereThePageDrawsIt) {
+    test::TempDir dir;
+    const auto demo = run_process(vta51("demo " + quoted(dir.path().string()) + " --sin-ventanas"));
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::vector<Page> pages = test::read_copies(dir / "factura");
+    ASSERT_GT(pages.size(), 20u);
+    const fs::path pdf = dir / "facturas.pdf";
+    const auto run = run_process(vta51("imprimir --bd " + quoted((dir / "empresa.db").string()) +
+                                       " --compania 01 --sin-ventanas --todas --pdf " + quoted(pdf.string())));
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        std::vector<Line> lines = page_lines(pages[p]);
+        // The reader cuts words at blanks and where characters overlap: each
+        // word is a run of one text, its first character within half a point
+        // of where the page puts it, its box across the text's baseline.
+        for (const Box& b : pdf_words(pdf, static_cast<int>(p) + 1)) {
+            const std::string word = utf8_to_cp1252(b.text);
+            bool placed = false;
+            for (Line& line : lines) {
+                for (std::size_t i = 0; !placed && i + word.size() <= line.size(); ++i) {
+                    const Glyph& g = line[i];
+                    if (g.seen || std::abs(g.x - b.x_min) >= 0.5 || g.y <= b.y_min || g.y >= b.y_max) continue;
+                    bool same = true;
+                    for (std::size_t k = 0; same && k < word.size(); ++k) same = line[i + k].c == word[k] && !line[i + k].seen;
+                    if (!same) continue;
+                    for (std::size_t k = 0; k < word.size(); ++k) line[i + k].seen = true;
+                    placed = true;
+                }
+                if (placed) break;
+            }
+            EXPECT_TRUE(placed) << "\"" << b.text << "\" at " << b.x_min << ", " << b.y_min;
+        }
+        // Every character the page draws was read.
+        for (const Line& line : lines)
+            for (const Glyph& g : line)
+                EXPECT_TRUE(g.seen) << "'" << g.c << "' at " << g.x << ", " << g.y;
+    }
+}
+
+}  // namespace
+}  // namespace vta
