@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -73,7 +74,8 @@ Result<void> WholeFile::create(std::string_view name) {
     // file system; O_EXCL makes it ours alone and refuses a link put in its place.
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[4] = {};
-        if (::getrandom(random, sizeof random, 0) != sizeof random) return file_error("No se pudo crear un archivo temporal para", name, errno);
+        if (::getrandom(random, sizeof random, 0) != sizeof random)
+            return file_error("No se pudo crear un archivo temporal para", name, errno);
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
         std::string temporary = folder + "/." + file + suffix;
@@ -124,6 +126,7 @@ Result<void> put_in_place(std::span<WholeFile> files) {
         }
     const std::string folder = split(os_path(files.front().name_)).first;
     // Held until the descriptor closes: a second run's set waits for this one.
+    // A folder this process may not read is written to without the lock.
     const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock >= 0) {
         ::flock(lock, LOCK_EX);
