@@ -1,4 +1,5 @@
 #include "app/options.h"
+#include "app/output_names.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -101,9 +102,9 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         else if (a == "--aplicacion") { if (!value(v)) return std::nullopt; o.application = utf8_to_cp1252(v); }
         else if (a == "--tipo-aplicacion") { if (!value(v)) return std::nullopt; o.application_type = utf8_to_cp1252(v); }
         else if (a == "--destino") { if (!value(v)) return std::nullopt; o.device.destino = utf8_to_cp1252(v); o.destination_given = true; }
-        else if (a == "--archivo") { if (!value(v)) return std::nullopt; o.device.tmpfile = utf8_to_cp1252(v); }
+        else if (a == "--archivo") { if (!value(v) || !output_name_ok(v, error)) return std::nullopt; o.device.tmpfile = utf8_to_cp1252(v); }
         else if (a == "--pdf") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v) || !output_name_ok(v, error)) return std::nullopt;
             o.device.destino = "Disco";
             o.device.tmpfile = utf8_to_cp1252(v);
             o.destination_given = true;

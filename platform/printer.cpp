@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,16 +9,14 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/page.h"
 #include "platform/qt_app.h"
 #include "platform/qt_page_painter.h"
+#include "platform/whole_file.h"
 #include "platform/wmf_player.h"
 
 namespace vta {
@@ -97,6 +95,10 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     std::string read_error;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
+            if (interrupted()) {
+                withdraw();
+                return Error{"Se interrumpió la impresión en " + target + ".", target};
+            }
             if (!read_wmf_file(file, page, read_error)) {
                 withdraw();
                 const std::string shown = cp1252_to_utf8(file);
@@ -118,33 +120,42 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     return {};
 }
 
+// The PDF writer's output device: every write goes to the whole file, and the
+// first failure is kept, naming the file, for the person.
+class WholeFileDevice final : public QIODevice {
+public:
+    explicit WholeFileDevice(WholeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+    const Result<void>& result() const { return result_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (result_) result_ = file_.write(data, static_cast<std::size_t>(size));
+        return result_ ? size : -1;
+    }
+
+private:
+    WholeFile& file_;
+    Result<void> result_;
+};
+
 // The PDF goes beside its final name first and replaces it only when complete.
 Result<void> print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files) {
-    const std::string final_path = os_path(name);
-    const std::string partial = final_path + ".tmp";
-    const std::string shown = cp1252_to_utf8(name);
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return system_error("No se puede crear el archivo de impresión " + shown, shown, errno);
-    Result<void> printed;
-    {
-        QFile out;
-        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(partial.c_str());
-            return Error{"No se puede crear el archivo de impresión " + shown + ".", shown};
+    WholeFile file;
+    Result<void> printed = file.create(name);
+    if (printed) {
+        WholeFileDevice out(file);
+        {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(kPdfResolution);
+            pdf.setCreator(QStringLiteral("vta51"));
+            // The PDF engine knows no copy count: each copy repeats the pages.
+            printed = paint_files(pdf, files, copies, cp1252_to_utf8(name));
         }
-        QPdfWriter pdf(&out);
-        pdf.setResolution(kPdfResolution);
-        pdf.setCreator(QStringLiteral("vta51"));
-        // The PDF engine knows no copy count: each copy repeats the pages.
-        printed = paint_files(pdf, files, copies, shown);
-        if (printed && !out.flush())
-            printed = error_with_detail("No se pudo escribir el archivo de impresión " + shown, shown,
-                                        out.errorString().toStdString());
+        if (printed) printed = out.result();
     }
-    if (printed && std::rename(partial.c_str(), final_path.c_str()) != 0)
-        printed = system_error("No se pudo escribir el archivo de impresión " + shown, shown, errno);
-    if (!printed) ::unlink(partial.c_str());
+    if (printed) printed = file.finish();
+    if (printed) printed = put_in_place({&file, 1});
     return printed;
 }
 
