@@ -8,6 +8,7 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/output_names.h"
 #include "app/printing_choices.h"
 #include "app/selection.h"
 #include "app/summary.h"
@@ -17,6 +18,7 @@
 #include "host/run_outcome.h"
 #include "host/schema.h"
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/windows.h"
 
 extern "C" void VTA51(void);
@@ -66,6 +68,10 @@ int print(Options& o) {
     if (o.device.tmpfile.size() > 60)
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
     if (auto folder = output_folder_ok(o.device.tmpfile); !folder) return fail(folder.error().message);
+    if (auto allowed = outputs_allowed(d, o.device.tmpfile, o.database); !allowed) return fail(allowed.error().message);
+    // The PDF of --pdf is a print file of its own, whatever the destination.
+    if (auto allowed = outputs_allowed("Disco", o.device.print_file, o.database); !allowed)
+        return fail(allowed.error().message);
     if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
 
     HostSetup& host = host_setup();
@@ -113,6 +119,7 @@ int print(Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_interrupt_handlers();
     std::string error;
     auto options = parse_options(argc, argv, error);
     if (!options) return fail(error + " Use vta51 --help.");
@@ -129,6 +136,11 @@ int main(int argc, char** argv) {
             std::printf("Base de datos de empresa creada: %s\n", db::printable_source(o.target).c_str());
             return 0;
         case Command::demo: {
+            if (o.device.tmpfile.empty()) {
+                const std::string base = (std::filesystem::path(o.target) / "factura").string();
+                if (!output_name_ok(base, error)) return fail(error);
+                o.device.tmpfile = utf8_to_cp1252(base);
+            }
             if (!create_demo_company(o.target, o.database, error)) return fail(error);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
@@ -136,7 +148,6 @@ int main(int argc, char** argv) {
                 o.device.destino = "MetaFile";
                 o.destination_given = true;
             }
-            if (o.device.tmpfile.empty()) o.device.tmpfile = utf8_to_cp1252((std::filesystem::path(o.target) / "factura").string());
             return print(o);
         }
         case Command::print:

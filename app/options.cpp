@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/output_names.h"
 #include "app/summary.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
@@ -181,15 +182,18 @@ bool apply(const Given& g, Options& o, std::string& error) {
             o.device.destino = utf8_to_cp1252(v);
             o.destination_given = true;
             break;
-        case kBase: o.device.tmpfile = utf8_to_cp1252(v); break;
+        case kBase:
+            if (!output_name_ok(v, error)) return false;
+            o.device.tmpfile = utf8_to_cp1252(v);
+            break;
         case kPdf:
-            if (!nonempty()) return false;
+            if (!nonempty() || !output_name_ok(v, error)) return false;
             o.device.print_file = utf8_to_cp1252(v);
             o.destination_given = true;
             o.print_from_preview = true;
             break;
         case kPdfPerInvoice:
-            if (!nonempty()) return false;
+            if (!nonempty() || !output_name_ok(v, error)) return false;
             o.device.print_folder = utf8_to_cp1252(v);
             o.destination_given = true;
             o.print_from_preview = true;

@@ -12,7 +12,8 @@ const char* const kExitStatuses =
     "  2  el usuario no tiene derecho al proceso o no se completó el diálogo de salida\n"
     "  3  la impresión falló (una lectura, una página que no se pudo guardar); no se produjo salida\n"
     "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación o archivo\n"
-    "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n";
+    "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n"
+    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
 
 std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
     std::vector<std::string> lines;
@@ -60,6 +61,7 @@ std::string closing_line(const RunOutcome& o) {
 }
 
 ExitStatus exit_status(const RunOutcome& o) {
+    if (o.interrupted_by != 0) return static_cast<ExitStatus>(exit_interrupted + o.interrupted_by);
     if (o.stopped != Stop::none) return exit_not_run;
     if (o.failed()) return exit_run_failed;
     if (!o.output_errors.empty()) return exit_output_failed;

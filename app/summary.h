@@ -17,6 +17,7 @@ enum ExitStatus : int {
     exit_run_failed = 3,      // the run failed (a read, a page that could not be stored): no output
     exit_output_failed = 4,   // the run went through but printing, the PDF, the export or the plain file failed
     exit_some_unprinted = 5,  // output complete, but a selected invoice printed nothing, or none was selected
+    exit_interrupted = 128,   // plus the signal that stopped the run: 130 SIGINT, 143 SIGTERM, 129 SIGHUP
 };
 
 // The statuses as --help lists them.

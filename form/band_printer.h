@@ -16,6 +16,8 @@ public:
     // The open page shows the electronic invoice's QR code and CUFE when it is
     // finished; a later mark for the same page replaces this one.
     virtual void mark_electronic(ElectronicMark mark) = 0;
+    // True once a finished page could not be kept: printing more would be wasted.
+    virtual bool failed() const { return false; }
 };
 
 }  // namespace vta

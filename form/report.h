@@ -76,6 +76,7 @@ public:
     const std::optional<Error>& store_error() const { return store_error_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
+    bool failed() const override { return store_error_.has_value(); }
 
 private:
     void begin_page();

@@ -27,7 +27,7 @@ public:
         lines.emplace_back(st_.LOC.CONCEPTO.view());
     }
     void set_image_file(int, std::string_view) override { fuzz::check(false, "no image is set"); }
-    void invoice_break_check() override { fuzz::check(false, "no invoice break is checked"); }
+    void mark_electronic(ElectronicMark) override { fuzz::check(false, "no electronic mark is set"); }
     std::vector<std::string> lines;
 
 private:

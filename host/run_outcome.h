@@ -54,6 +54,7 @@ struct RunOutcome {
     std::optional<PrintTarget> printed;
     // The outputs that failed (export, plain file, printing), each once.
     std::vector<Error> output_errors;
+    int interrupted_by = 0;  // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the run; 0 when none
 
     // Records the first failure; later ones are consequences of it.
     void fail(std::string_view consecutive, Error error);

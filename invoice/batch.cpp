@@ -1,9 +1,11 @@
 #include "invoice/batch.h"
 
+#include "form/band_printer.h"
 #include "form/progress_window.h"
 #include "host/globals.h"
 #include "invoice/electronic_settings.h"
 #include "invoice/invoice_step.h"
+#include "platform/interrupt.h"
 #include "platform/windows.h"
 
 namespace vta {
@@ -20,6 +22,8 @@ void run_batch(RunState& st) {
     st.electronic = read_electronic_settings();
     const int n = GLO.QGCIG.records();
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
+        // A signal to stop, or a page that could not be kept, ends the batch.
+        if (interrupted() || st.report->failed()) return;
         // An entry that cannot be got is skipped; it still counts in TOTAL_FACTURAS.
         if (GLO.QGCIG.get(c.queue_position) != 0) continue;
         st.progress->event_pass();

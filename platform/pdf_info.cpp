@@ -2,15 +2,13 @@
 
 // The library's smart pointers are the standard ones.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
-
-#include <unistd.h>
+#include <memory>
 
 namespace vta {
 
@@ -74,11 +72,7 @@ std::string xmp_packet(const PdfInfo& info, const std::string& producer, const s
 
 }  // namespace
 
-Result<void> write_pdf_with_info(std::string_view bytes, const PdfInfo& info, int fd, const std::string& file) {
-    const std::string cannot_write = "No se pudo escribir el archivo de impresión " + file;
-    FILE* out = ::fdopen(::dup(fd), "wb");
-    if (!out) return system_error(cannot_write, file, errno);
-    Result<void> written;
+Result<std::string> pdf_with_info(std::string_view bytes, const PdfInfo& info, const std::string& shown) {
     try {
         QPDF pdf;
         pdf.processMemoryFile("factura.pdf", bytes.data(), bytes.size());
@@ -106,15 +100,14 @@ Result<void> write_pdf_with_info(std::string_view bytes, const PdfInfo& info, in
         pdf.getRoot().replaceKey("/Metadata", metadata);
 
         QPDFWriter writer(pdf);
-        writer.setOutputFile("factura.pdf", out, false);
+        writer.setOutputMemory();
         writer.setStreamDataMode(qpdf_s_preserve);
         writer.write();
+        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+        return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
     } catch (const std::exception& e) {
-        written = error_with_detail("No se pudo completar el archivo de impresión " + file, file, e.what());
+        return error_with_detail("No se pudo completar el archivo de impresión " + shown, shown, e.what());
     }
-    if (std::fflush(out) != 0 && written) written = system_error(cannot_write, file, errno);
-    if (std::fclose(out) != 0 && written) written = system_error(cannot_write, file, errno);
-    return written;
 }
 
 }  // namespace vta

@@ -15,9 +15,9 @@ struct PdfInfo {
     bool pdf_a = false;                            // declares PDF/A-1b in the metadata
 };
 
-// Writes pdf (whole, as the PDF engine made it) to the open file descriptor fd
-// with the information set, keeping its creation date and producer. An error
-// naming the file (UTF-8) when pdf cannot be read or fd not written.
-Result<void> write_pdf_with_info(std::string_view pdf, const PdfInfo& info, int fd, const std::string& file);
+// The PDF (whole, as the PDF engine made it) with the information set, keeping
+// its creation date and producer. An error naming the file (shown, UTF-8) when
+// it cannot be read back.
+Result<std::string> pdf_with_info(std::string_view pdf, const PdfInfo& info, const std::string& shown);
 
 }  // namespace vta

@@ -9,19 +9,16 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/page.h"
 #include "platform/pdf_info.h"
 #include "platform/qt_app.h"
 #include "platform/qt_page_painter.h"
 #include "platform/safe_name.h"
+#include "platform/whole_file.h"
 #include "platform/wmf_player.h"
 
 namespace vta {
@@ -126,6 +123,10 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     std::string read_error;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& file : files) {
+            if (interrupted()) {
+                withdraw();
+                return Error{"Se interrumpió la impresión en " + target + ".", target};
+            }
             if (!read_wmf_file(file, page, read_error)) {
                 withdraw();
                 const std::string shown = cp1252_to_utf8(file);
@@ -147,18 +148,13 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     return {};
 }
 
-// The PDF is made in memory, completed with its information, written beside
-// its final name under a name of its own and renamed over the final name only
-// when whole. Only a regular file is replaced.
-Result<void> print_to_pdf(const std::string& path, const PdfInfo& info, int copies,
-                          const std::vector<std::string>& files) {
-    const std::string cannot_create = "No se puede crear el archivo de impresión " + path;
-    std::error_code ec;
-    const auto existing = std::filesystem::symlink_status(path, ec);
-    if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing))
-        return Error{"No se pudo escribir el archivo de impresión " + path +
-                         ": ya existe con ese nombre algo que no es un archivo.",
-                     path};
+// Makes the PDF of the files in memory, completes it with its information and
+// writes it into file, created for name (Windows-1252); the destination is
+// replaced only when the caller puts the file in place.
+Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies,
+                      const std::vector<std::string>& files) {
+    const std::string shown = cp1252_to_utf8(name);
+    if (auto created = file.create(name); !created) return created;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -168,23 +164,13 @@ Result<void> print_to_pdf(const std::string& path, const PdfInfo& info, int copi
         pdf.setTitle(QString::fromStdString(info.title));
         if (info.pdf_a) pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         // The PDF engine knows no copy count: each copy repeats the pages.
-        if (auto painted = paint_files(pdf, files, copies, path); !painted) return painted;
+        if (auto painted = paint_files(pdf, files, copies, shown); !painted) return painted;
     }
-    std::string partial = path + ".XXXXXX";
-    const int fd = ::mkstemp(partial.data());
-    if (fd < 0) return system_error(cannot_create, path, errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    const QByteArray& bytes = buffer.data();
-    Result<void> written =
-        write_pdf_with_info({bytes.constData(), static_cast<std::size_t>(bytes.size())}, info, fd, path);
-    if (::close(fd) != 0 && written)
-        written = system_error("No se pudo escribir el archivo de impresión " + path, path, errno);
-    if (written && std::rename(partial.c_str(), path.c_str()) != 0)
-        written = system_error("No se pudo escribir el archivo de impresión " + path, path, errno);
-    if (!written) ::unlink(partial.c_str());
-    return written;
+    const QByteArray& made = buffer.data();
+    auto completed = pdf_with_info({made.constData(), static_cast<std::size_t>(made.size())}, info, shown);
+    if (!completed) return completed.error();
+    if (auto written = file.write(completed->data(), completed->size()); !written) return written;
+    return file.finish();
 }
 
 PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
@@ -195,19 +181,6 @@ std::vector<std::string> all_files(const PrintJob& job) {
     std::vector<std::string> files;
     for (const PrintDocument& d : job.documents) files.insert(files.end(), d.files.begin(), d.files.end());
     return files;
-}
-
-// One PDF per document in the folder, each document once: the files are for
-// the archive and for mail, the copies for paper.
-Result<void> print_to_folder(const std::string& folder, const PrintJob& job, bool pdf_a) {
-    SafeNames names;
-    const std::string dir = os_path(folder);
-    for (const PrintDocument& d : job.documents) {
-        if (d.files.empty()) continue;
-        const std::string path = (std::filesystem::path(dir) / names.next(d.name, ".pdf", "documento")).string();
-        if (auto printed = print_to_pdf(path, pdf_info(job, d.subject, pdf_a), 1, d.files); !printed) return printed;
-    }
-    return {};
 }
 
 Result<void> print_to_printer(const std::string& name, const std::string& title, int copies,
@@ -225,6 +198,30 @@ Result<void> print_to_printer(const std::string& name, const std::string& title,
     const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
     if (rounds > 1) printer.setCopyCount(1);
     return paint_files(printer, files, rounds, "la impresora " + shown);
+}
+
+// The print file with every page, and one PDF per document in the folder,
+// each document once (those are for the archive and for mail, the copies for
+// paper); all of them are put in place together or none is.
+Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int copies, bool pdf_a) {
+    std::vector<WholeFile> made;
+    made.reserve(job.documents.size() + 1);
+    if (!target.name.empty()) {
+        made.emplace_back();
+        if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.subject, pdf_a), copies, all_files(job)); !pdf)
+            return pdf;
+    }
+    if (!target.folder.empty()) {
+        SafeNames names;
+        for (const PrintDocument& d : job.documents) {
+            if (d.files.empty()) continue;
+            const std::string name = target.folder + "/" + names.next(d.name, ".pdf", "documento");
+            made.emplace_back();
+            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, d.subject, pdf_a), 1, d.files); !pdf) return pdf;
+        }
+    }
+    if (made.empty()) return {};
+    return put_in_place(made);
 }
 
 }  // namespace
@@ -246,13 +243,7 @@ Result<PrintTarget> print_page_files(const PrintJob& job) {
     target.folder = settings.print_folder();
     if (target.name.empty() && target.folder.empty())
         return Error{"No se indicó el nombre del archivo de impresión.", {}};
-    if (!target.name.empty()) {
-        const std::string path = os_path(target.name);
-        if (auto printed = print_to_pdf(path, pdf_info(job, job.subject, settings.pdf_a()), copies, files); !printed)
-            return printed.error();
-    }
-    if (!target.folder.empty())
-        if (auto printed = print_to_folder(target.folder, job, settings.pdf_a()); !printed) return printed.error();
+    if (auto printed = print_to_files(target, job, copies, settings.pdf_a()); !printed) return printed.error();
     return target;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/result.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vta {
@@ -17,8 +18,30 @@ Error error_with_detail(std::string lead, std::string subject, std::string_view 
     return e;
 }
 
+namespace {
+
+// The reasons a person meets most, in Spanish; the system's own words otherwise.
+const char* reason(int errnum) {
+    switch (errnum) {
+        case ENOSPC:
+        case EDQUOT: return "no queda espacio en el disco";
+        case EFBIG: return "el archivo supera el tamaño máximo permitido";
+        case EROFS: return "el sistema de archivos es de solo lectura";
+        case EACCES:
+        case EPERM: return "no hay permiso para escribir allí";
+        case ENOENT: return "no existe el archivo o su carpeta";
+        case ENOTDIR: return "una parte de la ruta no es una carpeta";
+        case EISDIR: return "es una carpeta";
+        case ENAMETOOLONG: return "el nombre es demasiado largo";
+        case EIO: return "error de lectura o escritura en el disco";
+        default: return std::strerror(errnum);
+    }
+}
+
+}  // namespace
+
 Error system_error(std::string lead, std::string subject, int errnum) {
-    return error_with_detail(std::move(lead), std::move(subject), std::strerror(errnum));
+    return error_with_detail(std::move(lead), std::move(subject), reason(errnum));
 }
 
 }  // namespace vta

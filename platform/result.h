@@ -21,7 +21,8 @@ struct Error {
 // A system's own words (strerror, SQLite, libpq) after a Spanish lead sentence
 // that names the subject: "No se pudo escribir la página X: <detail>".
 Error error_with_detail(std::string lead, std::string subject, std::string_view detail);
-// The same with strerror(errnum) as the detail.
+// The same with the reason errnum gives: in Spanish for the common ones (a full
+// disk, a read-only file system, no permission), else strerror.
 Error system_error(std::string lead, std::string subject, int errnum);
 
 template <class T>

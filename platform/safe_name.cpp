@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/encoding.h"
-
 namespace vta {
 
 namespace {
@@ -27,7 +25,7 @@ std::string SafeNames::next(std::string_view text, std::string_view suffix, std:
     const auto first = stem.find_first_not_of(". ");
     stem.erase(0, first == std::string::npos ? stem.size() : first);
     while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
-    std::string base = stem.empty() ? std::string(fallback) : cp1252_to_utf8(stem);
+    const std::string base = stem.empty() ? std::string(fallback) : stem;
     std::string name = base + std::string(suffix);
     for (int n = 2; !taken_.insert(folded(name)).second; ++n) name = base + "-" + std::to_string(n) + std::string(suffix);
     return name;

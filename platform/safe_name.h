@@ -10,7 +10,7 @@ namespace vta {
 
 class SafeNames {
 public:
-    // The UTF-8 name for text (Windows-1252) followed by suffix: path
+    // The name for text followed by suffix (both Windows-1252): path
     // separators, control and reserved characters become "_", leading dots and
     // trailing dots and blanks go, an empty result is fallback. A name given
     // before (ignoring the case of ASCII letters) gets "-2", "-3" ... added.

@@ -1,9 +1,9 @@
 #include "platform/text_file.h"
 
 #include "platform/encoding.h"
+#include "platform/file_copy.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,23 +13,6 @@
 #include <unistd.h>
 
 namespace vta {
-
-namespace {
-
-int write_all(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return 0;
-}
-
-}  // namespace
 
 TextFile::~TextFile() { close(); }
 
@@ -81,11 +64,6 @@ int TextFile::add() {
     return write_all(fd_, line, text.size() + 2);
 }
 
-int TextFile::flush() {
-    if (fd_ < 0) return EBADF;
-    return ::fdatasync(fd_) == 0 ? 0 : errno;
-}
-
 std::int64_t TextFile::size() const {
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
@@ -103,32 +81,10 @@ int TextFile::copy(std::string_view new_name) const {
         ::close(from);
         return err;
     }
-    int result = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        // Some file systems cannot copy in the kernel; read and write instead.
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            result = errno;
-            break;
-        }
-        char buffer[1 << 16];
-        ssize_t got = 0;
-        while ((got = ::read(from, buffer, sizeof buffer)) > 0)
-            if ((result = write_all(to, buffer, static_cast<std::size_t>(got))) != 0) break;
-        if (got < 0) result = errno;
-        break;
-    }
+    int result = copy_descriptor(from, to);
     if (::close(to) != 0 && result == 0) result = errno;
     ::close(from);
     return result;
-}
-
-int TextFile::rename(std::string_view new_name) const {
-    if (fd_ >= 0) return EBUSY;
-    return std::rename(os_path(name_.view()).c_str(), os_path(new_name).c_str()) == 0 ? 0 : errno;
 }
 
 bool TextFile::exists(std::string_view name) {

@@ -40,14 +40,10 @@ public:
     int remove();
     // Append ASC4_STRING without its trailing blanks, then CR LF; needs read-write access.
     int add();
-    // Push what was added to the disk, so that a rename afterwards never exposes a partial file.
-    int flush();
     // Size of the open file in bytes; -1 when the object is not open.
     std::int64_t size() const;
     // Copy the closed file to new_name, replacing a file of that name.
     int copy(std::string_view new_name) const;
-    // Rename the closed file to new_name, replacing a file of that name; the object keeps its name.
-    int rename(std::string_view new_name) const;
 
     static bool exists(std::string_view name);
 

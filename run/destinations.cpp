@@ -1,6 +1,5 @@
 #include "run/destinations.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,7 +7,9 @@
 #include "host/globals.h"
 #include "host/run_outcome.h"
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/printer.h"
+#include "platform/whole_file.h"
 
 namespace vta {
 
@@ -47,18 +48,10 @@ FileName copy_name(std::int32_t ordinal) {
     return name;
 }
 
-constexpr TextFile::Access kShared = TextFile::Access::read_write_deny_write;
+// Line ends of the list file's records.
+constexpr std::string_view kLineEnd = "\r\n";
 
-// Leaves the named file empty and open, whether or not it existed; the
-// steps before the last open may fail harmlessly, so only its result counts.
-int empty_and_open(TextFile& file) {
-    file.open(kShared);
-    file.close();
-    file.remove();
-    file.create();
-    file.close();
-    return file.open(kShared);
-}
+Error export_interrupted() { return {"Se interrumpió la exportación de las páginas.", {}}; }
 
 }  // namespace
 
@@ -77,25 +70,36 @@ void setup_print_to_file() {
 void set_copies(int copies) { printer_settings().set_copies(copies); }
 
 void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
-    file.set_name(base_with(".krt").view());
-    if (const int e = empty_and_open(file); e != 0) {
-        const std::string shown = cp1252_to_utf8(file.name());
-        outcome.output_errors.push_back(system_error("No se pudo crear el archivo " + shown, shown, e));
-    } else {
-        outcome.plain_file = file.name();
+    const FileName name = base_with(".krt");
+    file.set_name(name.view());
+    WholeFile empty;
+    Result<void> made = empty.create(name.view());
+    if (made) made = empty.finish();
+    if (made) made = put_in_place({&empty, 1});
+    if (made)
+        if (const int e = file.open(TextFile::Access::read_write_deny_write); e != 0) {
+            const std::string shown = cp1252_to_utf8(name.view());
+            made = system_error("No se pudo abrir el archivo " + shown, shown, e);
+        }
+    if (!made) {
+        outcome.output_errors.push_back(made.error());
+        return;
     }
+    outcome.plain_file = file.name();
 }
 
 void close_plain_file(TextFile& file) { file.close(); }
 
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
-    const auto failed = [&outcome](std::string lead, std::string_view name, int errnum) {
-        const std::string shown = cp1252_to_utf8(name);
-        outcome.output_errors.push_back(system_error(std::move(lead) + shown, shown, errnum));
-    };
-    std::int32_t exported = 0;
+    std::vector<WholeFile> copies;
     const std::size_t n = pages.size();
+    copies.reserve(n + 1);
+    const auto failed = [&outcome](const Error& error) {
+        outcome.output_errors.push_back(error);
+        return 0;
+    };
     for (std::size_t i = 0; i < n; ++i) {
+        if (interrupted()) return failed(export_interrupted());
         file.set_name(pages[i].FILENAME.clip());
         if (file.open(TextFile::Access::read_only_deny_all) != 0) {
             file.close();
@@ -106,41 +110,30 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
             continue;
         }
         file.close();
-        const FileName copy = copy_name(exported + 1);
-        if (const int e = file.copy(copy.view()); e != 0) {
-            // A list of some of the pages would pass for the whole export.
-            failed("No se pudo copiar la página a ", copy.view(), e);
-            return exported;
-        }
-        ++exported;
-        outcome.exported.emplace_back(copy.view());
+        WholeFile& copy = copies.emplace_back();
+        Result<void> written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
+        if (written) written = copy.copy_from(pages[i].FILENAME.clip());
+        if (written) written = copy.finish();
+        // A list of some of the pages would pass for the whole export.
+        if (!written) return failed(written.error());
     }
-    if (exported == 0) return 0;
+    if (copies.empty()) return 0;
 
-    // The list is written beside its final name and renamed over it when
-    // complete, so that a reader never finds half a list.
-    const FileName list = base_with(".wkr");
-    const FileName partial = base_with(".wkr.tmp");
-    file.set_name(partial.view());
-    int e = empty_and_open(file);
-    file.ASC4_STRING = kListHeader;
-    if (e == 0) e = file.add();
-    for (std::int32_t k = 1; e == 0 && k <= exported; ++k) {
-        file.ASC4_STRING = copy_name(k).view();
-        e = file.add();
-    }
-    if (e == 0) e = file.flush();
-    const int closed = file.close();
-    if (e == 0) e = closed;
-    if (e == 0) e = file.rename(list.view());
-    if (e != 0) {
-        file.remove();
-        failed("No se pudo escribir la lista de páginas ", list.view(), e);
-    } else {
-        outcome.export_list = list.view();
-    }
-    file.set_name(list.view());
-    return exported;
+    std::string list;
+    list.append(kListHeader).append(kLineEnd);
+    for (const WholeFile& copy : copies) list.append(copy.name()).append(kLineEnd);
+    WholeFile& list_file = copies.emplace_back();
+    Result<void> written = list_file.create(base_with(".wkr").view());
+    if (written) written = list_file.write(list.data(), list.size());
+    if (written) written = list_file.finish();
+    if (written && interrupted()) written = export_interrupted();
+    // The list goes last: a reader who finds the new list finds its copies.
+    if (written) written = put_in_place(copies);
+    if (!written) return failed(written.error());
+    const std::size_t count = copies.size() - 1;
+    for (std::size_t k = 0; k < count; ++k) outcome.exported.push_back(copies[k].name());
+    outcome.export_list = list_file.name();
+    return static_cast<std::int32_t>(count);
 }
 
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {

@@ -27,15 +27,18 @@ void setup_print_to_file();
 
 void set_copies(int copies);
 
-// Leaves base & ".krt" empty and open; the outcome names it, or tells that it
-// could not be created.
+// Leaves base & ".krt" empty and open: an empty file replaces an earlier one
+// whole, and a destination that is not a regular file is refused. The outcome
+// names it, or tells why it could not be made.
 void prepare_plain_file(TextFile& file, RunOutcome& outcome);
 void close_plain_file(TextFile& file);
 
 // Copies every page image that opens and is not empty to base & NNN & ".wmf"
 // and, when at least one was copied, names the copies in base & ".wkr".
-// Returns the number of copies; the outcome names them and the list, or tells
-// the first copy or list write that failed (no list follows a failed copy).
+// The copies and the list are written under temporary names and put in place
+// together once all are whole, so that a failure or a signal to stop leaves an
+// earlier export exactly as it was. Returns the number of copies put in place;
+// the outcome names them and the list, or tells the first write that failed.
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome);
 
 // Shows the pages; nonzero when the user chose to print.

@@ -1,6 +1,8 @@
 #include "run/run.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "form/progress_window.h"
 #include "form/report.h"
@@ -14,6 +16,7 @@
 #include "invoice/run_state.h"
 #include "platform/date.h"
 #include "platform/expression.h"
+#include "platform/interrupt.h"
 #include "platform/text_file.h"
 #include "run/bindings.h"
 #include "run/company_header.h"
@@ -50,6 +53,7 @@ void close_and_return(Run& run) {
     if (run.tables_opened != 0)
         for (TableId t : kRelationsClosed) relation(t).close(0);
     GLOBALRESPONSE = static_cast<std::uint8_t>(run.local_response != 0 ? run.local_response : 2);
+    run.state->outcome.interrupted_by = interrupting_signal();
     receive_run_outcome(std::move(run.state->outcome));
     run.preview.reset();
     run.pages.reset();
@@ -135,6 +139,10 @@ void run_vta51() {
     outcome.pages_composed = report.pages_finished();
     outcome.pages_not_stored = report.pages_not_stored();
     if (report.store_error()) outcome.fail({}, *report.store_error());
+    if (interrupted())
+        outcome.fail({}, Error{"Se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(interrupting_signal())) +
+                                   "); no queda ningún archivo a medio escribir.",
+                               {}});
 
     // A failed run's pages are not all there: none of them goes out.
     if (!outcome.failed()) {

@@ -82,9 +82,8 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
          "Facturas impresas: 1; sin imprimir: 1; páginas: 1. Páginas exportadas: " + base + "001.wmf, lista " + base +
              ".wkr.\n",
          with({"fac001.wmf", "fac.wkr"})},
-        {"PDF over a folder of that name", "", "--sin-ventanas --pdf " + quoted(pdf_is_a_folder) + " 1 2", 4,
-         {"vta51: No se pudo escribir el archivo de impresión " + pdf_is_a_folder + ": "},
-         "Facturas impresas: 2; páginas: 2. Salida incompleta (vea los mensajes anteriores).\n", untouched},
+        {"PDF over a folder of that name", "", "--sin-ventanas --pdf " + quoted(pdf_is_a_folder) + " 1 2", 1,
+         {"vta51: El destino " + pdf_is_a_folder + " es una carpeta, no un archivo: no se reemplaza."}, "", untouched},
         {"no printer", "", "--sin-ventanas --imprimir 1 2", 4, {"vta51: No hay una impresora predeterminada."},
          "Facturas impresas: 2; páginas: 2. Salida incompleta (vea los mensajes anteriores).\n", untouched},
         {"page store folder not creatable", "QT_QPA_PLATFORM=offscreen TMPDIR=" + quoted(not_a_folder), metafile + "1 2", 3,
@@ -150,7 +149,8 @@ TEST(CommandOutcome, PdfIntoAReadOnlyFolderFailsAndLeavesNothing) {
                                      quoted((folder / "f.pdf").string()) + " 1"));
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(r.status, 4) << r.err;
-    EXPECT_NE(r.err.find("vta51: No se puede crear el archivo de impresión " + (folder / "f.pdf").string() + ": "),
+    EXPECT_NE(r.err.find("vta51: No se pudo crear un archivo temporal para " + (folder / "f.pdf").string() +
+                         ": no hay permiso para escribir allí."),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(fs::is_empty(folder));

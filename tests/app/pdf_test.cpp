@@ -147,7 +147,9 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
     }
 }
 
-TEST(Pdf, WhatIsNotAFileIsNeverReplacedAndNoPartLeftBehind) {
+// The per-invoice PDFs go in place as one set: one that cannot, because a
+// folder has its name, keeps every other one out, and nothing half made stays.
+TEST(Pdf, PerInvoicePdfsArriveAllOrNone) {
     CompanyDb db;
     company_with_invoices(db, {"FV-1", "FV-2"});
     const fs::path folder = db.dir / "pdf";
@@ -155,13 +157,12 @@ TEST(Pdf, WhatIsNotAFileIsNeverReplacedAndNoPartLeftBehind) {
     const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-por-factura " +
                                      quoted(folder.string()) + " 1 2"));
     EXPECT_EQ(r.status, 4) << "the output failed";
-    EXPECT_NE(r.err.find("No se pudo escribir el archivo de impresi\xC3\xB3n " + (folder / "FV-2.pdf").string()),
-              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("El destino " + (folder / "FV-2.pdf").string() + " es una carpeta"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("Salida incompleta"), std::string::npos) << r.out;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"FV-1.pdf", "FV-2.pdf"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"FV-2.pdf"}));
     EXPECT_TRUE(fs::is_directory(folder / "FV-2.pdf"));
 }
 

@@ -19,7 +19,7 @@ TEST(SafeNames, MakesTextsSafeFileNames) {
         {"", "factura.pdf"},
         {"   ", "factura.pdf"},
         {"L\x01nea\tdos\n", "L_nea_dos_.pdf"},
-        {"A\xD1O \x80", "A\xC3\x91O \xE2\x82\xAC.pdf"},  // Windows-1252 Ñ and the euro sign
+        {"A\xD1O \x80", "A\xD1O \x80.pdf"},  // Windows-1252 Ñ and the euro sign stay
     };
     for (const auto& c : cases) {
         SafeNames names;

@@ -112,7 +112,7 @@ TEST(TextFile, SharingModesDenyOtherOpeners) {
     EXPECT_EQ(test::run_process("flock -n '" + (dir / "p.wmf").string() + "' true").status, 0);
 }
 
-TEST(TextFile, RemoveCopyAndRenameWorkOnClosedFilesOnly) {
+TEST(TextFile, RemoveAndCopyWorkOnClosedFilesOnly) {
     test::TempDir dir;
     write_bytes(dir / "src", std::string("a\0b\xff", 4));
     write_bytes(dir / "dst", "longer earlier contents");
@@ -120,7 +120,6 @@ TEST(TextFile, RemoveCopyAndRenameWorkOnClosedFilesOnly) {
     f.set_name((dir / "src").string());
     ASSERT_EQ(f.open(Access::read_only_deny_all), 0);
     EXPECT_EQ(f.copy((dir / "dst").string()), EBUSY);
-    EXPECT_EQ(f.rename((dir / "moved").string()), EBUSY);
     EXPECT_EQ(f.remove(), EBUSY);
     f.close();
 
@@ -128,7 +127,7 @@ TEST(TextFile, RemoveCopyAndRenameWorkOnClosedFilesOnly) {
     EXPECT_EQ(test::read_file(dir / "dst"), std::string("a\0b\xff", 4));
     EXPECT_NE(f.copy((dir / "no-such-folder" / "x").string()), 0);
 
-    EXPECT_EQ(f.rename((dir / "dst").string()), 0);
+    EXPECT_EQ(f.remove(), 0);
     EXPECT_EQ(f.name(), (dir / "src").string());
     EXPECT_FALSE(TextFile::exists(f.name()));
     EXPECT_EQ(f.remove(), ENOENT);

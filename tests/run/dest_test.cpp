@@ -247,20 +247,24 @@ TEST_F(Destinations, PrintingFailureReachesTheOutcomeOnce) {
     EXPECT_EQ(outcome.output_errors[0].message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
 }
 
-TEST_F(Destinations, AFailedCopyEndsTheExportWithoutAList) {
+TEST_F(Destinations, AFailedCopyLeavesTheEarlierExportAsItWas) {
     write_bytes(dir / "FAC.wkr", "earlier list\r\n");
+    write_bytes(dir / "FAC001.wmf", "earlier copy");
     add_page("page1.wmf", wmf_page("UNO"));
     add_page("page2.wmf", wmf_page("DOS"));
     // A folder where the second copy goes: no file can replace it.
     fs::create_directory(dir / "FAC002.wmf");
 
-    EXPECT_EQ(export_page_images(pages, file, outcome), 1);
-    EXPECT_EQ(outcome.exported, std::vector<std::string>{base + "001.wmf"});
+    EXPECT_EQ(export_page_images(pages, file, outcome), 0);
+    EXPECT_EQ(outcome.exported, std::vector<std::string>{});
     EXPECT_EQ(outcome.export_list, "");
     ASSERT_EQ(outcome.output_errors.size(), 1u);
-    EXPECT_NE(outcome.output_errors[0].message.find("No se pudo copiar la página a " + base + "002.wmf"), std::string::npos)
-        << outcome.output_errors[0].message;
+    EXPECT_EQ(outcome.output_errors[0].message,
+              "El destino " + base + "002.wmf es una carpeta, no un archivo: no se reemplaza.");
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), "earlier list\r\n");
+    EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), "earlier copy");
+    // No temporary file of the export is left.
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"FAC.wkr", "FAC001.wmf", "FAC002.wmf", "page1.wmf", "page2.wmf"}));
 }
 
 TEST_F(Destinations, HeadlessPreviewGivesTheHostsAnswer) {

@@ -1,0 +1,87 @@
+#include "app/output_names.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#include "host/database.h"
+#include "platform/encoding.h"
+#include "platform/text.h"
+#include "platform/whole_file.h"
+
+namespace vta {
+
+namespace {
+
+// The bytes of the UTF-8 character that starts at i: its lead byte tells how many.
+std::size_t character_length(std::string_view s, std::size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    const std::size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(n, s.size() - i);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether the database is one of the numbered copies base & digits & ".wmf".
+bool is_a_copy_name(const std::filesystem::path& database, const std::filesystem::path& base) {
+    const std::string name = database.filename().string(), stem = base.filename().string();
+    if (name.size() < stem.size() + 7 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".wmf")) return false;
+    for (std::size_t i = stem.size(); i < name.size() - 4; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    const auto folder = [](const std::filesystem::path& p) { return p.has_parent_path() ? p.parent_path().string() : std::string("."); };
+    return same_file(folder(database), folder(base));
+}
+
+}  // namespace
+
+bool output_name_ok(std::string_view utf8, std::string& error) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            error = "El nombre de archivo de salida tiene un carácter de control (código " + std::to_string(c) +
+                    ", posición " + std::to_string(i + 1) + "): no se puede usar como nombre de archivo.";
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = character_length(utf8, i);
+        const std::string_view character = utf8.substr(i, n);
+        if (cp1252_to_utf8(utf8_to_cp1252(character)) != character) {
+            error = "El nombre de archivo de salida " + std::string(utf8) + " tiene el carácter «" + std::string(character) +
+                    "», que no se puede escribir en Windows-1252: use otro nombre.";
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database) {
+    if (base.empty()) return {};
+    std::vector<std::string> names;
+    if (equals_padded(destino, "Disco")) names.emplace_back(base);
+    if (equals_padded_nocase(destino, "Archivo")) names.push_back(std::string(base) + ".krt");
+    if (equals_padded_nocase(destino, "MetaFile")) {
+        names.push_back(std::string(base) + ".wkr");
+        names.push_back(std::string(base) + "001.wmf");
+    }
+    const bool local_database = !db::is_server_source(database);
+    for (const std::string& name : names) {
+        if (auto usable = check_destination(name); !usable) return usable;
+        if (local_database && same_file(database, os_path(name)))
+            return Error{"La salida " + os_path(name) + " es la base de datos de la empresa: no se escribe sobre ella.",
+                         os_path(name)};
+    }
+    if (local_database && equals_padded_nocase(destino, "MetaFile") && is_a_copy_name(database, os_path(base)))
+        return Error{"Las copias de las páginas llevarían el nombre de la base de datos de la empresa " + database +
+                         ": use otra base con --archivo.",
+                     database};
+    return {};
+}
+
+}  // namespace vta

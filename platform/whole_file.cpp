@@ -1,0 +1,164 @@
+#include "platform/whole_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/encoding.h"
+#include "platform/file_copy.h"
+#include "platform/interrupt.h"
+
+namespace vta {
+
+namespace {
+
+// The folder of a path and the name in it; "." when the path names no folder.
+std::pair<std::string, std::string> split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+Error refused(std::string_view name, const char* what) {
+    const std::string shown = cp1252_to_utf8(name);
+    return {"El destino " + shown + " " + what + ": no se reemplaza.", shown};
+}
+
+// A Spanish sentence naming the file (Windows-1252), with the reason errnum gives.
+Error file_error(std::string_view lead, std::string_view name, int errnum) {
+    const std::string shown = cp1252_to_utf8(name);
+    return system_error(std::string(lead) + " " + shown, shown, errnum);
+}
+
+}  // namespace
+
+Result<void> check_destination(std::string_view name) {
+    struct stat st {};
+    if (::lstat(os_path(name).c_str(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return refused(name, "es una carpeta, no un archivo");
+    if (S_ISLNK(st.st_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
+    return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
+}
+
+WholeFile::~WholeFile() { discard(); }
+
+WholeFile::WholeFile(WholeFile&& other) noexcept
+    : name_(std::move(other.name_)), temporary_(std::move(other.temporary_)), fd_(other.fd_), placed_(other.placed_) {
+    other.temporary_.clear();
+    other.fd_ = -1;
+}
+
+void WholeFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty() && !placed_) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+Result<void> WholeFile::create(std::string_view name) {
+    discard();
+    placed_ = false;
+    name_.assign(name);
+    if (auto usable = check_destination(name); !usable) return usable;
+    const auto [folder, file] = split(os_path(name));
+    if (file.empty()) return refused(name, "es una carpeta, no un archivo");
+    // A hidden name of the destination's folder, so that the rename stays on one
+    // file system; O_EXCL makes it ours alone and refuses a link put in its place.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[4] = {};
+        if (::getrandom(random, sizeof random, 0) != sizeof random)
+            return file_error("No se pudo crear un archivo temporal para", name, errno);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
+        std::string temporary = folder + "/." + file + suffix;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporary_ = std::move(temporary);
+            return {};
+        }
+        if (errno != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, errno);
+    }
+    return file_error("No se pudo crear un archivo temporal para", name, EEXIST);
+}
+
+Result<void> WholeFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
+    if (const int e = write_all(fd_, data, size); e != 0) return file_error("No se pudo escribir el archivo", name_, e);
+    return {};
+}
+
+Result<void> WholeFile::copy_from(std::string_view source) {
+    if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
+    const int from = ::open(os_path(source).c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return file_error("No se pudo leer el archivo", source, errno);
+    const int e = copy_descriptor(from, fd_);
+    ::close(from);
+    if (e != 0) return file_error("No se pudo copiar " + cp1252_to_utf8(source) + " en", name_, e);
+    return {};
+}
+
+Result<void> WholeFile::finish() {
+    if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return file_error("No se pudo escribir el archivo", name_, errno);
+    return {};
+}
+
+Result<void> put_in_place(std::span<WholeFile> files) {
+    if (files.empty()) return {};
+    const auto discard_all = [&] {
+        for (WholeFile& f : files) f.discard();
+    };
+    for (WholeFile& f : files)
+        if (f.fd_ >= 0 || f.temporary_.empty()) {
+            discard_all();
+            return file_error("No se terminó de escribir el archivo", f.name_, EBADF);
+        }
+    const std::string folder = split(os_path(files.front().name_)).first;
+    // Held until the descriptor closes: a second run's set waits for this one.
+    // A folder this process may not read is written to without the lock.
+    const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0) {
+        ::flock(lock, LOCK_EX);
+        // The bytes reach the disk before any name changes, so that a crash
+        // leaves either the earlier files or the new ones, not empty ones.
+        if (::syncfs(lock) != 0) {
+            const int e = errno;
+            ::close(lock);
+            discard_all();
+            return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
+        }
+    }
+    Result<void> result;
+    {
+        const InterruptsHeld held;
+        for (WholeFile& f : files)
+            if (auto usable = check_destination(f.name_); !usable) {
+                result = usable;
+                break;
+            }
+        if (result)
+            for (WholeFile& f : files) {
+                if (std::rename(f.temporary_.c_str(), os_path(f.name_).c_str()) != 0) {
+                    result = file_error("No se pudo poner en su lugar el archivo", f.name_, errno);
+                    break;
+                }
+                f.placed_ = true;
+            }
+    }
+    if (lock >= 0) ::close(lock);
+    discard_all();
+    return result;
+}
+
+}  // namespace vta

@@ -1,0 +1,58 @@
+// Output files that appear under their names whole or not at all. The bytes go
+// to a fresh temporary file beside the destination, created exclusively (so it
+// never follows a link nor takes over another run's file), and replace the
+// destination by a rename only once every write went through. A destination
+// that exists and is not a regular file (a device, a folder, a link) is never
+// replaced. Names are Windows-1252 bytes, as the module holds them.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace vta {
+
+// Whether name may be written: it does not exist, or it is a regular file.
+Result<void> check_destination(std::string_view name);
+
+class WholeFile {
+public:
+    WholeFile() = default;
+    // Removes the temporary file unless it was put in place.
+    ~WholeFile();
+    WholeFile(WholeFile&& other) noexcept;
+    WholeFile& operator=(WholeFile&&) = delete;
+    WholeFile(const WholeFile&) = delete;
+
+    // Creates the temporary file for name, in name's folder; refused when name
+    // is not a possible destination.
+    Result<void> create(std::string_view name);
+    Result<void> write(const void* data, std::size_t size);
+    // Appends every byte of the file source.
+    Result<void> copy_from(std::string_view source);
+    // Closes the temporary; the destination is still untouched.
+    Result<void> finish();
+    const std::string& name() const { return name_; }
+
+private:
+    friend Result<void> put_in_place(std::span<WholeFile> files);
+    void discard();
+
+    std::string name_;       // the destination, Windows-1252
+    std::string temporary_;  // as the file system names it
+    int fd_ = -1;
+    bool placed_ = false;
+};
+
+// Renames finished files over their destinations as one step: under an
+// exclusive lock of the first file's folder, so that two runs' sets never mix
+// and the later one wins whole, after their bytes reached the disk, and with
+// the interrupting signals held back. Every destination is checked again
+// first; when one is refused, none is replaced. Every temporary file is gone
+// afterwards.
+Result<void> put_in_place(std::span<WholeFile> files);
+
+}  // namespace vta

@@ -1,0 +1,86 @@
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Result<void> written(WholeFile& file, const fs::path& name, const std::string& bytes) {
+    Result<void> r = file.create(name.string());
+    if (r) r = file.write(bytes.data(), bytes.size());
+    if (r) r = file.finish();
+    return r;
+}
+
+TEST(WholeFile, TheDestinationChangesOnlyWhenTheFileIsPutInPlace) {
+    test::TempDir dir;
+    std::ofstream(dir / "lista.wkr") << "anterior";
+    {
+        WholeFile file;
+        ASSERT_TRUE(written(file, dir / "lista.wkr", "nueva"));
+        // The bytes wait under a hidden name of the same folder.
+        EXPECT_EQ(test::read_file(dir / "lista.wkr"), "anterior");
+        EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    }
+    // Dropped without being put in place: nothing is left of it.
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lista.wkr"});
+    EXPECT_EQ(test::read_file(dir / "lista.wkr"), "anterior");
+
+    WholeFile file;
+    ASSERT_TRUE(written(file, dir / "lista.wkr", "nueva"));
+    ASSERT_TRUE(put_in_place({&file, 1}));
+    EXPECT_EQ(test::read_file(dir / "lista.wkr"), "nueva");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"lista.wkr"});
+}
+
+TEST(WholeFile, ASetIsPutInPlaceWholeOrNotAtAll) {
+    test::TempDir dir;
+    std::ofstream(dir / "fac001.wmf") << "copia anterior";
+    std::vector<WholeFile> files(3);
+    ASSERT_TRUE(written(files[0], dir / "fac001.wmf", "uno"));
+    ASSERT_TRUE(written(files[1], dir / "fac002.wmf", "dos"));
+    ASSERT_TRUE(written(files[2], dir / "fac.wkr", "lista"));
+    // Between the writing and the renaming, one name became a folder.
+    fs::create_directory(dir / "fac002.wmf");
+
+    const Result<void> placed = put_in_place(files);
+    EXPECT_FALSE(placed);
+    EXPECT_EQ(placed.error().message, "El destino " + (dir / "fac002.wmf").string() + " es una carpeta, no un archivo: no se reemplaza.");
+    EXPECT_EQ(test::read_file(dir / "fac001.wmf"), "copia anterior");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fac001.wmf", "fac002.wmf"}));
+}
+
+TEST(WholeFile, AWriteThatFailsNamesTheFileAndTheReason) {
+    test::TempDir dir;
+    WholeFile file;
+    // A folder that does not exist: the temporary file cannot be made.
+    const Result<void> made = file.create((dir / "no-existe" / "f.pdf").string());
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.error().message, "No se pudo crear un archivo temporal para " + (dir / "no-existe" / "f.pdf").string() +
+                                ": no existe el archivo o su carpeta.");
+    WholeFile copy;
+    ASSERT_TRUE(copy.create((dir / "copia.wmf").string()));
+    const Result<void> copied = copy.copy_from((dir / "falta.wmf").string());
+    EXPECT_EQ(copied.error().message,
+              "No se pudo leer el archivo " + (dir / "falta.wmf").string() + ": no existe el archivo o su carpeta.");
+}
+
+}  // namespace
+}  // namespace vta
