@@ -106,7 +106,9 @@ CupsServer::~CupsServer() {
     if (!backend_config_.empty()) fs::remove(backend_config_, ec);
 }
 
-std::string CupsServer::environment() const { return "CUPS_SERVER=" + (dir_ / "cups.sock").string(); }
+std::string CupsServer::socket() const { return (dir_ / "cups.sock").string(); }
+
+std::string CupsServer::environment() const { return "CUPS_SERVER=" + socket(); }
 
 std::string CupsServer::page_log() const { return read_file(dir_ / "log/page_log"); }
 

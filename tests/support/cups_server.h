@@ -23,7 +23,9 @@ public:
     // machine cannot run it (no CUPS, no cups-pdf, not root, no start).
     bool start(std::string& why);
 
-    // What a process needs in its environment to print here ("CUPS_SERVER=...").
+    // The daemon's socket, and what a process needs in its environment to print
+    // here ("CUPS_SERVER=...").
+    std::string socket() const;
     std::string environment() const;
     const std::string& queue() const { return queue_; }
     // The PDFs the queue wrote.
