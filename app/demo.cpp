@@ -16,10 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
+#include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 #include "host/database.h"
@@ -117,27 +115,13 @@ std::string iso_date(int month, int day) {
     return "2026-" + two(month) + "-" + two(day);
 }
 
-// A logo of shapes only (no text), so it needs no fonts: a blue shield with
-// three rising bars and an orange sun.
-bool draw_logo(const fs::path& file, std::string& error) {
-    QImage image(368, 200, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shield;
-        shield.addRoundedRect(QRectF(8, 8, 352, 184), 28, 28);
-        p.fillPath(shield, QColor(0x1F, 0x3A, 0x68));
-        p.setBrush(QColor(0xF2, 0x8C, 0x28));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(270, 78), 42, 42);
-        p.setBrush(QColor(0xFF, 0xFF, 0xFF));
-        const int heights[] = {50, 85, 120};
-        for (int i = 0; i < 3; ++i) p.drawRect(QRectF(48 + i * 58, 168 - heights[i], 40, heights[i]));
-        p.setBrush(QColor(0x6F, 0xB8, 0x45));
-        p.drawRect(QRectF(32, 168, 304, 8));
-    }
-    if (image.save(QString::fromStdString(file.string()), "PNG")) return true;
+// The demo's logo, the same picture that is installed beside the font alias.
+bool write_logo(const fs::path& file, std::string& error) {
+    QFile logo(QStringLiteral(":/demo/logo.png"));
+    QSaveFile out(QString::fromStdString(file.string()));
+    if (logo.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(logo.readAll()) == logo.size() &&
+        out.commit())
+        return true;
     error = "No se pudo guardar el logotipo de demostración en «" + file.string() + "».";
     return false;
 }
@@ -258,7 +242,7 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
         return false;
     }
 
-    if (!draw_logo(logo, error)) return false;
+    if (!write_logo(logo, error)) return false;
     if (auto created = create_company_database(source); !created) {
         error = created.error().message;
         return false;

@@ -9,6 +9,7 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/output_names.h"
+#include "app/printing_choices.h"
 #include "app/selection.h"
 #include "app/summary.h"
 #include "host/database.h"
@@ -68,6 +69,10 @@ int print(Options& o) {
         return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
     if (auto folder = output_folder_ok(o.device.tmpfile); !folder) return fail(folder.error().message);
     if (auto allowed = outputs_allowed(d, o.device.tmpfile, o.database); !allowed) return fail(allowed.error().message);
+    // The PDF of --pdf is a print file of its own, whatever the destination.
+    if (auto allowed = outputs_allowed("Disco", o.device.print_file, o.database); !allowed)
+        return fail(allowed.error().message);
+    if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -121,8 +126,10 @@ int main(int argc, char** argv) {
     Options& o = *options;
     switch (o.command) {
         case Command::help:
-            std::fputs(kUsage, stdout);
-            std::fputs(kExitStatuses, stdout);
+            std::fputs(usage(o.help_for).c_str(), stdout);
+            return exit_done;
+        case Command::version:
+            std::fputs(version_text().c_str(), stdout);
             return exit_done;
         case Command::create_database:
             if (auto created = create_company_database(o.target); !created) return fail(created.error().message);

@@ -1,24 +1,31 @@
 #include "app/options.h"
-#include "app/output_names.h"
 
+#include <getopt.h>
+#include <unistd.h>
+
+#include <array>
 #include <charconv>
 #include <cstdlib>
-#include <unistd.h>
 #include <string_view>
 
+#include "app/output_names.h"
+#include "app/summary.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace vta {
 
-const char* const kUsage =
-    "Uso:\n"
+namespace {
+
+constexpr std::string_view kCommands =
+    "Comandos:\n"
     "  vta51 imprimir [opciones] [CNSFCT ...]   imprime las facturas indicadas\n"
     "  vta51 crear-bd ARCHIVO                   crea una base de datos de empresa vacía\n"
     "  vta51 demo DIRECTORIO [opciones]         crea la empresa de demostración y la imprime\n"
-    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n"
-    "  vta51 --help                             muestra esta ayuda\n"
-    "\n"
-    "Opciones de impresión:\n"
+    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n";
+
+constexpr std::string_view kPrintOptions =
+    "Opciones de impresión (imprimir y demo):\n"
     "  --bd ARCHIVO                base de datos de la empresa (SQLite o URI postgresql://)\n"
     "  --compania CIA              código de la compañía (por omisión 01)\n"
     "  --usuario U                 usuario (por omisión el usuario de la sesión)\n"
@@ -26,8 +33,11 @@ const char* const kUsage =
     "  --tipo-aplicacion T         1: naturaleza del ítem; otro valor: naturaleza del maestro\n"
     "  --todas                     imprime todas las facturas de la base de datos\n"
     "  --destino D                 Pantalla, Disco, Archivo o MetaFile (por omisión Pantalla)\n"
-    "  --archivo BASE              base de los nombres de archivo de salida\n"
-    "  --pdf ARCHIVO               imprime en un archivo PDF (Disco, imprimiendo desde la vista previa)\n"
+    "  --archivo BASE              base de los nombres de archivo de salida (60 caracteres a lo sumo)\n"
+    "  --pdf ARCHIVO               imprime en un archivo PDF (la vista previa responde \"imprimir\")\n"
+    "  --pdf-por-factura DIR       un PDF por factura en DIR, con el número de la factura por nombre\n"
+    "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
+    "  --impresora NOMBRE          cola de impresión (CUPS); por omisión la predeterminada\n"
     "  --copias N                  número de copias\n"
     "  --impresora-generica NOMBRE impresora genérica para Disco\n"
     "  --fuente CARA,PUNTOS[,COLOR[,ESTILO]]  fuente para todo el formulario\n"
@@ -35,13 +45,38 @@ const char* const kUsage =
     "  --imprimir                  la vista previa responde \"imprimir\"\n"
     "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n";
 
-std::string login_name() {
-    if (const char* u = std::getenv("USER"); u && *u) return u;
-    if (const char* l = ::getlogin(); l && *l) return l;
-    return "admin";
+constexpr std::string_view kGeneralOptions =
+    "Opciones generales:\n"
+    "  -h, --help                  muestra esta ayuda (tras un comando, la de ese comando)\n"
+    "  --version                   muestra la versión\n"
+    "Las opciones van antes o después de los argumentos; \"--\" termina las opciones.\n"
+    "Una opción con valor se escribe --opcion VALOR o --opcion=VALOR.\n";
+
+constexpr std::string_view kEnvironment =
+    "Entorno:\n"
+    "  PRINTER      impresora predeterminada cuando no se indica --impresora\n"
+    "  CUPS_SERVER  servidor de impresión (por omisión el de la máquina)\n"
+    "  PGPASSWORD   contraseña de PostgreSQL cuando la URI de --bd no la trae\n"
+    "               (también ~/.pgpass); nunca se muestra\n"
+    "  DISPLAY      pantalla de las ventanas; sin ella los textos van a la salida de errores\n"
+    "  TMPDIR       carpeta de las páginas de cada impresión\n";
+
+// The destinations as the module tells them apart: "Disco" exactly, the
+// others in any case. Anything else would print to no file the person named.
+constexpr std::array<std::string_view, 4> kDestinations{"Pantalla", "Disco", "Archivo", "MetaFile"};
+
+bool valid_destination(std::string_view d) {
+    if (equals_padded(d, "Disco")) return true;
+    for (std::string_view known : kDestinations)
+        if (known != "Disco" && equals_padded_nocase(d, known)) return true;
+    return false;
 }
 
-namespace {
+std::string destination_list() {
+    std::string list;
+    for (std::string_view d : kDestinations) list.append(list.empty() ? "" : ", ").append(d);
+    return list;
+}
 
 bool to_int(std::string_view s, int& out) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -66,70 +101,250 @@ bool parse_font(std::string_view font_text, DeviceAnswers& d) {
     return true;
 }
 
-}  // namespace
+enum Code : int {
+    kHelp = 'h',
+    kVersion = 256,
+    kDatabase, kCompany, kUser, kApplication, kApplicationType, kAll, kDestination, kBase, kPdf,
+    kPdfPerInvoice, kPdfA, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint, kWindows, kNoWindows,
+};
 
-std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
-    Options o;
-    if (argc < 2) { error = "Falta el comando."; return std::nullopt; }
-    const std::string_view command = argv[1];
-    int i = 2;
-    if (command == "--help" || command == "-h" || command == "ayuda") return o;
-    if (command == "imprimir") {
-        o.command = Command::print;
-    } else if (command == "crear-bd" || command == "demo") {
-        o.command = command == "demo" ? Command::demo : Command::create_database;
-        if (argc < 3) { error = "Falta el " + std::string(command == "demo" ? "directorio" : "archivo") + "."; return std::nullopt; }
-        o.target = argv[2];
-        i = 3;
-        if (o.command == Command::create_database && argc > 3) { error = "Sobran argumentos."; return std::nullopt; }
-    } else {
-        error = "Comando desconocido: " + std::string(command) + ".";
-        return std::nullopt;
-    }
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"bd", required_argument, nullptr, kDatabase},
+    {"compania", required_argument, nullptr, kCompany},
+    {"usuario", required_argument, nullptr, kUser},
+    {"aplicacion", required_argument, nullptr, kApplication},
+    {"tipo-aplicacion", required_argument, nullptr, kApplicationType},
+    {"todas", no_argument, nullptr, kAll},
+    {"destino", required_argument, nullptr, kDestination},
+    {"archivo", required_argument, nullptr, kBase},
+    {"pdf", required_argument, nullptr, kPdf},
+    {"pdf-por-factura", required_argument, nullptr, kPdfPerInvoice},
+    {"pdf-a", no_argument, nullptr, kPdfA},
+    {"impresora", required_argument, nullptr, kPrinter},
+    {"copias", required_argument, nullptr, kCopies},
+    {"impresora-generica", required_argument, nullptr, kGenericPrinter},
+    {"fuente", required_argument, nullptr, kFont},
+    {"horizontal", no_argument, nullptr, kLandscape},
+    {"imprimir", no_argument, nullptr, kPrint},
+    {"ventanas", no_argument, nullptr, kWindows},
+    {"sin-ventanas", no_argument, nullptr, kNoWindows},
+    {nullptr, 0, nullptr, 0},
+};
 
-    for (; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) { error = "Falta el valor de " + std::string(a) + "."; return false; }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help") { o.command = Command::help; return o; }
-        else if (a == "--bd") { if (!value(o.database)) return std::nullopt; }
-        else if (a == "--compania") { if (!value(v)) return std::nullopt; o.company = utf8_to_cp1252(v); }
-        else if (a == "--usuario") { if (!value(v)) return std::nullopt; o.user = utf8_to_cp1252(v); }
-        else if (a == "--aplicacion") { if (!value(v)) return std::nullopt; o.application = utf8_to_cp1252(v); }
-        else if (a == "--tipo-aplicacion") { if (!value(v)) return std::nullopt; o.application_type = utf8_to_cp1252(v); }
-        else if (a == "--destino") { if (!value(v)) return std::nullopt; o.device.destino = utf8_to_cp1252(v); o.destination_given = true; }
-        else if (a == "--archivo") { if (!value(v) || !output_name_ok(v, error)) return std::nullopt; o.device.tmpfile = utf8_to_cp1252(v); }
-        else if (a == "--pdf") {
-            if (!value(v) || !output_name_ok(v, error)) return std::nullopt;
-            o.device.destino = "Disco";
+std::string option_name(int code) {
+    if (code == kHelp) return "--help";
+    for (const option& o : kLongOptions)
+        if (o.name && o.val == code) return std::string("--") + o.name;
+    return "-" + std::string(1, static_cast<char>(code));
+}
+
+// An unknown option, or the start of more than one.
+std::string unknown_option(const std::string& given) {
+    std::string matches;
+    if (!given.starts_with("--")) return "Opción desconocida: " + given + ".";
+    const std::string_view prefix = std::string_view(given).substr(2);
+    for (const option& o : kLongOptions)
+        if (o.name && std::string_view(o.name).starts_with(prefix))
+            matches.append(matches.empty() ? "" : ", ").append("--").append(o.name);
+    if (matches.find(',') != std::string::npos)
+        return "Opción ambigua: " + given + " (" + matches + ").";
+    return "Opción desconocida: " + given + ".";
+}
+
+struct Given {
+    int code;
+    std::string value;
+};
+
+// Applies one print option; false with error on a value that is not valid.
+bool apply(const Given& g, Options& o, std::string& error) {
+    const std::string& v = g.value;
+    const auto nonempty = [&] {
+        if (!v.empty()) return true;
+        error = "El valor de " + option_name(g.code) + " está vacío.";
+        return false;
+    };
+    switch (g.code) {
+        case kDatabase: o.database = v; break;
+        case kCompany: o.company = utf8_to_cp1252(v); break;
+        case kUser: o.user = utf8_to_cp1252(v); break;
+        case kApplication: o.application = utf8_to_cp1252(v); break;
+        case kApplicationType: o.application_type = utf8_to_cp1252(v); break;
+        case kAll: o.all_invoices = true; break;
+        case kDestination:
+            if (!valid_destination(v)) {
+                error = "Destino no válido: " + v + ". Los destinos son " + destination_list() +
+                        " (Disco se escribe así, con mayúscula inicial).";
+                return false;
+            }
+            o.device.destino = utf8_to_cp1252(v);
+            o.destination_given = true;
+            break;
+        case kBase:
+            if (!output_name_ok(v, error)) return false;
             o.device.tmpfile = utf8_to_cp1252(v);
+            break;
+        case kPdf:
+            if (!nonempty() || !output_name_ok(v, error)) return false;
+            o.device.print_file = utf8_to_cp1252(v);
             o.destination_given = true;
             o.print_from_preview = true;
-        }
-        else if (a == "--copias") {
-            if (!value(v)) return std::nullopt;
+            break;
+        case kPdfPerInvoice:
+            if (!nonempty() || !output_name_ok(v, error)) return false;
+            o.device.print_folder = utf8_to_cp1252(v);
+            o.destination_given = true;
+            o.print_from_preview = true;
+            break;
+        case kPdfA: o.device.pdf_a = true; break;
+        case kPrinter:
+            if (!nonempty()) return false;
+            o.device.printer = utf8_to_cp1252(v);
+            break;
+        case kCopies:
             if (!to_int(v, o.device.copias) || o.device.copias < 1 || o.device.copias > 999) {
                 error = "Número de copias no válido: " + v + ".";
-                return std::nullopt;
+                return false;
             }
+            break;
+        case kGenericPrinter: o.device.genprint = utf8_to_cp1252(v); break;
+        case kFont:
+            if (!parse_font(v, o.device)) {
+                error = "Fuente no válida (CARA,PUNTOS[,COLOR[,ESTILO]]): " + v + ".";
+                return false;
+            }
+            break;
+        case kLandscape: o.device.landscape = true; break;
+        case kPrint: o.print_from_preview = true; break;
+        case kWindows: o.windows = true; break;
+        case kNoWindows: o.windows = false; break;
+    }
+    return true;
+}
+
+std::optional<Command> command_named(std::string_view name) {
+    if (name == "imprimir") return Command::print;
+    if (name == "crear-bd") return Command::create_database;
+    if (name == "demo") return Command::demo;
+    if (name == "ayuda") return Command::help;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string usage(Command topic) {
+    std::string text;
+    switch (topic) {
+        case Command::print:
+            text.append("Uso: vta51 imprimir [opciones] [CNSFCT ...]\n"
+                        "Imprime las facturas de venta de consecutivo CNSFCT (o todas, con --todas).\n\n")
+                .append(kPrintOptions).append("\n").append(kGeneralOptions).append(kExitStatuses);
+            break;
+        case Command::demo:
+            text.append("Uso: vta51 demo DIRECTORIO [opciones]\n"
+                        "Crea la empresa de demostración en DIRECTORIO/empresa.db (o en la base vacía de --bd)\n"
+                        "e imprime todas sus facturas; sin --destino exporta las páginas a DIRECTORIO/factura001.wmf …\n\n")
+                .append(kPrintOptions).append("\n").append(kGeneralOptions);
+            break;
+        case Command::create_database:
+            text.append("Uso: vta51 crear-bd ARCHIVO\n"
+                        "Crea una base de datos de empresa vacía: un archivo SQLite nuevo, o las tablas\n"
+                        "en una base de PostgreSQL vacía (ARCHIVO es entonces una URI postgresql://).\n\n")
+                .append(kGeneralOptions);
+            break;
+        case Command::help:
+        case Command::version:
+            text.append("Uso: vta51 COMANDO [opciones] [argumentos]\n"
+                        "Imprime facturas de venta de empresas colombianas: cada página se guarda como\n"
+                        "metarchivo (WMF) y va a la vista previa, a la impresora, a un PDF o a archivos.\n\n")
+                .append(kCommands).append("\n").append(kPrintOptions).append("\n").append(kGeneralOptions)
+                .append("\n").append(kEnvironment).append(kExitStatuses);
+            break;
+    }
+    return text;
+}
+
+std::string version_text() {
+    return "vta51 " VTA51_VERSION "\n"
+           "Impresión de facturas de venta (procedimiento VTA51 y su anfitrión).\n";
+}
+
+std::string login_name() {
+    if (const char* u = std::getenv("USER"); u && *u) return u;
+    if (const char* l = ::getlogin(); l && *l) return l;
+    return "admin";
+}
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
+    // getopt_long reorders what it scans; the caller's argv stays as it was.
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    bool help = false, version = false;
+    std::vector<Given> given;
+    ::opterr = 0;
+    ::optind = 0;  // a fresh scan, also when called more than once
+    for (int code; (code = ::getopt_long(argc, args.data(), ":h", kLongOptions, nullptr)) != -1;) {
+        const std::string arg = args[static_cast<std::size_t>(::optind) - 1];
+        if (code == ':') {
+            error = "Falta el valor de " + option_name(::optopt) + ".";
+            return std::nullopt;
         }
-        else if (a == "--impresora-generica") { if (!value(v)) return std::nullopt; o.device.genprint = utf8_to_cp1252(v); }
-        else if (a == "--fuente") {
-            if (!value(v)) return std::nullopt;
-            if (!parse_font(v, o.device)) { error = "Fuente no válida (CARA,PUNTOS[,COLOR[,ESTILO]]): " + v + "."; return std::nullopt; }
+        if (code == '?') {
+            if (::optopt == kHelp || ::optopt >= kVersion)
+                error = "La opción " + option_name(::optopt) + " no lleva valor.";
+            else if (::optopt != 0)
+                error = "Opción desconocida: -" + std::string(1, static_cast<char>(::optopt)) + ".";
+            else
+                error = unknown_option(arg.substr(0, arg.find('=')));
+            return std::nullopt;
         }
-        else if (a == "--horizontal") o.device.landscape = true;
-        else if (a == "--imprimir") o.print_from_preview = true;
-        else if (a == "--ventanas") o.windows = true;
-        else if (a == "--sin-ventanas") o.windows = false;
-        else if (a == "--todas") o.all_invoices = true;
-        else if (!a.empty() && a[0] == '-' && a.size() > 1) { error = "Opción desconocida: " + std::string(a) + "."; return std::nullopt; }
-        else if (o.command == Command::print) o.consecutives.push_back(utf8_to_cp1252(a));
-        else { error = "Sobran argumentos: " + std::string(a) + "."; return std::nullopt; }
+        if (code == kHelp) help = true;
+        else if (code == kVersion) version = true;
+        else given.push_back({code, ::optarg ? ::optarg : ""});
+    }
+    const std::vector<std::string_view> operands(args.begin() + ::optind, args.begin() + argc);
+
+    Options o;
+    const std::optional<Command> command =
+        operands.empty() ? std::optional<Command>(Command::help) : command_named(operands[0]);
+    if (help || version) {
+        o.command = version && !help ? Command::version : Command::help;
+        o.help_for = command.value_or(Command::help);
+        return o;
+    }
+    if (operands.empty()) { error = "Falta el comando."; return std::nullopt; }
+    if (!command) { error = "Comando desconocido: " + std::string(operands[0]) + "."; return std::nullopt; }
+    o.command = *command;
+    if (o.command == Command::help) return o;
+
+    std::size_t next = 1;
+    if (o.command == Command::create_database || o.command == Command::demo) {
+        if (operands.size() < 2) {
+            error = o.command == Command::demo ? "Falta el directorio." : "Falta el archivo.";
+            return std::nullopt;
+        }
+        o.target = operands[1];
+        next = 2;
+        if (o.command == Command::create_database && !given.empty()) {
+            error = "crear-bd no admite la opción " + option_name(given.front().code) + ".";
+            return std::nullopt;
+        }
+    }
+    for (; next < operands.size(); ++next) {
+        if (o.command != Command::print) {
+            error = "Sobran argumentos: " + std::string(operands[next]) + ".";
+            return std::nullopt;
+        }
+        o.consecutives.push_back(utf8_to_cp1252(operands[next]));
+    }
+    for (const Given& g : given)
+        if (!apply(g, o, error)) return std::nullopt;
+    // Disco names the print file after --archivo, which would leave --pdf unwritten.
+    if (!o.device.print_file.empty() && equals_padded(o.device.destino, "Disco")) {
+        error = "--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.";
+        return std::nullopt;
     }
     if (o.all_invoices && !o.consecutives.empty()) {
         error = "--todas ya selecciona todas las facturas: no indique además consecutivos.";

@@ -9,17 +9,18 @@
 
 namespace vta {
 
-enum class Command { help, print, create_database, demo };
+enum class Command { help, version, print, create_database, demo };
 
 struct Options {
     Command command = Command::help;
+    Command help_for = Command::help;  // the command whose help was asked for; help: all of them
     std::string target;             // crear-bd FILE, demo DIR
     std::string database;
     std::string company = "01";
     std::string user;               // empty: the login name
     std::string application = "VTA";
     std::string application_type;
-    bool destination_given = false;
+    bool destination_given = false; // no output-device dialog: the command line chose
     DeviceAnswers device;
     bool print_from_preview = false;
     std::optional<bool> windows;    // unset: real windows when there is a display
@@ -27,11 +28,16 @@ struct Options {
     std::vector<std::string> consecutives;
 };
 
-// Parses argv (UTF-8); texts that reach the module are converted to Windows-1252.
-// On a usage error returns nothing and sets error (Spanish).
+// Parses argv (UTF-8) in the usual way: options and arguments in any order,
+// --opt=value or --opt value, "--" ends the options, -h/--help anywhere.
+// Texts that reach the module are converted to Windows-1252. On a usage error
+// returns nothing and sets error (Spanish).
 std::optional<Options> parse_options(int argc, char** argv, std::string& error);
 
-extern const char* const kUsage;
+// The help of one command, or of all of them (Command::help).
+std::string usage(Command topic);
+// What --version shows.
+std::string version_text();
 
 // The person running the command: $USER, else the session's login name, else "admin".
 std::string login_name();

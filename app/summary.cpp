@@ -50,7 +50,9 @@ std::string closing_line(const RunOutcome& o) {
     if (!o.plain_file.empty()) line += " Archivo " + cp1252_to_utf8(o.plain_file) + " creado vacío.";
     if (o.printed) {
         const std::string target = cp1252_to_utf8(o.printed->name);
-        line += o.printed->to_file ? " Impreso en el archivo " + target + "." : " Enviado a la impresora " + target + ".";
+        if (!o.printed->to_file) line += " Enviado a la impresora " + target + ".";
+        if (o.printed->to_file && !target.empty()) line += " Impreso en el archivo " + target + ".";
+        if (!o.printed->folder.empty()) line += " Un PDF por factura en " + cp1252_to_utf8(o.printed->folder) + ".";
     } else if (!o.print_asked && o.exported.empty() && o.pages_composed > 0) {
         line += " No se imprimió (la vista previa no pidió imprimir).";
     }

@@ -132,7 +132,10 @@ void Report::find_row_limits() {
     }
 }
 
-void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_unique<PageStore>(queue); }
+void Report::attach_page_store(PageImageQueue& queue) {
+    store_ = std::make_unique<PageStore>(queue);
+    page_invoices_.clear();
+}
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
@@ -256,6 +259,8 @@ void Report::finish_page() {
     if (store_) {
         if (auto stored = store_->store(page_); !stored) {
             if (pages_not_stored_++ == 0) store_error_ = stored.error();
+        } else {
+            page_invoices_.emplace_back(last_invoice_, last_invoice_len_);
         }
     }
     ++pages_finished_;

@@ -69,6 +69,8 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
+    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's order.
+    const std::vector<std::string>& page_invoices() const { return page_invoices_; }
     // Finished pages the attached store could not keep, and why the first could not.
     int pages_not_stored() const { return pages_not_stored_; }
     const std::optional<Error>& store_error() const { return store_error_; }
@@ -129,6 +131,7 @@ private:
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
     std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
+    std::vector<std::string> page_invoices_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};

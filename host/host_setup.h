@@ -20,6 +20,13 @@ struct DeviceAnswers {
     std::string typeface;
     int fontsize = 0, fontcolor = 0, fontstyle = 0;
     bool landscape = false;
+    // Printing: the queue to print on (empty: the current one), and print
+    // files the host asks for besides the module's own: one PDF of all the
+    // pages, one PDF per invoice in a folder, PDF/A-1b for the archive.
+    std::string printer;
+    std::string print_file;
+    std::string print_folder;
+    bool pdf_a = false;
     // The dialog was not completed: PROCESO left blank, or the response not 1.
     bool clear_proceso = false;
     bool not_accepted = false;

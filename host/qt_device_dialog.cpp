@@ -10,9 +10,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "platform/encoding.h"
+#include "platform/printer.h"
 #include "platform/qt_app.h"
 
 namespace vta {
@@ -51,6 +54,14 @@ bool run_device_dialog(DeviceAnswers& answers) {
     tmpfile->setObjectName("tmpfile");
     tmpfile->setMaxLength(kTmpfileWidth);
 
+    // The machine's printers; the current one (or the one asked for) first chosen.
+    auto* impresora = new QComboBox(&dialog);
+    impresora->setObjectName("impresora");
+    for (const std::string& name : printer_names()) impresora->addItem(from_1252(name));
+    const QString wanted = from_1252(answers.printer.empty() ? printer_settings().current_printer() : answers.printer);
+    impresora->setCurrentIndex(std::max(0, impresora->findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive)));
+    impresora->setEnabled(impresora->count() > 0);
+
     auto* copias = new QSpinBox(&dialog);
     copias->setObjectName("copias");
     copias->setRange(1, 999);
@@ -82,6 +93,7 @@ bool run_device_dialog(DeviceAnswers& answers) {
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Destino:"), destino);
     form->addRow(QStringLiteral("Archivo base:"), tmpfile);
+    form->addRow(QStringLiteral("Impresora:"), impresora);
     form->addRow(QStringLiteral("Copias:"), copias);
     form->addRow(slcfont);
     form->addRow(QStringLiteral("Fuente:"), typeface);
@@ -101,6 +113,7 @@ bool run_device_dialog(DeviceAnswers& answers) {
     if (dialog.exec() != QDialog::Accepted) return false;
     answers.destino = to_1252(destino->currentText());
     answers.tmpfile = to_1252(tmpfile->text());
+    if (impresora->count() > 0) answers.printer = to_1252(impresora->currentText());
     answers.copias = copias->value();
     answers.slcfont = slcfont->isChecked();
     if (answers.slcfont) {

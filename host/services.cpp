@@ -9,6 +9,7 @@
 #include "host/run_cache.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
+#include "platform/printer.h"
 #include "platform/text.h"
 #include "platform/windows.h"
 
@@ -46,6 +47,15 @@ void O_GETDEV() {
     KRX.FONTCOLOR = answers.fontcolor;
     KRX.FONTSTYLE = answers.fontstyle;
     KRX.LANDSCAPE = answers.landscape ? 1 : 0;
+    // The host's own printing choices go straight to the printer settings.
+    PrinterSettings& printer = printer_settings();
+    if (!answers.printer.empty()) printer.set_current_printer(answers.printer);
+    if (!answers.print_file.empty() || !answers.print_folder.empty()) {
+        printer.set_print_to_file(true);
+        printer.set_print_file_name(answers.print_file);
+        printer.set_print_folder(answers.print_folder);
+    }
+    printer.set_pdf_a(answers.pdf_a);
     if (answers.clear_proceso) KRX.PROCESO.clear();
     GLOBALRESPONSE = answers.clear_proceso || answers.not_accepted ? 2 : 1;
 }

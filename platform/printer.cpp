@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include <QIODevice>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,8 +14,10 @@
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/page.h"
+#include "platform/pdf_info.h"
 #include "platform/qt_app.h"
 #include "platform/qt_page_painter.h"
+#include "platform/safe_name.h"
 #include "platform/whole_file.h"
 #include "platform/wmf_player.h"
 
@@ -57,6 +59,26 @@ void PrinterSettings::set_print_file_name(std::string_view name) {
     file_name_ = name;
 }
 
+std::string PrinterSettings::print_folder() {
+    const std::lock_guard lock(mutex_);
+    return folder_;
+}
+
+void PrinterSettings::set_print_folder(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    folder_ = name;
+}
+
+bool PrinterSettings::pdf_a() {
+    const std::lock_guard lock(mutex_);
+    return pdf_a_;
+}
+
+void PrinterSettings::set_pdf_a(bool on) {
+    const std::lock_guard lock(mutex_);
+    pdf_a_ = on;
+}
+
 int PrinterSettings::copies() {
     const std::lock_guard lock(mutex_);
     return copies_;
@@ -72,8 +94,14 @@ PrinterSettings& printer_settings() {
     return settings;
 }
 
-namespace {
+std::vector<std::string> printer_names() {
+    ensure_gui_application();
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(utf8_to_cp1252(name.toStdString()));
+    return names;
+}
 
+namespace {
 
 // Paper in portrait measure; a page wider than high turns it to landscape.
 QPageLayout layout_for(const Page& page) {
@@ -120,53 +148,50 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     return {};
 }
 
-// The PDF writer's output device: every write goes to the whole file, and the
-// first failure is kept, naming the file, for the person.
-class WholeFileDevice final : public QIODevice {
-public:
-    explicit WholeFileDevice(WholeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
-    const Result<void>& result() const { return result_; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (result_) result_ = file_.write(data, static_cast<std::size_t>(size));
-        return result_ ? size : -1;
+// Makes the PDF of the files in memory, completes it with its information and
+// writes it into file, created for name (Windows-1252); the destination is
+// replaced only when the caller puts the file in place.
+Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies,
+                      const std::vector<std::string>& files) {
+    const std::string shown = cp1252_to_utf8(name);
+    if (auto created = file.create(name); !created) return created;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(kPdfResolution);
+        pdf.setCreator(QString::fromStdString(info.creator));
+        pdf.setTitle(QString::fromStdString(info.title));
+        if (info.pdf_a) pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        // The PDF engine knows no copy count: each copy repeats the pages.
+        if (auto painted = paint_files(pdf, files, copies, shown); !painted) return painted;
     }
-
-private:
-    WholeFile& file_;
-    Result<void> result_;
-};
-
-// The PDF goes beside its final name first and replaces it only when complete.
-Result<void> print_to_pdf(const std::string& name, int copies, const std::vector<std::string>& files) {
-    WholeFile file;
-    Result<void> printed = file.create(name);
-    if (printed) {
-        WholeFileDevice out(file);
-        {
-            QPdfWriter pdf(&out);
-            pdf.setResolution(kPdfResolution);
-            pdf.setCreator(QStringLiteral("vta51"));
-            // The PDF engine knows no copy count: each copy repeats the pages.
-            printed = paint_files(pdf, files, copies, cp1252_to_utf8(name));
-        }
-        if (printed) printed = out.result();
-    }
-    if (printed) printed = file.finish();
-    if (printed) printed = put_in_place({&file, 1});
-    return printed;
+    const QByteArray& made = buffer.data();
+    auto completed = pdf_with_info({made.constData(), static_cast<std::size_t>(made.size())}, info, shown);
+    if (!completed) return completed.error();
+    if (auto written = file.write(completed->data(), completed->size()); !written) return written;
+    return file.finish();
 }
 
-Result<void> print_to_printer(const std::string& name, int copies, const std::vector<std::string>& files) {
+PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
+    return {cp1252_to_utf8(job.title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
+}
+
+std::vector<std::string> all_files(const PrintJob& job) {
+    std::vector<std::string> files;
+    for (const PrintDocument& d : job.documents) files.insert(files.end(), d.files.begin(), d.files.end());
+    return files;
+}
+
+Result<void> print_to_printer(const std::string& name, const std::string& title, int copies,
+                              const std::vector<std::string>& files) {
     const std::string shown = cp1252_to_utf8(name);
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
     if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
     if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("FACTURA DE VENTA"));
+    printer.setDocName(from_1252(title));
     printer.setCopyCount(copies);
     printer.setCollateCopies(true);
     // A driver that cannot make copies itself gets the pages repeated.
@@ -175,23 +200,50 @@ Result<void> print_to_printer(const std::string& name, int copies, const std::ve
     return paint_files(printer, files, rounds, "la impresora " + shown);
 }
 
+// The print file with every page, and one PDF per document in the folder,
+// each document once (those are for the archive and for mail, the copies for
+// paper); all of them are put in place together or none is.
+Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int copies, bool pdf_a) {
+    std::vector<WholeFile> made;
+    made.reserve(job.documents.size() + 1);
+    if (!target.name.empty()) {
+        made.emplace_back();
+        if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.subject, pdf_a), copies, all_files(job)); !pdf)
+            return pdf;
+    }
+    if (!target.folder.empty()) {
+        SafeNames names;
+        for (const PrintDocument& d : job.documents) {
+            if (d.files.empty()) continue;
+            const std::string name = target.folder + "/" + names.next(d.name, ".pdf", "documento");
+            made.emplace_back();
+            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, d.subject, pdf_a), 1, d.files); !pdf) return pdf;
+        }
+    }
+    if (made.empty()) return {};
+    return put_in_place(made);
+}
+
 }  // namespace
 
-Result<PrintTarget> print_page_files(const std::vector<std::string>& files) {
+Result<PrintTarget> print_page_files(const PrintJob& job) {
     PrinterSettings& settings = printer_settings();
     const int copies = settings.copies();
     PrintTarget target;
     target.to_file = settings.print_to_file();
+    const std::vector<std::string> files = all_files(job);
     if (files.empty()) return target;
     ensure_gui_application();
-    if (target.to_file) {
-        target.name = settings.print_file_name();
-        if (target.name.empty()) return Error{"No se indicó el nombre del archivo de impresión.", {}};
-        if (auto printed = print_to_pdf(target.name, copies, files); !printed) return printed.error();
+    if (!target.to_file) {
+        target.name = settings.current_printer();
+        if (auto printed = print_to_printer(target.name, job.title, copies, files); !printed) return printed.error();
         return target;
     }
-    target.name = settings.current_printer();
-    if (auto printed = print_to_printer(target.name, copies, files); !printed) return printed.error();
+    target.name = settings.print_file_name();
+    target.folder = settings.print_folder();
+    if (target.name.empty() && target.folder.empty())
+        return Error{"No se indicó el nombre del archivo de impresión.", {}};
+    if (auto printed = print_to_files(target, job, copies, settings.pdf_a()); !printed) return printed.error();
     return target;
 }
 

@@ -21,6 +21,13 @@ public:
     void set_print_to_file(bool on);
     std::string print_file_name();
     void set_print_file_name(std::string_view name);
+    // With printing to a file: a folder that receives one PDF per document
+    // besides (or, without a print file name, instead of) the print file.
+    std::string print_folder();
+    void set_print_folder(std::string_view name);
+    // PDF files as PDF/A-1b.
+    bool pdf_a();
+    void set_pdf_a(bool on);
     int copies();
     // Fewer than one copy prints one.
     void set_copies(int n);
@@ -31,15 +38,36 @@ private:
     std::string printer_;
     bool to_file_ = false;
     std::string file_name_;
+    std::string folder_;
+    bool pdf_a_ = false;
     int copies_ = 1;
 };
 
 PrinterSettings& printer_settings();
 
-// Where printing sends the pages: the print file or the printer (Windows-1252).
+// The machine's printers (its CUPS queues), by name.
+std::vector<std::string> printer_names();
+
+// Pages that belong together, such as one invoice's; its name names its own
+// PDF in the print folder (made safe for the file system, never twice).
+struct PrintDocument {
+    std::string name;
+    std::string subject;
+    std::vector<std::string> files;  // page images, in order
+};
+
+// What a PDF says about itself; texts are Windows-1252.
+struct PrintJob {
+    std::string title, author, subject;
+    std::vector<PrintDocument> documents;
+};
+
+// Where printing sent the pages: the print file and the folder of one PDF per
+// document, or the printer (Windows-1252).
 struct PrintTarget {
     bool to_file = false;
-    std::string name;
+    std::string name;    // the print file (empty when only the folder was asked for) or the printer
+    std::string folder;  // the per-document PDFs; empty when none
 };
 
 // The PDF's unit is the page's own thousandth of an inch: every position and
@@ -47,9 +75,10 @@ struct PrintTarget {
 inline constexpr int kPdfResolution = 1000;
 
 // Reads each page image and prints the pages in order, the whole set as many
-// times as the copies say: into a PDF file when printing to a file is on, else
-// on the current printer. An error naming the file or printer when nothing
-// could be printed or a page could not be read.
-Result<PrintTarget> print_page_files(const std::vector<std::string>& files);
+// times as the copies say: with printing to a file on, into the print file
+// and, when a print folder is set, one file per document there; else as one
+// job named by the title on the current printer. An error naming the file or
+// printer when something could not be printed or a page could not be read.
+Result<PrintTarget> print_page_files(const PrintJob& job);
 
 }  // namespace vta

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,11 @@ void ensure_gui_application(bool widgets) {
         static char* argv[] = {name, platform_flag, offscreen, nullptr};
         new QGuiApplication(argc, argv);
     }
+    // Qt's own texts (standard buttons, the print dialog) in the person's language.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Spanish, QLocale::Colombia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 QString from_1252(std::string_view text) {

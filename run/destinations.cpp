@@ -145,14 +145,24 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
     return result;
 }
 
-void print_pages(const PageImageQueue& pages, RunOutcome& outcome) {
-    std::vector<std::string> files;
-    files.reserve(pages.size());
-    for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
-    auto printed = print_page_files(files);
+void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
+                 std::string_view company, RunOutcome& outcome) {
+    PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, {}};
+    // The pages of one invoice follow each other: the invoice break starts
+    // every invoice on a new page.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string number(clip(i < page_invoices.size() ? page_invoices[i] : std::string()));
+        if (job.documents.empty() || job.documents.back().name != number)
+            job.documents.push_back({number, "Factura de venta " + number, {}});
+        job.documents.back().files.emplace_back(pages[i].FILENAME.clip());
+    }
+    if (job.documents.size() == 1) job.subject = job.documents.front().subject;
+    else if (!job.documents.empty())
+        job.subject = "Facturas de venta " + job.documents.front().name + " a " + job.documents.back().name;
+    auto printed = print_page_files(job);
     if (!printed)
         outcome.output_errors.push_back(printed.error());
-    else if (!files.empty())
+    else if (!pages.empty())
         outcome.printed = *std::move(printed);
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/page_queue.h"
 #include "host/preview.h"
@@ -41,8 +44,11 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
-// Sends every page to the current printer (or its print file); the outcome
-// says where they went, or why they could not be printed.
-void print_pages(const PageImageQueue& pages, RunOutcome& outcome);
+// Sends every page to the current printer (or its print file) as "FACTURA DE
+// VENTA" of the company, one document per invoice: page_invoices holds the
+// invoice number of each page. The outcome says where they went, or why they
+// could not be printed.
+void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
+                 std::string_view company, RunOutcome& outcome);
 
 }  // namespace vta

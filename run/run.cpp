@@ -149,7 +149,8 @@ void run_vta51() {
         if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file, outcome);
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
-        if (run.preview_result != 0) print_pages(*run.pages, outcome);
+        if (run.preview_result != 0)
+            print_pages(*run.pages, report.page_invoices(), state.LOC.RAZON.view(), outcome);
     }
 
     if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);

@@ -45,6 +45,16 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         {"imprimir --bd '" + company.path() + "' --destino MetaFile 1", "escribe archivos: indique su base con --archivo"},
         {"imprimir --bd '" + company.path() + "' --todas 1", "--todas ya selecciona todas las facturas"},
         {"imprimir --nada", "Opción desconocida: --nada"},
+        {"imprimir --nada=1", "Opción desconocida: --nada."},
+        {"imprimir --pdf=", "El valor de --pdf está vacío."},
+        {"imprimir --todas=si", "La opción --todas no lleva valor."},
+        {"imprimir --impr 1", "Opción ambigua: --impr (--impresora, --impresora-generica, --imprimir)."},
+        {"crear-bd x.db --copias 2", "crear-bd no admite la opción --copias."},
+        {"demo", "Falta el directorio."},
+        // "disco" would reach the module as no destination at all and print no file.
+        {"imprimir --destino Impresora", "Destino no válido: Impresora. Los destinos son Pantalla, Disco, Archivo, MetaFile"},
+        {"imprimir --destino=disco", "Destino no válido: disco."},
+        {"imprimir --destino Disco --archivo a.pdf --pdf b.pdf", "--pdf y el destino Disco nombran cada uno"},
         {"borrar", "Comando desconocido: borrar"},
     };
     for (const auto& c : cases) {

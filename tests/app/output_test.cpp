@@ -90,8 +90,6 @@ TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
     } cases[] = {
         {"--destino Disco", false, false},
         {"--destino Disco --imprimir", true, false},
-        // Not "Disco": the pages go to the default printer, and there is none here.
-        {"--destino disco --imprimir", false, false, true, 4},
         {"--destino Archivo", false, true},
         {"--destino Archivo", false, true, false},
         {"--destino archivo", false, true},

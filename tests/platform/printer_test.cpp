@@ -77,15 +77,31 @@ protected:
         s.set_current_printer(saved_printer);
         s.set_print_to_file(false);
         s.set_print_file_name("");
+        s.set_print_folder("");
         s.set_copies(1);
     }
     std::string saved_printer;
     test::TempDir dir;
 };
 
+// One document of these pages, as a printer job.
+PrintJob job_of(std::vector<std::string> files) {
+    PrintJob job;
+    job.title = "Prueba";
+    job.documents.push_back({"", "", std::move(files)});
+    return job;
+}
+
+// No partial file is left beside the print file.
+bool no_partial_beside(const std::filesystem::path& dir) {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("out.pdf.")) return false;
+    return true;
+}
+
 // Printing succeeded into the print file of the fixture's settings.
 testing::AssertionResult printed(const std::vector<std::string>& files) {
-    const auto r = print_page_files(files);
+    const auto r = print_page_files(job_of(files));
     if (!r) return testing::AssertionFailure() << r.error().message;
     if (!r->to_file || r->name != printer_settings().print_file_name())
         return testing::AssertionFailure() << "printed elsewhere: " << r->name;
@@ -105,7 +121,7 @@ TEST_F(Printer, PrintsEveryPageIntoThePdfFile) {
     ASSERT_NE(third, std::string::npos) << text;
     EXPECT_LT(first, text.find("SEGUNDA PAGINA"));
     EXPECT_LT(text.find("SEGUNDA PAGINA"), third);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.tmp"));
+    EXPECT_TRUE(no_partial_beside(dir.path()));
 }
 
 TEST_F(Printer, CopiesRepeatTheWholeSet) {
@@ -144,16 +160,16 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
     std::ofstream(dir / "out.pdf") << "earlier";
     std::ofstream(dir / "bad.wmf") << "not a metafile";
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), (dir / "bad.wmf").string()};
-    const auto r = print_page_files(files);
+    const auto r = print_page_files(job_of(files));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("No se pudo leer la página"), std::string::npos) << r.error().message;
     EXPECT_EQ(r.error().subject, (dir / "bad.wmf").string());
     EXPECT_EQ(test::read_file(dir / "out.pdf"), "earlier");
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.tmp"));
+    EXPECT_TRUE(no_partial_beside(dir.path()));
 }
 
 TEST_F(Printer, NoPagesPrintNothing) {
-    EXPECT_TRUE(print_page_files({}));
+    EXPECT_TRUE(print_page_files(job_of({})));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 }
 
@@ -161,20 +177,20 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     PrinterSettings& s = printer_settings();
     s.set_print_to_file(false);
     s.set_current_printer("Impresora Inexistente 7f3a");
-    const auto unknown = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    const auto unknown = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
     EXPECT_EQ(unknown.error().subject, "Impresora Inexistente 7f3a");
 
     s.set_current_printer("");
-    const auto none = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    const auto none = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "No hay una impresora predeterminada.");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
     printer_settings().set_print_file_name("");
-    const auto r = print_page_files({page_file(dir, "p1.wmf", "UNO")});
+    const auto r = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().message.empty());
 }

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tests/platform/qt_support.h"
+#include "tests/support/cups_server.h"
 
 namespace vta {
 namespace {
@@ -41,6 +43,27 @@ DeviceAnswers prefilled() {
     a.fontsize = 12;
     a.landscape = true;
     return a;
+}
+
+TEST(QtDeviceDialog, ListsTheMachinesPrintersAndAnswersTheOneChosen) {
+    test::CupsServer cups;
+    std::string why;
+    if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so no printer to list: " << why;
+    // The Qt print support asks CUPS through the same library, on this thread.
+    cupsSetServer(cups.socket().c_str());
+    DeviceAnswers a;
+    test::ModalDriver driver([&](QWidget* d) {
+        auto* printers = field<QComboBox>(d, "impresora");
+        EXPECT_TRUE(printers->isEnabled());
+        const int at = printers->findText(QString::fromStdString(cups.queue()));
+        ASSERT_GE(at, 0) << "the queue is not listed";
+        printers->setCurrentIndex(at);
+        press(d, "Aceptar");
+    });
+    const bool accepted = run_device_dialog(a);
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(a.printer, cups.queue());
 }
 
 TEST(QtDeviceDialog, ShowsTheAnswersItWasGiven) {

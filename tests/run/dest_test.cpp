@@ -48,6 +48,7 @@ protected:
         printer_settings().set_current_printer(saved_printer);
         printer_settings().set_print_to_file(false);
         printer_settings().set_print_file_name("");
+        printer_settings().set_print_folder("");
         printer_settings().set_copies(1);
         host_setup().preview_answer = 0;
     }
@@ -216,7 +217,7 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     host_setup().preview_answer = 1;
     PrintPreviewClass preview;
     ASSERT_NE(run_preview(preview, pages), 0);
-    print_pages(pages, outcome);
+    print_pages(pages, {"FV-1", "FV-2"}, "EMPRESA DE PRUEBA   ", outcome);
     ASSERT_TRUE(outcome.printed);
     EXPECT_TRUE(outcome.printed->to_file);
     EXPECT_EQ(outcome.printed->name, (dir / "impreso.pdf").string());
@@ -226,6 +227,8 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     const auto pages_at = info.find("Pages:");
     ASSERT_NE(pages_at, std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), 4) << info;
+    EXPECT_NE(info.find("Author:          EMPRESA DE PRUEBA\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Subject:         Facturas de venta FV-1 a FV-2\n"), std::string::npos) << info;
     const std::string text = test::run_process("pdftotext '" + (dir / "impreso.pdf").string() + "' -").out;
     EXPECT_NE(text.find("SEGUNDA"), std::string::npos) << text;
 }
@@ -237,7 +240,7 @@ TEST_F(Destinations, PrintingFailureReachesTheOutcomeOnce) {
     add_page("page1.wmf", wmf_page("UNO"));
 
     ::testing::internal::CaptureStderr();
-    print_pages(pages, outcome);
+    print_pages(pages, {"FV-1"}, "EMPRESA", outcome);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the command tells it, from the outcome";
     EXPECT_FALSE(outcome.printed);
     ASSERT_EQ(outcome.output_errors.size(), 1u);

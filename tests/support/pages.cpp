@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <gtest/gtest.h>
 
 #include "form/controls.h"
@@ -18,6 +19,12 @@ std::string quoted(const std::string& s) {
 
 std::string vta51(const std::string& args) {
     return "QT_QPA_PLATFORM=offscreen USER=tester " + quoted(vta51_command().string()) + " " + args;
+}
+
+std::string pdfinfo_value(const std::string& info, const std::string& key) {
+    std::smatch m;
+    const std::regex line("(^|\n)" + key + ":[ ]+([^\n]*)");
+    return std::regex_search(info, m, line) ? m[2].str() : "";
 }
 
 std::filesystem::path copy_name(const std::filesystem::path& base, int k) {

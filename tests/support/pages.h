@@ -17,6 +17,9 @@ namespace vta::test {
 std::string vta51(const std::string& args);
 std::string quoted(const std::string& s);
 
+// The value pdfinfo's text shows for a key ("Author", "Pages"); "" when none.
+std::string pdfinfo_value(const std::string& info, const std::string& key);
+
 // The k-th exported copy of a base: base & k as three digits & ".wmf".
 std::filesystem::path copy_name(const std::filesystem::path& base, int k);
 

@@ -1,0 +1,96 @@
+// Printing to a real queue: a private CUPS daemon with a cups-pdf printer
+// receives the job, and the PDF that the queue writes is read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/company_db.h"
+#include "tests/support/cups_server.h"
+#include "tests/support/pages.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CompanyDb;
+using test::run_process;
+
+std::vector<std::string> split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (std::size_t next; (next = text.find(by, at)) != std::string::npos; at = next + 1)
+        parts.push_back(text.substr(at, next - at));
+    if (at < text.size()) parts.push_back(text.substr(at));
+    return parts;
+}
+
+int count_of(const std::string& text, const std::string& s) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(s, at)) != std::string::npos; at += s.size()) ++n;
+    return n;
+}
+
+// The PDFs the queue has written so far.
+std::vector<fs::path> queue_pdfs(const test::CupsServer& cups) {
+    std::vector<fs::path> pdfs;
+    for (const auto& e : fs::directory_iterator(cups.output_dir()))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path());
+    return pdfs;
+}
+
+TEST(Cups, TwoInvoicesTwiceOnAChosenQueue) {
+    test::CupsServer cups;
+    std::string why;
+    if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so nothing is printed: " << why;
+
+    CompanyDb db;
+    db.add_invoice("1", "FV-4001");
+    test::add_items(db, "1", 2, 1500);
+    db.add_invoice("2", "FV-4002");
+    test::add_items(db, "2", 3, 2500);
+    const std::string print = cups.environment() + " " + test::vta51("imprimir --bd " + test::quoted(db.path()) +
+                                                                     " --sin-ventanas --imprimir");
+
+    const auto r = run_process(print + " --impresora " + cups.queue() + " --copias 2 1 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Enviado a la impresora " + cups.queue() + "."), std::string::npos) << r.out;
+    ASSERT_TRUE(cups.wait_for_jobs(1)) << cups.error_log();
+
+    // The job as the daemon logged it: queue, job, user, title, paper, copies.
+    const std::vector<std::string> jobs = split(cups.page_log(), '\n');
+    ASSERT_EQ(jobs.size(), 1u) << cups.page_log();
+    const std::vector<std::string> job = split(jobs[0], '|');
+    ASSERT_EQ(job.size(), 6u) << jobs[0];
+    EXPECT_EQ(job[3], "FACTURA DE VENTA");
+    EXPECT_TRUE((std::set<std::string>{"AnsiA", "Letter", "na_letter_8.5x11in"}.count(job[4]))) << job[4];
+    EXPECT_EQ(job[5].substr(0, 1), "2") << jobs[0];
+
+    const std::vector<fs::path> pdfs = queue_pdfs(cups);
+    ASSERT_EQ(pdfs.size(), 1u) << cups.error_log();
+    const std::string info = run_process("pdfinfo " + test::quoted(pdfs[0].string())).out;
+    EXPECT_EQ(test::pdfinfo_value(info, "Pages"), "4") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "Page size").substr(0, 13), "612 x 792 pts") << info;
+    const std::string text = run_process("pdftotext -layout " + test::quoted(pdfs[0].string()) + " -").out;
+    EXPECT_EQ(count_of(text, "FV-4001"), 2) << text;
+    EXPECT_EQ(count_of(text, "FV-4002"), 2) << text;
+
+    // A name the daemon does not know is refused with the queues it has.
+    const auto unknown = run_process(print + " --impresora Oficina 1");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("No existe la impresora Oficina. Las impresoras de esta m\xC3\xA1quina son: " +
+                               cups.queue() + "."),
+              std::string::npos)
+        << unknown.err;
+
+    // Without --impresora, PRINTER names the queue.
+    const auto by_environment = run_process("PRINTER=" + cups.queue() + " " + print + " 2");
+    ASSERT_EQ(by_environment.status, 0) << by_environment.err;
+    ASSERT_TRUE(cups.wait_for_jobs(2)) << cups.error_log();
+    EXPECT_EQ(queue_pdfs(cups).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vta

@@ -1,0 +1,205 @@
+// The Debian package as a person gets it: built by CPack, unpacked into a
+// scratch root, its command and a host program of its own run from there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pages.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run_process;
+using test::TempDir;
+
+// A sanitized build's libraries need the sanitizer runtime first in any program that loads them.
+const std::string kCompilerFlags = VTA51_SANITIZED ? " -DCMAKE_CXX_FLAGS='-fsanitize=address,undefined'" : "";
+
+class Package : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        work_ = new TempDir;
+        const auto packed = run_process("cpack -G DEB -B " + test::quoted((*work_ / "pkg").string()) + " --config " +
+                                        test::quoted((test::binary_dir() / "CPackConfig.cmake").string()));
+        ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+        deb_ = (*work_ / "pkg" / ("vta51_" VTA51_VERSION "_amd64.deb")).string();
+        ASSERT_TRUE(fs::is_regular_file(deb_)) << packed.out;
+        const auto unpacked = run_process("dpkg-deb -x " + test::quoted(deb_) + " " + test::quoted(root().string()));
+        ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    }
+    static void TearDownTestSuite() {
+        delete work_;
+        work_ = nullptr;
+    }
+    static fs::path root() { return *work_ / "root"; }
+    static fs::path usr() { return root() / "usr"; }
+    static fs::path work() { return work_->path(); }
+    // The unpacked package's libraries, where the machine would find them in /usr/lib.
+    static std::string installed(const std::string& command) {
+        return "QT_QPA_PLATFORM=offscreen USER=tester LD_LIBRARY_PATH=" + test::quoted((usr() / "lib").string()) + " " +
+               command;
+    }
+    static std::string deb_;
+
+private:
+    static TempDir* work_;
+};
+
+TempDir* Package::work_ = nullptr;
+std::string Package::deb_;
+
+TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
+    const auto fields = run_process("dpkg-deb -f " + test::quoted(deb_) + " Package Version Depends");
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    EXPECT_NE(fields.out.find("Package: vta51\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Version: " VTA51_VERSION "\n"), std::string::npos) << fields.out;
+    for (const char* dependency : {"libqt6printsupport6", "libsqlite3-0", "libpq5", "libqpdf", "fonts-liberation2"})
+        EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
+
+    for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
+                             "include/vta51/vta51.h", "include/vta51/host/globals.h",
+                             "include/vta51/host/host_setup.h", "include/vta51/platform/text.h",
+                             "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
+                             "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
+                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51",
+                             "share/fonts/opentype/vta51/GaramondLining-Regular.otf",
+                             "share/fonts/opentype/vta51/GaramondLining-Italic.otf"})
+        EXPECT_TRUE(fs::exists(usr() / file)) << file;
+
+    // Nothing installed looks into the build tree for its libraries.
+    for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51host.so.1"}) {
+        const auto dynamic = run_process("readelf -d " + test::quoted((usr() / file).string()));
+        ASSERT_EQ(dynamic.status, 0) << dynamic.err;
+        EXPECT_EQ(dynamic.out.find("RUNPATH"), std::string::npos) << file << "\n" << dynamic.out;
+        EXPECT_EQ(dynamic.out.find("RPATH"), std::string::npos) << file << "\n" << dynamic.out;
+        EXPECT_NE(dynamic.out.find("SONAME") == std::string::npos && std::string(file).starts_with("lib"), true)
+            << file << " has no SONAME";
+    }
+    const auto soname = run_process("readelf -d " + test::quoted((usr() / "lib/libvta51.so.1").string()));
+    EXPECT_NE(soname.out.find("Library soname: [libvta51.so.1]"), std::string::npos) << soname.out;
+    EXPECT_NE(soname.out.find("Shared library: [libvta51host.so.1]"), std::string::npos) << soname.out;
+
+    // The manual page is Spanish and tells every option.
+    const std::string manual = run_process("gzip -dc " + test::quoted((usr() / "share/man/man1/vta51.1.gz").string())).out;
+    EXPECT_NE(manual.find(".SH NOMBRE"), std::string::npos) << manual;
+    EXPECT_NE(manual.find(".SH DESCRIPCIÓN"), std::string::npos);
+    for (const char* option : {"\\-\\-pdf\\-por\\-factura", "\\-\\-impresora", "\\-\\-version", "PGPASSWORD", "PRINTER"})
+        EXPECT_NE(manual.find(option), std::string::npos) << option;
+}
+
+TEST_F(Package, TheInstalledCommandPrintsTheDemo) {
+    const fs::path demo = work() / "demo";
+    const auto r = run_process(installed(test::quoted((usr() / "bin/vta51").string()) + " demo " + test::quoted(demo.string()) +
+                                         " --sin-ventanas"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Facturas impresas: 25; p\xC3\xA1ginas: 26."), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(demo / "factura026.wmf"));
+    EXPECT_EQ(test::read_file(demo / "logo.png"), test::read_file(usr() / "share/vta51/logo.png"));
+    const auto version = run_process(installed(test::quoted((usr() / "bin/vta51").string()) + " --version"));
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "vta51 " VTA51_VERSION);
+}
+
+// The example host, built three ways: CMake's find_package on the unpacked
+// package, pkg-config, and the source tree through add_subdirectory.
+TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
+    const fs::path demo = work() / "empresa";
+    ASSERT_EQ(run_process(installed(test::quoted((usr() / "bin/vta51").string()) + " demo " + test::quoted(demo.string()) +
+                                    " --destino Pantalla --sin-ventanas")).status, 0);
+    const fs::path example = test::source_dir() / "examples/host";
+    const fs::path by_package = work() / "por-paquete", by_source = work() / "por-fuentes";
+    const fs::path by_pkg_config = work() / "por-pkg-config";
+    const struct {
+        std::string how, build, program;
+    } builds[] = {
+        {"find_package",
+         "cmake -S " + test::quoted(example.string()) + " -B " + test::quoted(by_package.string()) + " -G Ninja -DCMAKE_PREFIX_PATH=" +
+             test::quoted(usr().string()) + kCompilerFlags + " && cmake --build " + test::quoted(by_package.string()),
+         (by_package / "vta51-ejemplo").string()},
+        {"pkg-config",
+         "PKG_CONFIG_PATH=" + test::quoted((usr() / "lib/pkgconfig").string()) + " sh -c 'c++ -std=c++20" +
+             (VTA51_SANITIZED ? " -fsanitize=address,undefined" : "") + " -o " + test::quoted(by_pkg_config.string()) + " " +
+             test::quoted((example / "main.cpp").string()) + " $(pkg-config --cflags --libs vta51)'",
+         by_pkg_config.string()},
+        {"add_subdirectory",
+         "cmake -S " + test::quoted(example.string()) + " -B " + test::quoted(by_source.string()) +
+             " -G Ninja -DVTA51_SOURCE_DIR=" + test::quoted(test::source_dir().string()) +
+             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
+             " -j 4",
+         (by_source / "vta51-ejemplo").string()},
+    };
+    // A host program has none of the command's leak suppressions: fontconfig
+    // keeps its caches until the process ends.
+    std::string leak_suppressions;
+    if (VTA51_SANITIZED) {
+        std::ofstream(work() / "lsan.supp") << "leak:libfontconfig.so\n";
+        leak_suppressions = "LSAN_OPTIONS=suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
+    }
+    for (const auto& b : builds) {
+        SCOPED_TRACE(b.how);
+        const auto built = run_process(b.build);
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        const fs::path pdf = work() / (b.how + ".pdf");
+        const auto r = run_process(leak_suppressions + installed(test::quoted(b.program) + " " + test::quoted((demo / "empresa.db").string()) +
+                                             " FV1002 " + test::quoted(pdf.string())));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Factura FV1002 impresa en " + pdf.string() + "\n");
+        const std::string info = run_process("pdfinfo " + test::quoted(pdf.string())).out;
+        EXPECT_EQ(test::pdfinfo_value(info, "Pages"), "1") << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Title"), "FACTURA DE VENTA") << info;
+        const auto text = run_process("pdftotext -layout " + test::quoted(pdf.string()) + " -");
+        EXPECT_NE(text.out.find("FV-1002"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("FV-1003"), std::string::npos) << text.out;
+    }
+}
+
+// What the shell offers after the words typed so far (the last one is being completed).
+std::vector<std::string> completions(const fs::path& script, const std::vector<std::string>& words) {
+    std::string array, line;
+    for (const auto& w : words) {
+        array += " " + test::quoted(w);
+        // "--destino=M" reaches the completion as three words.
+        const bool joined = line.empty() || w == "=" || line.back() == '=';
+        line += (joined ? "" : " ") + w;
+    }
+    const std::string program =
+        "source /usr/share/bash-completion/bash_completion; source " + test::quoted(script.string()) + "; COMP_WORDS=(" +
+        array + "); COMP_CWORD=" + std::to_string(words.size() - 1) + "; COMP_LINE=" + test::quoted(line) +
+        "; COMP_POINT=${#COMP_LINE}; _vta51; printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+    const auto r = run_process("bash -c " + test::quoted(program));
+    std::vector<std::string> offered;
+    for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
+        if (next > at) offered.push_back(r.out.substr(at, next - at));
+    return offered;
+}
+
+TEST_F(Package, BashCompletesCommandsOptionsAndDestinations) {
+    const fs::path script = usr() / "share/bash-completion/completions/vta51";
+    using List = std::vector<std::string>;
+    const struct {
+        List words, offered;
+    } cases[] = {
+        {{"vta51", ""}, {"crear-bd", "demo", "imprimir"}},
+        {{"vta51", "imp"}, {"imprimir"}},
+        {{"vta51", "--"}, {"--help", "--version"}},
+        {{"vta51", "crear-bd", "--"}, {"--help"}},
+        {{"vta51", "imprimir", "--des"}, {"--destino"}},
+        {{"vta51", "imprimir", "--pdf"}, {"--pdf", "--pdf-a", "--pdf-por-factura"}},
+        {{"vta51", "imprimir", "--destino", ""}, {"Archivo", "Disco", "MetaFile", "Pantalla"}},
+        {{"vta51", "imprimir", "--bd", "x.db", "--destino", "M"}, {"MetaFile"}},
+        {{"vta51", "demo", "dir", "--destino", "=", "P"}, {"Pantalla"}},
+    };
+    for (const auto& c : cases) {
+        std::string typed;
+        for (const auto& w : c.words) typed += w + " ";
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(completions(script, c.words), c.offered);
+    }
+}
+
+}  // namespace
+}  // namespace vta

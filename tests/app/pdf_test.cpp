@@ -1,0 +1,170 @@
+// PDFs for the archive: what they say about themselves, PDF/A-1b, and one PDF
+// per invoice named after its number.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/company_db.h"
+#include "tests/support/pages.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CompanyDb;
+using test::quoted;
+using test::run_process;
+using test::vta51;
+
+// "Comercializadora Ñandú S.A.S." in UTF-8, as the company's settings hold it.
+const std::string kCompany = "Comercializadora \xC3\x91" "and\xC3\xBA S.A.S.";
+
+void company_with_invoices(CompanyDb& db, const std::vector<std::string>& numbers) {
+    db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Razon_Social', '" + kCompany + "');");
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string cns = std::to_string(i + 1);
+        db.add_invoice(cns, numbers[i]);
+        test::add_items(db, cns, 2, 1000.0 * static_cast<double>(i + 1) + 7);
+    }
+}
+
+std::string consecutives(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 1; i <= n; ++i) s += " " + std::to_string(i);
+    return s;
+}
+
+std::string pdfinfo(const fs::path& pdf, const std::string& options = "") {
+    return run_process("pdfinfo " + options + " " + quoted(pdf.string())).out;
+}
+
+std::string pdftext(const fs::path& pdf) { return run_process("pdftotext -layout " + quoted(pdf.string()) + " -").out; }
+
+TEST(Pdf, PrintFilesSayWhatTheyAreWhoseAndWhen) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-2001", "FV-2002", "FV-2003"});
+    const fs::path own = db.dir / "propio.pdf", disco = db.dir / "disco.pdf";
+    const struct {
+        std::string args;
+        fs::path pdf;
+        std::string subject;
+    } cases[] = {
+        {"--pdf " + quoted(own.string()) + consecutives(3), own, "Facturas de venta FV-2001 a FV-2003"},
+        {"--destino Disco --imprimir --archivo " + quoted(disco.string()) + " 2", disco, "Factura de venta FV-2002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas " + c.args));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string info = pdfinfo(c.pdf);
+        EXPECT_EQ(test::pdfinfo_value(info, "Title"), "FACTURA DE VENTA") << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Author"), kCompany) << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Subject"), c.subject) << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Creator"), "vta51") << info;
+        EXPECT_NE(test::pdfinfo_value(info, "CreationDate"), "") << info;
+        // Without --pdf-a the file claims no PDF/A conformance.
+        EXPECT_EQ(pdfinfo(c.pdf, "-meta").find("pdfaid:part"), std::string::npos);
+    }
+}
+
+TEST(Pdf, PdfAOneBEmbedsEveryFontAndAgreesWithItsMetadata) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-3001", "FV-3002"});
+    const fs::path pdf = db.dir / "archivo.pdf";
+    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-a --pdf " +
+                                     quoted(pdf.string()) + consecutives(2)));
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // No PDF/A validator is packaged for Debian: pdfinfo and pdffonts check
+    // what PDF/A-1b asks of such a file.
+    const std::string info = pdfinfo(pdf);
+    EXPECT_EQ(test::pdfinfo_value(info, "PDF version"), "1.4") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "Metadata Stream"), "yes") << info;
+    EXPECT_EQ(test::pdfinfo_value(info, "Encrypted"), "no") << info;
+    const std::string xmp = pdfinfo(pdf, "-meta");
+    EXPECT_NE(xmp.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos) << xmp;
+    // The document information and the metadata say the same.
+    EXPECT_NE(xmp.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">FACTURA DE VENTA</rdf:li>"), std::string::npos);
+    EXPECT_NE(xmp.find("<dc:creator><rdf:Seq><rdf:li>" + kCompany + "</rdf:li>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find(">" + test::pdfinfo_value(info, "Subject") + "</rdf:li>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<pdf:Producer>" + test::pdfinfo_value(info, "Producer") + "</pdf:Producer>"), std::string::npos) << xmp;
+    const std::string raw = test::read_file(pdf);
+    EXPECT_NE(raw.find("/GTS_PDFA1"), std::string::npos) << "an output intent for PDF/A-1";
+
+    const auto fonts = run_process("pdffonts " + quoted(pdf.string()));
+    ASSERT_EQ(fonts.status, 0) << fonts.err;
+    // Below the two header lines, one line per font; column "emb" says yes.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, next; (next = fonts.out.find('\n', at)) != std::string::npos; at = next + 1)
+        lines.push_back(fonts.out.substr(at, next - at));
+    ASSERT_GT(lines.size(), 2u) << fonts.out;
+    const std::size_t emb = lines[0].find("emb");
+    for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(emb, 3), "yes") << lines[i];
+    EXPECT_NE(pdftext(pdf).find("FV-3002"), std::string::npos);
+}
+
+TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
+    CompanyDb db;
+    // Windows-1252 reaches the page; the database holds UTF-8.
+    const std::vector<std::string> numbers = {"FV-1001", "FV/1002", "FAC \xC3\x91-3", "../secreto", "fv-1001", "FV-1001"};
+    company_with_invoices(db, numbers);
+    // The first invoice fills two pages; its PDF holds both.
+    test::add_items(db, "1", 20, 3, "EXT");
+    const fs::path folder = db.dir / "por factura";
+    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --copias 2 --pdf-a "
+                                     "--pdf-por-factura " + quoted(folder.string()) + consecutives(numbers.size())));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Un PDF por factura en " + folder.string() + "."), std::string::npos) << r.out;
+
+    const struct {
+        std::string file, number;
+    } expected[] = {
+        {"FV-1001.pdf", "FV-1001"},          {"FV_1002.pdf", "FV/1002"}, {"FAC \xC3\x91-3.pdf", "FAC \xC3\x91-3"},
+        {"_secreto.pdf", "../secreto"},      {"fv-1001-2.pdf", "fv-1001"}, {"FV-1001-3.pdf", "FV-1001"},
+    };
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.file);
+        const fs::path pdf = folder / e.file;
+        ASSERT_TRUE(fs::is_regular_file(pdf));
+        // Each invoice once (the copies are for paper), with its own subject.
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), i == 0 ? "2" : "1");
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Subject"), "Factura de venta " + e.number);
+        EXPECT_NE(pdfinfo(pdf, "-meta").find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+        const std::string text = pdftext(pdf);
+        // The items of the k-th invoice are worth k,007.00 each.
+        const auto amount = [](std::size_t k) { return std::to_string(k + 1) + ",007.00"; };
+        EXPECT_NE(text.find(e.number), std::string::npos) << text;
+        EXPECT_NE(text.find(amount(i)), std::string::npos) << text;
+        for (std::size_t j = 0; j < std::size(expected); ++j)
+            if (j != i) EXPECT_EQ(text.find(amount(j)), std::string::npos) << text;
+    }
+}
+
+// The per-invoice PDFs go in place as one set: one that cannot, because a
+// folder has its name, keeps every other one out, and nothing half made stays.
+TEST(Pdf, PerInvoicePdfsArriveAllOrNone) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-1", "FV-2"});
+    const fs::path folder = db.dir / "pdf";
+    fs::create_directories(folder / "FV-2.pdf");
+    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-por-factura " +
+                                     quoted(folder.string()) + " 1 2"));
+    EXPECT_EQ(r.status, 4) << "the output failed";
+    EXPECT_NE(r.err.find("El destino " + (folder / "FV-2.pdf").string() + " es una carpeta"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Salida incompleta"), std::string::npos) << r.out;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"FV-2.pdf"}));
+    EXPECT_TRUE(fs::is_directory(folder / "FV-2.pdf"));
+}
+
+}  // namespace
+}  // namespace vta
