@@ -16,6 +16,11 @@ public:
     // The open page shows the electronic invoice's QR code and CUFE when it is
     // finished; a later mark for the same page replaces this one.
     virtual void mark_electronic(ElectronicMark mark) = 0;
+    // Everything printed so far makes whole invoices: their pages may be stored.
+    virtual void invoice_complete() = 0;
+    // Drops what was printed since the last whole invoice, the pages that hold
+    // it included; the pages of the invoices before stay as they were.
+    virtual void withdraw_invoice() = 0;
 };
 
 }  // namespace vta

@@ -14,14 +14,19 @@
 namespace vta {
 
 std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process) {
-    db::Statement* statement = thread_statement(Prepared::permission);
+    // A right that cannot be read is not granted.
+    auto statement = thread_statement(Prepared::permission);
     if (!statement) return 0;
     const std::string user8 = cp1252_to_utf8(user);
     const std::string application8 = cp1252_to_utf8(clip(application));
     const std::string process8 = cp1252_to_utf8(process);
-    db::Rows* rows = statement->run({user8, application8, process8});
-    const bool granted = rows && rows->next();
-    statement->finish();
+    auto rows = (*statement)->run({user8, application8, process8});
+    bool granted = false;
+    if (rows) {
+        const Result<bool> row = (*rows)->next();
+        granted = row && *row;
+    }
+    (*statement)->finish();
     return granted ? 1 : 0;
 }
 
@@ -70,13 +75,16 @@ std::string LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::opti
         if (std::optional<std::string> value = settings(key)) return *std::move(value);
     }
     std::string value(default_value.value_or(std::string_view{}));
-    db::Statement* statement = thread_statement(Prepared::setting);
+    auto statement = thread_statement(Prepared::setting);
     if (!statement) return value;
     const std::string company8 = cp1252_to_utf8(GLO.CIAUSR.clip());
     const std::string key8 = cp1252_to_utf8(key);
-    db::Rows* rows = statement->run({company8, key8});
-    if (rows && rows->next() && !rows->is_null(0)) value = utf8_to_cp1252(rows->text(0));
-    statement->finish();
+    auto rows = (*statement)->run({company8, key8});
+    if (rows) {
+        const Result<bool> row = (*rows)->next();
+        if (row && *row && !(*rows)->is_null(0)) value = utf8_to_cp1252((*rows)->text(0));
+    }
+    (*statement)->finish();
     return value;
 }
 

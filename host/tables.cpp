@@ -15,7 +15,6 @@ namespace vta {
 namespace {
 
 constexpr int kTableCount = 9;
-constexpr int kNoRow = 1;
 
 constexpr std::array<std::string_view, kPreparedCount> kPreparedText = {
     "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?",
@@ -32,11 +31,11 @@ struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
     std::string text;  // the UTF-8 statement that rows runs
+    int row = 0;       // rows read of this run, for a message naming one
 };
 
 struct KeyedStatement {
     std::unique_ptr<db::Statement> statement;
-    bool tried = false;
     bool mapped = false;
     ColumnMap map;
 };
@@ -87,23 +86,29 @@ void trace(std::string_view action, TableId t, int mode) {
 }
 
 // Runs a keyed statement with the given key values; found: the record is
-// cleared and filled from the first row and 0 is returned.
-int look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
-    db::Statement* statement = thread_statement(which);
-    if (!statement) return kNoRow;
+// cleared and filled from the first row.
+Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
+    auto statement = thread_statement(which);
+    if (!statement) return statement.error();
     KeyedStatement& keyed = tables().keyed[index(which)];
-    db::Rows* rows = statement->run(key);
-    if (!rows || !rows->next()) {
-        statement->finish();
-        return kNoRow;
+    auto rows = (*statement)->run(key);
+    if (!rows) return rows.error();
+    const Result<bool> row = (*rows)->next();
+    if (!row || !*row) {
+        (*statement)->finish();
+        return row;
     }
     if (!keyed.mapped) {
-        keyed.map.bind(*record_layout(table), *rows);
+        if (auto bound = keyed.map.bind(*record_layout(table), **rows); !bound) {
+            (*statement)->finish();
+            return bound.error();
+        }
         keyed.mapped = true;
     }
-    keyed.map.fill(*rows, record_buffer(table));
-    statement->finish();
-    return 0;
+    auto filled = keyed.map.fill(**rows, record_buffer(table), 1);
+    (*statement)->finish();
+    if (!filled) return filled.error();
+    return true;
 }
 
 // The key value in UTF-8, as the record holds it (trailing blanks kept).
@@ -113,21 +118,22 @@ std::string_view utf8_key(std::string& buffer, std::string_view value) {
     return buffer;
 }
 
-int look_up_key(TableId table, Key key) {
+// A key of another table finds nothing in this one.
+Result<bool> look_up_key(TableId table, Key key) {
     ThreadTables& t = tables();
     switch (key) {
         case Key::IPFLLAVE:
-            if (table != TableId::IPF) return kNoRow;
+            if (table != TableId::IPF) return false;
             return look_up(Prepared::ipf_key, table,
                            {utf8_key(t.key1, IPF.CIAUSR.view()), utf8_key(t.key2, IPF.CODIGO.view())});
         case Key::PROLLAVE:
-            if (table != TableId::PRO) return kNoRow;
+            if (table != TableId::PRO) return false;
             return look_up(Prepared::pro_key, table, {utf8_key(t.key1, PRO.IDTERCERO.view())});
         case Key::CIULLAVE:
-            if (table != TableId::CIU) return kNoRow;
+            if (table != TableId::CIU) return false;
             return look_up(Prepared::ciu_key, table, {utf8_key(t.key1, CIU.CODIGO.view())});
     }
-    return kNoRow;
+    return false;
 }
 
 }  // namespace
@@ -162,14 +168,17 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
-db::Statement* thread_statement(Prepared which) {
+const Error& thread_connection_error() { return tables().open_error; }
+
+Result<db::Statement*> thread_statement(Prepared which) {
     db::Connection* connection = thread_connection();
-    if (!connection) return nullptr;
+    if (!connection) return tables().open_error;
     KeyedStatement& keyed = tables().keyed[index(which)];
-    if (!keyed.tried) {
-        // A look-up whose statement does not prepare finds nothing, as one without a database.
-        if (auto prepared = connection->prepare(kPreparedText[index(which)])) keyed.statement = std::move(*prepared);
-        keyed.tried = true;
+    if (!keyed.statement) {
+        // A statement that does not prepare is tried again at the next look-up: a lock may have gone.
+        auto prepared = connection->prepare(kPreparedText[index(which)]);
+        if (!prepared) return prepared.error();
+        keyed.statement = std::move(*prepared);
     }
     return keyed.statement.get();
 }
@@ -202,34 +211,49 @@ Result<void> Access::set_sql(std::string_view statement) {
     append_cp1252_as_utf8(statement, t.sql);
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
-    if (s.rows && s.text == t.sql && s.rows->rerun()) return {};
+    if (s.rows && s.text == t.sql && s.rows->rerun()) {
+        s.row = 0;
+        return {};
+    }
     s.rows.reset();
     if (auto rows = connection->query(t.sql)) s.rows = std::move(*rows);
-    if (!s.rows) {
-        const std::string source = db::printable_source(t.source);
+    const std::string source = db::printable_source(t.source);
+    if (!s.rows)
         return error_with_detail("No se pudo leer la tabla " + std::string(table_name(table_)) +
                                      " de la base de datos «" + source + "»",
                                  source, connection->last_error());
-    }
     s.text = t.sql;
-    if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    s.row = 0;
+    if (record_layout(table_)) {
+        if (auto bound = s.map.bind(*record_layout(table_), *s.rows); !bound) {
+            s.rows.reset();
+            return Error{bound.error().message, source};
+        }
+    }
     return {};
 }
 
-int Access::next() {
+Result<bool> Access::next() {
     Selection& s = tables().selections[index(table_)];
-    if (!s.rows) return kNoRow;
-    if (!s.rows->next()) {
+    if (!s.rows) return false;
+    const Result<bool> row = s.rows->next();
+    if (!row || !*row) {
         s.rows.reset();
-        return kNoRow;
+        return row;
     }
-    if (void* record = record_buffer(table_)) s.map.fill(*s.rows, record);
-    return 0;
+    ++s.row;
+    if (void* record = record_buffer(table_)) {
+        if (auto filled = s.map.fill(*s.rows, record, s.row); !filled) {
+            s.rows.reset();
+            return filled.error();
+        }
+    }
+    return true;
 }
 
-int Access::fetch(Key key) { return look_up_key(table_, key); }
+Result<bool> Access::fetch(Key key) { return look_up_key(table_, key); }
 
-int Access::get(Key key) { return look_up_key(table_, key); }
+Result<bool> Access::get(Key key) { return look_up_key(table_, key); }
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 
