@@ -240,7 +240,8 @@ void Report::withdraw_invoice() {
         if (whole_) {
             page_ = std::move(whole_->page);
             print_y_ = whole_->print_y;
-            footer_copy_ = std::move(whole_->footer_copy);
+            // In place: the footer's bindings point into the copy.
+            std::copy(whole_->footer_copy.begin(), whole_->footer_copy.end(), footer_copy_.begin());
             electronic_ = std::move(whole_->electronic);
             page_open_ = true;
         } else {
