@@ -123,11 +123,18 @@ std::string metafile_run(const std::string& database, const fs::path& folder) {
                  quoted((folder / "fac").string()) + " --todas");
 }
 
-TEST(ReadFault, ADatabaseFileCutShortDuringTheRunStopsItAtTheInvoiceBeingRead) {
+// A 2,000-invoice company in a SQLite file, printed to an output folder of its own.
+class ReadFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        many_invoices(db);
+        fs::create_directory(folder);
+    }
     CompanyDb db;
-    many_invoices(db);
     const fs::path folder = db.dir / "salida";
-    fs::create_directory(folder);
+};
+
+TEST_F(ReadFault, ADatabaseFileCutShortDuringTheRunStopsItAtTheInvoiceBeingRead) {
     RunningCommand run(metafile_run(db.path(), folder), db.dir / "out.txt");
     ASSERT_TRUE(run.wait_for(kFaultAt));
     fs::resize_file(db.path(), fs::file_size(db.path()) / 3);
@@ -136,11 +143,7 @@ TEST(ReadFault, ADatabaseFileCutShortDuringTheRunStopsItAtTheInvoiceBeingRead) {
 
 // Another program takes the database for itself and keeps it past the wait
 // for it (five seconds): the run is told it is locked.
-TEST(ReadFault, AnExclusiveLockTakenDuringTheRunIsToldAsALock) {
-    CompanyDb db;
-    many_invoices(db);
-    const fs::path folder = db.dir / "salida";
-    fs::create_directory(folder);
+TEST_F(ReadFault, AnExclusiveLockTakenDuringTheRunIsToldAsALock) {
     RunningCommand run(metafile_run(db.path(), folder), db.dir / "out.txt");
     ASSERT_TRUE(run.wait_for(kFaultAt));
     std::binary_semaphore release{0};
@@ -162,13 +165,11 @@ TEST(ReadFault, AnExclusiveLockTakenDuringTheRunIsToldAsALock) {
     expect_stopped_at_an_invoice(r, "La base de datos está bloqueada por otro programa: «" + db.path() + "»", folder);
 }
 
-TEST(ReadFault, ADatabaseLockedBeforeTheRunIsToldAsLockedNotAsForeign) {
-    CompanyDb db;
-    many_invoices(db);
+TEST_F(ReadFault, ADatabaseLockedBeforeTheRunIsToldAsLockedNotAsForeign) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(db.path().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const auto r = test::run_process(metafile_run(db.path(), db.dir.path()));
+    const auto r = test::run_process(metafile_run(db.path(), folder));
     sqlite3_close(other);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "vta51: La base de datos está bloqueada por otro programa: «" + db.path() +
