@@ -31,7 +31,7 @@ std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::
 }
 
 void O_GETDEV() {
-    DeviceAnswers answers = host_setup().device;
+    DeviceAnswers answers = thread_device_answers().value_or(host_setup().device);
     if (answers.ask && !window_system().headless()) {
         if (!run_device_dialog(answers)) {
             KRX.PROCESO.clear();
