@@ -85,6 +85,12 @@ void trace(std::string_view action, TableId t, int mode) {
     tables().trace.push_back(std::move(line));
 }
 
+// An error of the record's columns concerns the thread's database.
+Error about_source(Error error) {
+    if (error.subject.empty()) error.subject = db::printable_source(tables().source);
+    return error;
+}
+
 // Runs a keyed statement with the given key values; found: the record is
 // cleared and filled from the first row.
 Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
@@ -101,13 +107,13 @@ Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::s
     if (!keyed.mapped) {
         if (auto bound = keyed.map.bind(*record_layout(table), **rows); !bound) {
             (*statement)->finish();
-            return bound.error();
+            return about_source(bound.error());
         }
         keyed.mapped = true;
     }
     auto filled = keyed.map.fill(**rows, record_buffer(table), 1);
     (*statement)->finish();
-    if (!filled) return filled.error();
+    if (!filled) return about_source(filled.error());
     return true;
 }
 
@@ -168,8 +174,6 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
-const Error& thread_connection_error() { return tables().open_error; }
-
 Result<db::Statement*> thread_statement(Prepared which) {
     db::Connection* connection = thread_connection();
     if (!connection) return tables().open_error;
@@ -227,7 +231,7 @@ Result<void> Access::set_sql(std::string_view statement) {
     if (record_layout(table_)) {
         if (auto bound = s.map.bind(*record_layout(table_), *s.rows); !bound) {
             s.rows.reset();
-            return Error{bound.error().message, source};
+            return about_source(bound.error());
         }
     }
     return {};
@@ -245,7 +249,7 @@ Result<bool> Access::next() {
     if (void* record = record_buffer(table_)) {
         if (auto filled = s.map.fill(*s.rows, record, s.row); !filled) {
             s.rows.reset();
-            return filled.error();
+            return about_source(filled.error());
         }
     }
     return true;

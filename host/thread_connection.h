@@ -17,7 +17,5 @@ inline constexpr int kPreparedCount = 5;
 
 // An error when there is no connection or the statement does not prepare.
 Result<db::Statement*> thread_statement(Prepared which);
-// Why the calling thread has no connection to host_setup().database.
-const Error& thread_connection_error();
 
 }  // namespace vta
