@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <semaphore>
 #include <string>
 #include <string_view>
@@ -139,6 +140,22 @@ TEST_F(ReadFault, ADatabaseFileCutShortDuringTheRunStopsItAtTheInvoiceBeingRead)
     ASSERT_TRUE(run.wait_for(kFaultAt));
     fs::resize_file(db.path(), fs::file_size(db.path()) / 3);
     expect_stopped_at_an_invoice(run.finish(), "No se pudo leer la base de datos «" + db.path() + "»", folder);
+}
+
+TEST_F(ReadFault, ADatabaseFileOverwrittenDuringTheRunStopsItAtTheInvoiceBeingRead) {
+    RunningCommand run(metafile_run(db.path(), folder), db.dir / "out.txt");
+    ASSERT_TRUE(run.wait_for(kFaultAt));
+    {
+        // Another program writes over the last two thirds of the file.
+        const auto size = fs::file_size(db.path());
+        std::fstream file(db.path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(size / 3));
+        file << std::string(size - size / 3, 'Z');
+        ASSERT_TRUE(file.flush());
+    }
+    expect_stopped_at_an_invoice(run.finish(),
+                                 "No se pudo leer la base de datos «" + db.path() + "»: database disk image is malformed.",
+                                 folder);
 }
 
 // Another program takes the database for itself and keeps it past the wait
