@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "host/schema.h"
 #include "invoice/bands.h"
 #include "tests/invoice/company_fixture.h"
+#include "tests/invoice/fault_at_band.h"
 #include "tests/support/results.h"
 
 namespace vta {
@@ -21,25 +21,7 @@ namespace {
 
 using test::Item;
 
-// The run's report, with a fault that strikes as the given band prints for the n-th time.
-class FaultAtBand final : public BandPrinter {
-public:
-    FaultAtBand(BandPrinter& report, int band, int nth, std::function<void()> fault)
-        : report_(report), band_(band), nth_(nth), fault_(std::move(fault)) {}
-    void print_band(int band) override {
-        report_.print_band(band);
-        if (band == band_ && ++seen_ == nth_) fault_();
-    }
-    void set_image_file(int control, std::string_view file) override { report_.set_image_file(control, file); }
-    void mark_electronic(ElectronicMark mark) override { report_.mark_electronic(std::move(mark)); }
-    void invoice_complete() override { report_.invoice_complete(); }
-    void withdraw_invoice() override { report_.withdraw_invoice(); }
-
-private:
-    BandPrinter& report_;
-    int band_, nth_, seen_ = 0;
-    std::function<void()> fault_;
-};
+using test::FaultAtBand;
 
 class ReadError : public test::CompanyFixture {
 protected:
