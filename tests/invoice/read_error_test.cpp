@@ -103,6 +103,7 @@ TEST_F(ReadError, AColumnGoneFromATableTheRunReadsFailsTheRunNamingIt) {
         {"item value", "ALTER TABLE FCTI DROP COLUMN VALOR", "1", "La tabla FCTI no tiene la columna VALOR"},
         {"item class", "ALTER TABLE IPF DROP COLUMN CLASE", "1", "La tabla IPF no tiene la columna CLASE"},
         {"city name", "ALTER TABLE CIU DROP COLUMN NOMBRE", "1", "La tabla CIU no tiene la columna NOMBRE"},
+        {"retention", "ALTER TABLE RET DROP COLUMN DESCRIPCION", "1", "La tabla RET no tiene la columna DESCRIPCION"},
         // The keyed look-up's own statement no longer prepares: not "no such item".
         {"item key", "ALTER TABLE IPF RENAME COLUMN CODIGO TO COD", "1", "no such column: CODIGO"},
     };
@@ -111,6 +112,10 @@ TEST_F(ReadError, AColumnGoneFromATableTheRunReadsFailsTheRunNamingIt) {
         next_case();
         invoice("1", "FV-1", "800123");
         item("1", {"SERV", 100, "CR", 0, "", ""});
+        // A withholding line: its description comes from RET.
+        master("RTE", "Retefuente", "C", "DB", "R");
+        retention("R1", "Retención en la fuente");
+        item("1", {"RTE", 4, "DB", 2.5, "R1", ""});
         sql(c.change, {});
         run({"1"});
         ASSERT_TRUE(st.outcome.failed());
