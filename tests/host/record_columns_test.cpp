@@ -97,7 +97,7 @@ TEST(RecordColumns, StatementTextIsConvertedToUtf8) {
     EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 }
 
-TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
+TEST(RecordColumns, AFinishedOrRefusedStatementReadsNoMoreRowsAndLeavesTheRecord) {
     SqliteCompany db("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F4', 'uno');");
     select_fct("F4");
     ASSERT_TRUE(a_row(access(TableId::FCT).next()));
