@@ -30,8 +30,12 @@ public:
     bool insert(std::string_view sql, std::initializer_list<std::string_view> values, std::string& error) {
         db::Statement* statement = prepared(sql);
         if (!statement) return failed(error);
-        db::Rows* rows = statement->run(values);
-        const bool ok = rows && rows->next();
+        auto rows = statement->run(values);
+        bool ok = false;
+        if (rows) {
+            const Result<bool> row = (*rows)->next();
+            ok = row && *row;
+        }
         statement->finish();
         return ok || failed(error);
     }

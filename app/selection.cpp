@@ -11,9 +11,12 @@ Result<std::vector<std::string>> all_invoice_consecutives(const std::string& sou
     auto rows = (*db)->query("SELECT CNSFCT FROM FCT GROUP BY CNSFCT ORDER BY LENGTH(CNSFCT), CNSFCT");
     if (!rows) return rows.error();
     std::vector<std::string> consecutives;
-    while ((*rows)->next())
+    for (;;) {
+        const Result<bool> row = (*rows)->next();
+        if (!row) return row.error();
+        if (!*row) return consecutives;
         if (!(*rows)->is_null(0)) consecutives.push_back(utf8_to_cp1252((*rows)->text(0)));
-    return consecutives;
+    }
 }
 
 Result<bool> company_exists(const std::string& source, const std::string& company_1252) {
@@ -22,9 +25,9 @@ Result<bool> company_exists(const std::string& source, const std::string& compan
     auto statement = (*db)->prepare("SELECT 1 FROM VSV WHERE CIAUSR = ? UNION ALL SELECT 1 FROM IPF WHERE CIAUSR = ?");
     if (!statement) return statement.error();
     const std::string company = cp1252_to_utf8(company_1252);
-    db::Rows* rows = (*statement)->run({company, company});
-    if (!rows) return db::statement_error(db::printable_source(source), (*db)->last_error());
-    const bool exists = rows->next();
+    auto rows = (*statement)->run({company, company});
+    if (!rows) return rows.error();
+    const Result<bool> exists = (*rows)->next();
     (*statement)->finish();
     return exists;
 }

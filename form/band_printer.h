@@ -18,6 +18,11 @@ public:
     virtual void mark_electronic(ElectronicMark mark) = 0;
     // True once a finished page could not be kept: printing more would be wasted.
     virtual bool failed() const { return false; }
+    // Everything printed so far makes whole invoices: their pages may be stored.
+    virtual void invoice_complete() = 0;
+    // Drops what was printed since the last whole invoice, the pages that hold
+    // it included; the pages of the invoices before stay as they were.
+    virtual void withdraw_invoice() = 0;
 };
 
 }  // namespace vta

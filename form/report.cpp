@@ -90,6 +90,9 @@ void Report::open() {
     electronic_.reset();
     pages_not_stored_ = 0;
     store_error_.reset();
+    waiting_.clear();
+    incomplete_printed_ = false;
+    whole_.reset();
     clear_page();
 }
 
@@ -183,6 +186,11 @@ void Report::print_band(int band) {
     }
     if (plan.overflow) finish_page();
     if (plan.begin_page) begin_page();
+    if (!incomplete_printed_) {
+        // The invoice begins on a page that already holds whole ones.
+        if (!plan.begin_page) whole_ = WholeState{page_, print_y_, footer_copy_, electronic_};
+        incomplete_printed_ = true;
+    }
     draw_band(band, kDetailArea.x, print_y_, bindings_, growth);
     print_y_ += height;
     printed_before_ = true;
@@ -227,14 +235,48 @@ void Report::mark_electronic(ElectronicMark mark) {
     if (page_open_) electronic_ = std::move(mark);
 }
 
+void Report::invoice_complete() {
+    store_waiting_pages();
+    incomplete_printed_ = false;
+    whole_.reset();
+}
+
+void Report::withdraw_invoice() {
+    pages_finished_ -= static_cast<int>(waiting_.size());
+    waiting_.clear();
+    if (incomplete_printed_) {
+        if (whole_) {
+            page_ = std::move(whole_->page);
+            print_y_ = whole_->print_y;
+            // In place: the footer's bindings point into the copy.
+            std::copy(whole_->footer_copy.begin(), whole_->footer_copy.end(), footer_copy_.begin());
+            electronic_ = std::move(whole_->electronic);
+            page_open_ = true;
+        } else {
+            page_open_ = false;
+            electronic_.reset();
+        }
+        // The fonts found on the page before may be gone from it.
+        ++page_number_;
+    }
+    incomplete_printed_ = false;
+    whole_.reset();
+}
+
 void Report::end_page() {
     if (page_open_) finish_page();
+    store_waiting_pages();
+    incomplete_printed_ = false;
+    whole_.reset();
 }
 
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
     electronic_.reset();
+    waiting_.clear();
+    incomplete_printed_ = false;
+    whole_.reset();
     clear_page();
     store_.reset();
 }
@@ -256,15 +298,28 @@ void Report::finish_page() {
         draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
         electronic_.reset();
     }
-    if (store_) {
-        if (auto stored = store_->store(page_); !stored) {
-            if (pages_not_stored_++ == 0) store_error_ = stored.error();
-        } else {
-            page_invoices_.emplace_back(last_invoice_, last_invoice_len_);
-        }
-    }
+    // The page belongs to the invoice of its last band, whenever it is stored.
+    std::string invoice(last_invoice_, last_invoice_len_);
+    if (incomplete_printed_)
+        waiting_.push_back({std::move(page_), std::move(invoice)});
+    else
+        store_page(page_, std::move(invoice));
     ++pages_finished_;
     page_open_ = false;
+}
+
+void Report::store_page(const Page& page, std::string invoice) {
+    if (!store_) return;
+    if (auto stored = store_->store(page); !stored) {
+        if (pages_not_stored_++ == 0) store_error_ = stored.error();
+    } else {
+        page_invoices_.push_back(std::move(invoice));
+    }
+}
+
+void Report::store_waiting_pages() {
+    for (WaitingPage& w : waiting_) store_page(w.page, std::move(w.invoice));
+    waiting_.clear();
 }
 
 void Report::clear_page() {

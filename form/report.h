@@ -7,6 +7,10 @@
 // what the footer's fields held when the page's last detail band was printed,
 // so an invoice's last page keeps that invoice's values (its observation lines
 // among them) whatever the next invoice's rows do to the fields afterwards.
+//
+// A finished page that holds bands of an invoice not yet complete waits in
+// memory: it is stored when the invoice is complete (or at end_page), and
+// withdrawn with the invoice when that cannot be printed whole.
 #pragma once
 
 #include <array>
@@ -62,7 +66,9 @@ public:
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
     void mark_electronic(ElectronicMark mark) override;
-    // Finishes the open page, if any.
+    void invoice_complete() override;
+    void withdraw_invoice() override;
+    // Finishes the open page, if any, and stores every page still waiting.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
     void close();
@@ -81,6 +87,8 @@ public:
 private:
     void begin_page();
     void finish_page();
+    void store_page(const Page& page, std::string invoice);
+    void store_waiting_pages();
     void clear_page();
     // The page's index of the control's font, searched once per page and control.
     std::uint16_t page_font(int control);
@@ -126,6 +134,22 @@ private:
     std::optional<Error> store_error_;
 
     Page page_;
+    // Bands printed since the last complete invoice, the finished pages that
+    // hold some of them, and the open page as the complete invoices left it
+    // when the next one began on it (an invoice number shared by two rows).
+    bool incomplete_printed_ = false;
+    struct WaitingPage {
+        Page page;
+        std::string invoice;
+    };
+    std::vector<WaitingPage> waiting_;
+    struct WholeState {
+        Page page;
+        int print_y;
+        std::vector<unsigned char> footer_copy;
+        std::optional<ElectronicMark> electronic;
+    };
+    std::optional<WholeState> whole_;
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};

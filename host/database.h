@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,14 +18,18 @@ namespace vta::db {
 class Rows {
 public:
     virtual ~Rows() = default;
-    // Moves to the following row (the first row on the first call); false at
-    // the end or when the statement fails.
-    virtual bool next() = 0;
+    // Moves to the following row (the first row on the first call): true on a
+    // row, false at the end; an error naming the database when the read fails
+    // (a damaged file, a lock held past the wait, a lost server), which is
+    // never the end of the rows.
+    virtual Result<bool> next() = 0;
     virtual int column_count() const = 0;
     virtual std::string_view column_name(int column) const = 0;
     virtual bool is_null(int column) const = 0;
     virtual std::string_view text(int column) const = 0;
-    virtual double real(int column) const = 0;
+    // The value as a number (0 for NULL); nothing when it is not one: a text
+    // that does not read whole as a finite number, or bytes.
+    virtual std::optional<double> real(int column) const = 0;
     // Runs the statement again from its first row, for a selection whose text
     // is the same as the last one; false when this face cannot, and the
     // statement must be prepared anew.
@@ -37,8 +42,8 @@ class Statement {
 public:
     virtual ~Statement() = default;
     // Runs with the given parameter values; the rows stay valid until the next
-    // run or finish(). nullptr when the statement cannot run.
-    virtual Rows* run(std::initializer_list<std::string_view> parameters) = 0;
+    // run or finish(). An error naming the database when it cannot run.
+    virtual Result<Rows*> run(std::initializer_list<std::string_view> parameters) = 0;
     // Ends the current run early, releasing what the engine holds for it.
     virtual void finish() = 0;
 };
@@ -78,6 +83,14 @@ Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMo
 // A statement the database refused: a lead naming it (shown as printable_source
 // gives it), then the engine's words.
 Error statement_error(const std::string& shown, std::string_view detail);
+
+// A row read the engine could not complete; a database another program holds
+// locked is told as locked.
+Error read_error(const std::string& shown, std::string_view detail, bool locked);
+
+// A number written as text, spaces around it allowed; nothing unless the whole
+// text is one finite number.
+std::optional<double> number_in_text(std::string_view text);
 
 // The source as it may be shown to a person: a server address with its password masked.
 std::string printable_source(const std::string& source);

@@ -3,7 +3,11 @@
 namespace vta {
 
 Glo GLO;
-Krx KRX;
+thread_local std::int32_t Glo::FECHA = 0;
+thread_local std::int32_t Glo::HORA = 0;
+thread_local std::int32_t Glo::TREG = 0;
+thread_local QgcigEntry InvoiceQueue::current{};
+thread_local Krx KRX;
 thread_local std::uint8_t GLOBALREQUEST = 0;
 thread_local std::uint8_t GLOBALRESPONSE = 0;
 
@@ -13,7 +17,7 @@ void InvoiceQueue::add(std::string_view consecutive) {
     entries_.push_back(e);
 }
 
-int InvoiceQueue::get(int pos) {
+int InvoiceQueue::get(int pos) const {
     if (pos < 1 || pos > records()) return 30;  // the runtime's "entry not found"
     current = entries_[static_cast<std::size_t>(pos - 1)];
     return 0;

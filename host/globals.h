@@ -1,6 +1,14 @@
-// Host globals: GLO (application state) and KRX (user, process and output
-// choices) are shared by all threads; GLOBALREQUEST and GLOBALRESPONSE exist
-// once per thread.
+// Host globals. The host may call VTA51 on several threads at once, so each
+// global lives where the runs can share it without a lock:
+// - GLO, the application state, is shared by all threads: the company, the
+//   application type and the selected invoices, which the host sets before
+//   it calls and no run changes. What a run writes into GLO (FECHA, HORA,
+//   TREG) and the queue's current-entry buffer exist once per thread, under
+//   the same names.
+// - KRX, the user, process and output choices, exists once per thread: the
+//   run and the output-device dialog on its thread write most of it, and the
+//   host sets the user and the application on the thread that calls VTA51.
+// - GLOBALREQUEST and GLOBALRESPONSE exist once per thread.
 #pragma once
 
 #include <cstdint>
@@ -22,19 +30,20 @@ public:
     void clear() { entries_.clear(); }
     int records() const { return static_cast<int>(entries_.size()); }
     // Copies entry pos (from 1) into current; 0 on success, nonzero when there is no such entry.
-    int get(int pos);
-    QgcigEntry current{};
+    int get(int pos) const;
+    // The calling thread's current-entry buffer.
+    static thread_local QgcigEntry current;
 private:
     std::vector<QgcigEntry> entries_;
 };
 
 struct Glo {
     CString<21> CIAUSR{};
-    std::int32_t FECHA = 0;
-    std::int32_t HORA = 0;
+    static thread_local std::int32_t FECHA;
+    static thread_local std::int32_t HORA;
     CString<21> TP_APLICACION{};
     InvoiceQueue QGCIG;
-    std::int32_t TREG = 0;
+    static thread_local std::int32_t TREG;  // the progress of the thread's run
 };
 
 struct Krx {
@@ -55,7 +64,7 @@ struct Krx {
 };
 
 extern Glo GLO;
-extern Krx KRX;
+extern thread_local Krx KRX;
 extern thread_local std::uint8_t GLOBALREQUEST;
 extern thread_local std::uint8_t GLOBALRESPONSE;
 

@@ -7,4 +7,9 @@ HostSetup& host_setup() {
     return setup;
 }
 
+std::optional<DeviceAnswers>& thread_device_answers() {
+    thread_local std::optional<DeviceAnswers> answers;
+    return answers;
+}
+
 }  // namespace vta

@@ -47,4 +47,8 @@ struct HostSetup {
 
 HostSetup& host_setup();
 
+// The output-device dialog's answers for the runs of the calling thread, when
+// the host gives each thread its own output; host_setup().device otherwise.
+std::optional<DeviceAnswers>& thread_device_answers();
+
 }  // namespace vta

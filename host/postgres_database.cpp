@@ -33,7 +33,8 @@ public:
         rows_ = result ? PQntuples(result) : 0;
     }
 
-    bool next() override {
+    // The whole result came with the statement: reading it cannot fail.
+    Result<bool> next() override {
         if (row_ >= rows_) return false;
         ++row_;
         return row_ < rows_;
@@ -49,11 +50,9 @@ public:
         return {PQgetvalue(result_, row_, column), static_cast<std::size_t>(PQgetlength(result_, row_, column))};
     }
     // The server writes a double with as many digits as it takes to read back the same value.
-    double real(int column) const override {
-        const std::string_view t = text(column);
-        double value = 0;
-        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc()) return 0;
-        return value;
+    std::optional<double> real(int column) const override {
+        if (is_null(column)) return 0.0;
+        return number_in_text(text(column));
     }
 
 private:
@@ -72,34 +71,22 @@ PGresult* rows_result(PGresult* result) {
     return nullptr;
 }
 
+class PgConnection;
+
 // A statement prepared on the server under a name of its connection.
 class PgStatement final : public Statement {
 public:
-    PgStatement(PGconn* conn, std::string name, int parameter_count)
-        : conn_(conn), name_(std::move(name)), values_(static_cast<std::size_t>(parameter_count)),
-          pointers_(values_.size()) {}
+    PgStatement(const PgConnection& connection, PGconn* conn, std::string name, int parameter_count)
+        : connection_(connection), conn_(conn), name_(std::move(name)),
+          values_(static_cast<std::size_t>(parameter_count)), pointers_(values_.size()) {}
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
 
-    Rows* run(std::initializer_list<std::string_view> parameters) override {
-        rows_.reset(nullptr);
-        if (parameters.size() != values_.size()) return nullptr;
-        // libpq wants zero-terminated texts; the buffers keep their room from run to run.
-        std::size_t i = 0;
-        for (std::string_view p : parameters) {
-            values_[i].assign(p);
-            pointers_[i] = values_[i].c_str();
-            ++i;
-        }
-        PGresult* result = rows_result(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values_.size()),
-                                                      pointers_.data(), nullptr, nullptr, 0));
-        if (!result) return nullptr;
-        rows_.reset(result);
-        return &rows_;
-    }
+    Result<Rows*> run(std::initializer_list<std::string_view> parameters) override;
     void finish() override { rows_.reset(nullptr); }
 
 private:
+    const PgConnection& connection_;
     PGconn* conn_;
     std::string name_;
     std::vector<std::string> values_;
@@ -466,7 +453,7 @@ public:
         const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
         if (!ok) return statement_error(shown_, last_error());
-        return std::unique_ptr<Statement>(std::make_unique<PgStatement>(conn_, std::move(name), count));
+        return std::unique_ptr<Statement>(std::make_unique<PgStatement>(*this, conn_, std::move(name), count));
     }
     Result<void> execute(std::string_view script) override {
         const std::string text(script);
@@ -486,6 +473,7 @@ public:
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         return secrets_.mask(std::move(message));
     }
+    const std::string& shown() const { return shown_; }
 
 private:
     // The server's name of a shape, prepared at its first use; nullptr when
@@ -524,6 +512,25 @@ std::string first_line(const char* message) {
     std::string line = message ? message : "";
     line = line.substr(0, line.find('\n'));
     return line;
+}
+
+Result<Rows*> PgStatement::run(std::initializer_list<std::string_view> parameters) {
+    rows_.reset(nullptr);
+    if (parameters.size() != values_.size())
+        return statement_error(connection_.shown(), "la orden no lleva " + std::to_string(parameters.size()) + " valores");
+    // libpq wants zero-terminated texts; the buffers keep their room from run to run.
+    std::size_t i = 0;
+    for (std::string_view p : parameters) {
+        values_[i].assign(p);
+        pointers_[i] = values_[i].c_str();
+        ++i;
+    }
+    PGresult* result = rows_result(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values_.size()),
+                                                  pointers_.data(), nullptr, nullptr, 0));
+    // A lost server, a stopped one or a statement that failed on its way: never "no rows".
+    if (!result) return read_error(connection_.shown(), first_line(connection_.last_error().c_str()), false);
+    rows_.reset(result);
+    return &rows_;
 }
 
 }  // namespace

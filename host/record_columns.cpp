@@ -1,7 +1,10 @@
 #include "host/record_columns.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "host/records.h"
 #include "platform/date.h"
@@ -28,8 +31,9 @@ constexpr ColumnField kFct[] = {
     {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), ColumnKind::text, sizeof(FctRecord::OBSERVACIONES)},
     {"CIUDAD", offsetof(FctRecord, CIUDAD), ColumnKind::text, sizeof(FctRecord::CIUDAD)},
     {"CONCEPTO", offsetof(FctRecord, CONCEPTO), ColumnKind::text, sizeof(FctRecord::CONCEPTO)},
-    {"H_FACTURA", offsetof(FctRecord, H_FACTURA), ColumnKind::text, sizeof(FctRecord::H_FACTURA)},
-    {"CUFE", offsetof(FctRecord, CUFE), ColumnKind::text, sizeof(FctRecord::CUFE)},
+    // The electronic invoice's columns came later: older companies lack them.
+    {"H_FACTURA", offsetof(FctRecord, H_FACTURA), ColumnKind::text, sizeof(FctRecord::H_FACTURA), true},
+    {"CUFE", offsetof(FctRecord, CUFE), ColumnKind::text, sizeof(FctRecord::CUFE), true},
 };
 
 constexpr ColumnField kFcti[] = {
@@ -70,12 +74,12 @@ constexpr ColumnField kRet[] = {
     {"DESCRIPCION", offsetof(RetRecord, DESCRIPCION), ColumnKind::text, sizeof(RetRecord::DESCRIPCION)},
 };
 
-constexpr RecordLayout kFctLayout{kFct, sizeof(FctRecord)};
-constexpr RecordLayout kFctiLayout{kFcti, sizeof(FctiRecord)};
-constexpr RecordLayout kIpfLayout{kIpf, sizeof(IpfRecord)};
-constexpr RecordLayout kProLayout{kPro, sizeof(ProRecord)};
-constexpr RecordLayout kCiuLayout{kCiu, sizeof(CiuRecord)};
-constexpr RecordLayout kRetLayout{kRet, sizeof(RetRecord)};
+constexpr RecordLayout kFctLayout{"FCT", kFct, sizeof(FctRecord)};
+constexpr RecordLayout kFctiLayout{"FCTI", kFcti, sizeof(FctiRecord)};
+constexpr RecordLayout kIpfLayout{"IPF", kIpf, sizeof(IpfRecord)};
+constexpr RecordLayout kProLayout{"PRO", kPro, sizeof(ProRecord)};
+constexpr RecordLayout kCiuLayout{"CIU", kCiu, sizeof(CiuRecord)};
+constexpr RecordLayout kRetLayout{"RET", kRet, sizeof(RetRecord)};
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -84,6 +88,17 @@ bool same_name(std::string_view a, std::string_view b) {
         if (up(a[i]) != up(b[i])) return false;
     }
     return true;
+}
+
+Error not_a_number(std::string_view table, std::string_view column, int row, std::string_view value) {
+    // A long value is cut at a character's start, with a mark that it goes on.
+    std::size_t n = std::min<std::size_t>(value.size(), 40);
+    while (n < value.size() && n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
+    std::string shown(value.substr(0, n));
+    if (n < value.size()) shown += "…";
+    return Error{"El valor «" + shown + "» de la columna " + std::string(table) + "." + std::string(column) +
+                     " en la fila " + std::to_string(row) + " de la selección no es un número.",
+                 {}};
 }
 
 }  // namespace
@@ -112,7 +127,21 @@ void* record_buffer(TableId t) {
     }
 }
 
-void ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
+std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows) {
+    for (const ColumnField& field : layout.fields) {
+        if (field.optional) continue;
+        bool found = false;
+        for (int c = 0; c < rows.column_count() && !found; ++c) found = same_name(rows.column_name(c), field.column);
+        if (!found) return field.column;
+    }
+    return {};
+}
+
+Result<void> ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
+    if (const std::string_view column = missing_column(layout, rows); !column.empty())
+        return Error{"La tabla " + std::string(layout.table) + " no tiene la columna " + std::string(column) +
+                         ", que el módulo lee.",
+                     {}};
     layout_ = &layout;
     field_of_column_.assign(static_cast<std::size_t>(rows.column_count()), -1);
     for (int c = 0; c < rows.column_count(); ++c) {
@@ -124,9 +153,10 @@ void ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
             }
         }
     }
+    return {};
 }
 
-void ColumnMap::fill(const db::Rows& rows, void* record) const {
+Result<void> ColumnMap::fill(const db::Rows& rows, void* record, int row) const {
     auto* bytes = static_cast<char*>(record);
     std::memset(bytes, 0, layout_->size);
     for (std::size_t c = 0; c < field_of_column_.size(); ++c) {
@@ -140,8 +170,9 @@ void ColumnMap::fill(const db::Rows& rows, void* record) const {
                 at[utf8_to_cp1252(rows.text(column), at, field.width - 1)] = '\0';
                 break;
             case ColumnKind::real: {
-                const double value = rows.real(column);
-                std::memcpy(at, &value, sizeof value);
+                const std::optional<double> value = rows.real(column);
+                if (!value) return not_a_number(layout_->table, field.column, row, rows.text(column));
+                std::memcpy(at, &*value, sizeof *value);
                 break;
             }
             case ColumnKind::date: {
@@ -152,6 +183,7 @@ void ColumnMap::fill(const db::Rows& rows, void* record) const {
             }
         }
     }
+    return {};
 }
 
 }  // namespace vta

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "host/database.h"
 #include "host/tables.h"
+#include "platform/result.h"
 
 namespace vta {
 
@@ -23,9 +25,11 @@ struct ColumnField {
     std::size_t offset;
     ColumnKind kind;
     std::size_t width;  // bytes of the field, the zero byte of a text included
+    bool optional = false;  // a table without the column leaves the field empty
 };
 
 struct RecordLayout {
+    std::string_view table;
     std::span<const ColumnField> fields;
     std::size_t size;
 };
@@ -35,14 +39,20 @@ const RecordLayout* record_layout(TableId t);
 // The calling thread's record buffer of the table; nullptr as above.
 void* record_buffer(TableId t);
 
+// The first column of the layout that the result lacks; empty when it has them all.
+std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows);
+
 // The columns of one result matched to the record's fields by name (any
 // case), once per statement; columns without a field are ignored.
 class ColumnMap {
 public:
-    void bind(const RecordLayout& layout, const db::Rows& rows);
-    // Clears the record, then copies the current row into it: NULL leaves the
-    // field empty or 0, an unreadable date gives 0.
-    void fill(const db::Rows& rows, void* record) const;
+    // An error naming the table and the column when the result lacks one of the record's.
+    Result<void> bind(const RecordLayout& layout, const db::Rows& rows);
+    // Clears the record, then copies the current row (row, from 1, of its
+    // selection) into it: NULL leaves the field empty or 0, an unreadable
+    // date gives 0; a value that is not a number in a number's column is an
+    // error naming table, column and row.
+    Result<void> fill(const db::Rows& rows, void* record, int row) const;
 
 private:
     const RecordLayout* layout_ = nullptr;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "host/database.h"
+#include "host/record_columns.h"
 
 namespace vta {
 
@@ -81,8 +82,19 @@ CREATE TABLE PERMISOS (
 COMMIT;
 )sql";
 
-constexpr std::string_view kTables[] = {"FCT", "FCTI", "IPF", "PRO", "CIU", "RET", "GCSS",
-                                        "DTS", "WDUM", "VSV", "PERMISOS"};
+// The tables a company holds; those the module reads must have every column it reads.
+struct CompanyTable {
+    std::string_view name;
+    const RecordLayout* layout;
+};
+const CompanyTable kTables[] = {
+    {"FCT", record_layout(TableId::FCT)}, {"FCTI", record_layout(TableId::FCTI)},
+    {"IPF", record_layout(TableId::IPF)}, {"PRO", record_layout(TableId::PRO)},
+    {"CIU", record_layout(TableId::CIU)}, {"RET", record_layout(TableId::RET)},
+    {"GCSS", nullptr},                    {"DTS", nullptr},
+    {"WDUM", nullptr},                    {"VSV", nullptr},
+    {"PERMISOS", nullptr},
+};
 
 }  // namespace
 
@@ -100,15 +112,21 @@ Result<void> create_company_database(const std::string& source) {
 Result<void> is_company_database(const std::string& source) {
     auto connection = db::open_database(source);
     if (!connection) return connection.error();
-    for (std::string_view table : kTables) {
+    const std::string shown = db::printable_source(source);
+    for (const CompanyTable& table : kTables) {
         std::string probe = "SELECT * FROM ";
-        probe += table;
+        probe += table.name;
         probe += " WHERE 1 = 0";
-        if (!(*connection)->query(probe)) {
-            const std::string shown = db::printable_source(source);
-            return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " + std::string(table) + ".",
+        auto rows = (*connection)->query(probe);
+        if (!rows)
+            return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " +
+                             std::string(table.name) + ".",
                          shown};
-        }
+        if (!table.layout) continue;
+        if (const std::string_view column = missing_column(*table.layout, **rows); !column.empty())
+            return Error{"La base de datos «" + shown + "» no es de una empresa: a la tabla " + std::string(table.name) +
+                             " le falta la columna " + std::string(column) + ".",
+                         shown};
     }
     return {};
 }

@@ -16,19 +16,24 @@
 namespace vta {
 
 std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process) {
-    db::Statement* statement = thread_statement(Prepared::permission);
+    // A right that cannot be read is not granted.
+    auto statement = thread_statement(Prepared::permission);
     if (!statement) return 0;
     const std::string user8 = cp1252_to_utf8(user);
     const std::string application8 = cp1252_to_utf8(clip(application));
     const std::string process8 = cp1252_to_utf8(process);
-    db::Rows* rows = statement->run({user8, application8, process8});
-    const bool granted = rows && rows->next();
-    statement->finish();
+    auto rows = (*statement)->run({user8, application8, process8});
+    bool granted = false;
+    if (rows) {
+        const Result<bool> row = (*rows)->next();
+        granted = row && *row;
+    }
+    (*statement)->finish();
     return granted ? 1 : 0;
 }
 
 void O_GETDEV() {
-    DeviceAnswers answers = host_setup().device;
+    DeviceAnswers answers = thread_device_answers().value_or(host_setup().device);
     if (answers.ask && !window_system().headless()) {
         if (!run_device_dialog(answers)) {
             KRX.PROCESO.clear();
@@ -87,14 +92,20 @@ std::string LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::opti
     RunCache& cache = run_cache();
     constexpr char kKind = static_cast<char>(Prepared::setting);
     if (const CachedRows* cached = cache.find(kKind, {company8, key8})) return cached->empty() ? value : cached->front();
-    db::Statement* statement = thread_statement(Prepared::setting);
+    auto statement = thread_statement(Prepared::setting);
     if (!statement) return value;
-    db::Rows* rows = statement->run({company8, key8});
-    CachedRows found;
-    if (rows && rows->next() && !rows->is_null(0)) found.push_back(utf8_to_cp1252(rows->text(0)));
-    statement->finish();
-    if (rows) cache.store(kKind, {company8, key8}, found);
-    return found.empty() ? value : found.front();
+    auto rows = (*statement)->run({company8, key8});
+    if (rows) {
+        CachedRows found;
+        const Result<bool> row = (*rows)->next();
+        if (row && *row && !(*rows)->is_null(0)) found.push_back(utf8_to_cp1252((*rows)->text(0)));
+        if (row) {
+            if (!found.empty()) value = found.front();
+            cache.store(kKind, {company8, key8}, std::move(found));
+        }
+    }
+    (*statement)->finish();
+    return value;
 }
 
 }  // namespace vta

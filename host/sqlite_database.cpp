@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "host/database.h"
 
@@ -9,21 +11,31 @@ namespace vta::db {
 
 namespace {
 
+bool is_lock(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 class SqliteRows final : public Rows {
 public:
-    SqliteRows(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
+    SqliteRows(sqlite3_stmt* stmt, bool owned, const std::string& path) : stmt_(stmt), owned_(owned), path_(path) {}
     ~SqliteRows() override {
         if (owned_) sqlite3_finalize(stmt_);
     }
     SqliteRows(const SqliteRows&) = delete;
     SqliteRows& operator=(const SqliteRows&) = delete;
 
-    // Stepping again after the last row would start the statement over.
-    bool next() override {
+    // Stepping again after the last row would start the statement over; after
+    // a failure the statement stays failed until it is run again.
+    Result<bool> next() override {
+        if (error_) return *error_;
         if (done_) return false;
-        if (sqlite3_step(stmt_) == SQLITE_ROW) return true;
+        const int code = sqlite3_step(stmt_);
+        if (code == SQLITE_ROW) return true;
         done_ = true;
-        return false;
+        if (code == SQLITE_DONE) return false;
+        error_ = read_error(path_, sqlite3_errmsg(sqlite3_db_handle(stmt_)), is_lock(code));
+        return *error_;
     }
     int column_count() const override { return sqlite3_column_count(stmt_); }
     std::string_view column_name(int column) const override {
@@ -36,37 +48,54 @@ public:
         if (!p) return {};
         return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
     }
-    double real(int column) const override { return sqlite3_column_double(stmt_, column); }
+    // A REAL column turns a text that reads as a number into one when it is
+    // stored, so a text found there is not one; a column declared otherwise
+    // may hold numbers as texts, read the same way as the server's.
+    std::optional<double> real(int column) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+            case SQLITE_NULL: return sqlite3_column_double(stmt_, column);
+            case SQLITE_TEXT: return number_in_text(text(column));
+            default: return std::nullopt;
+        }
+    }
     bool rerun() override {
         if (!owned_) return false;
         sqlite3_reset(stmt_);
-        done_ = false;
+        restart();
         return true;
     }
 
-    void restart() { done_ = false; }
+    void restart() {
+        done_ = false;
+        error_.reset();
+    }
 
 private:
     sqlite3_stmt* stmt_;
     bool owned_;
+    const std::string& path_;
     bool done_ = false;
+    std::optional<Error> error_;
 };
 
 // The parameter texts are bound without a copy: they must stay valid while the run's rows are read.
 class SqliteStatement final : public Statement {
 public:
-    explicit SqliteStatement(sqlite3_stmt* stmt) : stmt_(stmt), rows_(stmt, false) {}
+    SqliteStatement(sqlite3_stmt* stmt, const std::string& path) : stmt_(stmt), path_(path), rows_(stmt, false, path) {}
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    Rows* run(std::initializer_list<std::string_view> parameters) override {
+    Result<Rows*> run(std::initializer_list<std::string_view> parameters) override {
         sqlite3_reset(stmt_);
-        if (static_cast<int>(parameters.size()) != sqlite3_bind_parameter_count(stmt_)) return nullptr;
+        if (static_cast<int>(parameters.size()) != sqlite3_bind_parameter_count(stmt_))
+            return statement_error(path_, "la orden no lleva " + std::to_string(parameters.size()) + " valores");
         int index = 1;
         for (std::string_view p : parameters) {
             if (sqlite3_bind_text(stmt_, index++, p.data(), static_cast<int>(p.size()), SQLITE_STATIC) != SQLITE_OK)
-                return nullptr;
+                return statement_error(path_, sqlite3_errmsg(sqlite3_db_handle(stmt_)));
         }
         rows_.restart();
         return &rows_;
@@ -78,6 +107,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_;
+    const std::string& path_;
     SqliteRows rows_;
 };
 
@@ -90,23 +120,28 @@ public:
 
     Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
         sqlite3_stmt* stmt = prepared(statement);
-        if (!stmt) return statement_error(path_, last_error());
-        return std::unique_ptr<Rows>(std::make_unique<SqliteRows>(stmt, true));
+        if (!stmt) return refused();
+        return std::unique_ptr<Rows>(std::make_unique<SqliteRows>(stmt, true, path_));
     }
     Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
         sqlite3_stmt* stmt = prepared(statement);
-        if (!stmt) return statement_error(path_, last_error());
-        return std::unique_ptr<Statement>(std::make_unique<SqliteStatement>(stmt));
+        if (!stmt) return refused();
+        return std::unique_ptr<Statement>(std::make_unique<SqliteStatement>(stmt, path_));
     }
     Result<void> execute(std::string_view script) override {
         const std::string text(script);
-        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return statement_error(path_, last_error());
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return refused();
         return {};
     }
     std::string last_error() const override { return sqlite3_errmsg(db_); }
+    bool locked() const { return is_lock(sqlite3_errcode(db_)); }
 
 private:
+    // Preparing reads the schema: a lock held past the wait stops it too.
+    Error refused() const {
+        if (locked()) return read_error(path_, {}, true);
+        return statement_error(path_, last_error());
+    }
     // Only the first statement of the text is prepared.
     sqlite3_stmt* prepared(std::string_view statement) {
         sqlite3_stmt* stmt = nullptr;
@@ -146,9 +181,11 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
     sqlite3_busy_timeout(db, 5000);
     // SQLite reads the file only at the first statement: read it now, so that
     // a file that is not a database is told at once.
-    if (!connection->execute("SELECT count(*) FROM sqlite_master"))
+    if (!connection->execute("SELECT count(*) FROM sqlite_master")) {
+        if (connection->locked()) return read_error(path, {}, true);
         return error_with_detail("El archivo «" + path + "» no es una base de datos SQLite legible", path,
                                  connection->last_error());
+    }
     return std::unique_ptr<Connection>(std::move(connection));
 }
 

@@ -16,7 +16,6 @@ namespace vta {
 namespace {
 
 constexpr int kTableCount = 9;
-constexpr int kNoRow = 1;
 
 constexpr std::array<std::string_view, kPreparedCount> kPreparedText = {
     "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?",
@@ -33,6 +32,7 @@ struct Selection {
     std::unique_ptr<db::Rows> rows;
     ColumnMap map;
     std::string text;  // the UTF-8 statement that rows runs
+    int row = 0;       // rows read of this run, for a message naming one
     // A master table's selection, read whole: its rows given one at a time.
     bool replaying = false;
     CachedRows replay;
@@ -41,7 +41,6 @@ struct Selection {
 
 struct KeyedStatement {
     std::unique_ptr<db::Statement> statement;
-    bool tried = false;
     bool mapped = false;
     ColumnMap map;
 };
@@ -92,6 +91,12 @@ void trace(std::string_view action, TableId t, int mode) {
     tables().trace.push_back(std::move(line));
 }
 
+// An error of the record's columns concerns the thread's database.
+Error about_source(Error error) {
+    if (error.subject.empty()) error.subject = db::printable_source(tables().source);
+    return error;
+}
+
 // The kinds of read the run cache tells apart: a keyed look-up by its
 // statement, a selection by its table.
 char cache_kind(Prepared which) { return static_cast<char>(which); }
@@ -103,33 +108,39 @@ bool is_master(TableId t) { return t == TableId::IPF || t == TableId::PRO || t =
 void fill_from(const std::string& bytes, TableId table) { bytes.copy(static_cast<char*>(record_buffer(table)), bytes.size()); }
 
 // Runs a keyed statement with the given key values; found: the record is
-// cleared and filled from the first row and 0 is returned. A key read before
-// in the run is answered as it was then.
-int look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
+// cleared and filled from the first row. A key read before in the run is
+// answered as it was then; a read that failed is not kept.
+Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
     RunCache& cache = run_cache();
     if (const CachedRows* cached = cache.find(cache_kind(which), key)) {
-        if (cached->empty()) return kNoRow;
+        if (cached->empty()) return false;
         fill_from(cached->front(), table);
-        return 0;
+        return true;
     }
-    db::Statement* statement = thread_statement(which);
-    if (!statement) return kNoRow;
+    auto statement = thread_statement(which);
+    if (!statement) return statement.error();
     KeyedStatement& keyed = tables().keyed[index(which)];
-    db::Rows* rows = statement->run(key);
-    if (!rows || !rows->next()) {
-        statement->finish();
-        if (rows) cache.store(cache_kind(which), key, {});
-        return kNoRow;
+    auto rows = (*statement)->run(key);
+    if (!rows) return rows.error();
+    const Result<bool> row = (*rows)->next();
+    if (!row || !*row) {
+        (*statement)->finish();
+        if (row) cache.store(cache_kind(which), key, {});
+        return row;
     }
     if (!keyed.mapped) {
-        keyed.map.bind(*record_layout(table), *rows);
+        if (auto bound = keyed.map.bind(*record_layout(table), **rows); !bound) {
+            (*statement)->finish();
+            return about_source(bound.error());
+        }
         keyed.mapped = true;
     }
     void* record = record_buffer(table);
-    keyed.map.fill(*rows, record);
-    statement->finish();
+    auto filled = keyed.map.fill(**rows, record, 1);
+    (*statement)->finish();
+    if (!filled) return about_source(filled.error());
     cache.store(cache_kind(which), key, {std::string(static_cast<const char*>(record), record_layout(table)->size)});
-    return 0;
+    return true;
 }
 
 Error table_read_error(TableId table, const std::string& source, const db::Connection& connection) {
@@ -141,6 +152,7 @@ Error table_read_error(TableId table, const std::string& source, const db::Conne
 
 // A master table's selection is read whole at once, kept for the run and
 // given row by row from what was read; the record changes only at next().
+// A read that fails is the selection's error, and nothing of it is kept.
 Result<void> select_master(Selection& s, TableId table, db::Connection& connection, const std::string& sql,
                            const std::string& source) {
     s.rows.reset();
@@ -152,11 +164,14 @@ Result<void> select_master(Selection& s, TableId table, db::Connection& connecti
         auto query = connection.query(sql);
         if (!query || !*query) return table_read_error(table, source, connection);
         std::unique_ptr<db::Rows> rows = std::move(*query);
-        s.map.bind(*record_layout(table), *rows);
+        if (auto bound = s.map.bind(*record_layout(table), *rows); !bound) return about_source(bound.error());
         s.replay.clear();
         std::string bytes(record_layout(table)->size, '\0');
-        while (rows->next()) {
-            s.map.fill(*rows, bytes.data());
+        for (int row = 1;; ++row) {
+            const Result<bool> more = rows->next();
+            if (!more) return more.error();
+            if (!*more) break;
+            if (auto filled = s.map.fill(*rows, bytes.data(), row); !filled) return about_source(filled.error());
             s.replay.push_back(bytes);
         }
         cache.store(cache_kind(table), {sql}, s.replay);
@@ -166,13 +181,13 @@ Result<void> select_master(Selection& s, TableId table, db::Connection& connecti
     return {};
 }
 
-int replay_next(Selection& s, TableId table) {
+bool replay_next(Selection& s, TableId table) {
     if (s.replayed == s.replay.size()) {
         s.replaying = false;
-        return kNoRow;
+        return false;
     }
     fill_from(s.replay[s.replayed++], table);
-    return 0;
+    return true;
 }
 
 // The key value in UTF-8, as the record holds it (trailing blanks kept).
@@ -182,21 +197,22 @@ std::string_view utf8_key(std::string& buffer, std::string_view value) {
     return buffer;
 }
 
-int look_up_key(TableId table, Key key) {
+// A key of another table finds nothing in this one.
+Result<bool> look_up_key(TableId table, Key key) {
     ThreadTables& t = tables();
     switch (key) {
         case Key::IPFLLAVE:
-            if (table != TableId::IPF) return kNoRow;
+            if (table != TableId::IPF) return false;
             return look_up(Prepared::ipf_key, table,
                            {utf8_key(t.key1, IPF.CIAUSR.view()), utf8_key(t.key2, IPF.CODIGO.view())});
         case Key::PROLLAVE:
-            if (table != TableId::PRO) return kNoRow;
+            if (table != TableId::PRO) return false;
             return look_up(Prepared::pro_key, table, {utf8_key(t.key1, PRO.IDTERCERO.view())});
         case Key::CIULLAVE:
-            if (table != TableId::CIU) return kNoRow;
+            if (table != TableId::CIU) return false;
             return look_up(Prepared::ciu_key, table, {utf8_key(t.key1, CIU.CODIGO.view())});
     }
-    return kNoRow;
+    return false;
 }
 
 }  // namespace
@@ -231,14 +247,15 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
-db::Statement* thread_statement(Prepared which) {
+Result<db::Statement*> thread_statement(Prepared which) {
     db::Connection* connection = thread_connection();
-    if (!connection) return nullptr;
+    if (!connection) return tables().open_error;
     KeyedStatement& keyed = tables().keyed[index(which)];
-    if (!keyed.tried) {
-        // A look-up whose statement does not prepare finds nothing, as one without a database.
-        if (auto prepared = connection->prepare(kPreparedText[index(which)])) keyed.statement = std::move(*prepared);
-        keyed.tried = true;
+    if (!keyed.statement) {
+        // A statement that does not prepare is tried again at the next look-up: a lock may have gone.
+        auto prepared = connection->prepare(kPreparedText[index(which)]);
+        if (!prepared) return prepared.error();
+        keyed.statement = std::move(*prepared);
     }
     return keyed.statement.get();
 }
@@ -278,30 +295,46 @@ Result<void> Access::set_sql(std::string_view statement) {
     if (is_master(table_)) return select_master(s, table_, *connection, t.sql, t.source);
     // The same text again (a retention concept repeats from invoice to
     // invoice) runs the statement already prepared, with its columns mapped.
-    if (s.rows && s.text == t.sql && s.rows->rerun()) return {};
+    if (s.rows && s.text == t.sql && s.rows->rerun()) {
+        s.row = 0;
+        return {};
+    }
     s.rows.reset();
     if (auto rows = connection->query(t.sql)) s.rows = std::move(*rows);
     if (!s.rows) return table_read_error(table_, t.source, *connection);
     s.text = t.sql;
-    if (record_layout(table_)) s.map.bind(*record_layout(table_), *s.rows);
+    s.row = 0;
+    if (record_layout(table_)) {
+        if (auto bound = s.map.bind(*record_layout(table_), *s.rows); !bound) {
+            s.rows.reset();
+            return about_source(bound.error());
+        }
+    }
     return {};
 }
 
-int Access::next() {
+Result<bool> Access::next() {
     Selection& s = tables().selections[index(table_)];
     if (s.replaying) return replay_next(s, table_);
-    if (!s.rows) return kNoRow;
-    if (!s.rows->next()) {
+    if (!s.rows) return false;
+    const Result<bool> row = s.rows->next();
+    if (!row || !*row) {
         s.rows.reset();
-        return kNoRow;
+        return row;
     }
-    if (void* record = record_buffer(table_)) s.map.fill(*s.rows, record);
-    return 0;
+    ++s.row;
+    if (void* record = record_buffer(table_)) {
+        if (auto filled = s.map.fill(*s.rows, record, s.row); !filled) {
+            s.rows.reset();
+            return about_source(filled.error());
+        }
+    }
+    return true;
 }
 
-int Access::fetch(Key key) { return look_up_key(table_, key); }
+Result<bool> Access::fetch(Key key) { return look_up_key(table_, key); }
 
-int Access::get(Key key) { return look_up_key(table_, key); }
+Result<bool> Access::get(Key key) { return look_up_key(table_, key); }
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 

@@ -35,14 +35,17 @@ public:
     // Sets the statement (Windows-1252 text) that the following next() reads;
     // an error when the database cannot be opened or the statement not prepared.
     Result<void> set_sql(std::string_view statement);
-    // Fills the record with the next row; 0 on success, nonzero when there is no
-    // row or the statement failed.
-    int next();
-    // Looks up the row whose key fields equal those in the record buffer; 0 when
-    // found. fetch leaves the record as it was when nothing is found; get
-    // reports an error (nonzero) the same way.
-    int fetch(Key key);
-    int get(Key key);
+    // Fills the record with the next row: true then, false when there are no
+    // more; an error when the read fails, the rows already read stand, and
+    // the selection reads nothing more.
+    Result<bool> next();
+    // Looks up the row whose key fields equal those in the record buffer: true
+    // when found; false, the record as it was, when no row has the key; an
+    // error when the look-up cannot be made (no database, a statement that does
+    // not prepare, a failed read), which is never "not found". The host's
+    // fetch and get differ only in how a caller reads "not found".
+    Result<bool> fetch(Key key);
+    Result<bool> get(Key key);
 private:
     TableId table_;
 };

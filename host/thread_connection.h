@@ -15,7 +15,7 @@ db::Connection* thread_connection();
 enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting };
 inline constexpr int kPreparedCount = 5;
 
-// nullptr when there is no connection or the statement does not prepare.
-db::Statement* thread_statement(Prepared which);
+// An error when there is no connection or the statement does not prepare.
+Result<db::Statement*> thread_statement(Prepared which);
 
 }  // namespace vta

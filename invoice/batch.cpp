@@ -28,8 +28,12 @@ void run_batch(RunState& st) {
         if (GLO.QGCIG.get(c.queue_position) != 0) continue;
         st.progress->event_pass();
         invoice_step(st);
-        // Nothing is printed from a run that failed: the rest would be wasted work.
-        if (st.outcome.failed()) return;
+        // Nothing is printed from a run that failed: the rest would be wasted
+        // work, and the invoice it failed at is not whole.
+        if (st.outcome.failed()) {
+            st.report->withdraw_invoice();
+            return;
+        }
     }
 }
 

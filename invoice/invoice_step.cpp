@@ -57,7 +57,7 @@ void fill_customer_lines(RunState& st) {
     assign_joined(LOC.IDTERCERO, {FCT.IDTERCERO.clip(), " - ", PRO.DV.clip()});
     clear_record(CIU);
     CIU.CODIGO = FCT.CIUDAD.view();
-    if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
+    if (!has_row(st, access(TableId::CIU).fetch(Key::CIULLAVE))) clear_record(CIU);
     {
         char line[FixedString<40>::width()];
         char date[16];
@@ -69,7 +69,7 @@ void fill_customer_lines(RunState& st) {
     // The page header shows the customer's city from the CIU buffer.
     clear_record(CIU);
     CIU.CODIGO = PRO.CIUDAD.view();
-    if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0) clear_record(CIU);
+    if (!has_row(st, access(TableId::CIU).fetch(Key::CIULLAVE))) clear_record(CIU);
 }
 
 
@@ -98,18 +98,20 @@ void invoice_step(RunState& st) {
     Access& headers = access(TableId::FCT);
     int headers_read = 0;
     int printed = 0;
-    while (headers.next() == 0) {
+    while (has_row(st, headers.next())) {
         ++headers_read;
         st.progress->event_pass();
         reset_invoice_fields(st);
         show_progress(st);
 
         PRO.IDTERCERO = FCT.IDTERCERO.view();
-        if (access(TableId::PRO).get(Key::PROLLAVE) != 0) {
+        if (!has_row(st, access(TableId::PRO).get(Key::PROLLAVE))) {
+            if (st.outcome.failed()) return;
             window_system().message("Tercero No Encontrado ", "");
             continue;
         }
         fill_customer_lines(st);
+        if (st.outcome.failed()) return;
         apply_logo(st);
         item_step(st);
         if (st.outcome.failed()) return;
@@ -123,9 +125,11 @@ void invoice_step(RunState& st) {
         st.report->print_band(kTotalsBand);
         // The page that holds the totals is the invoice's last one.
         if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
+        st.report->invoice_complete();
         ++printed;
+        ++st.outcome.invoices_printed;
     }
-    st.outcome.invoices_printed += printed;
+    if (st.outcome.failed()) return;
     if (printed == 0)
         st.outcome.unprinted.push_back(
             {consecutive, headers_read == 0 ? Unprinted::not_found : Unprinted::customer_missing});

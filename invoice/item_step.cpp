@@ -115,7 +115,8 @@ const ClassificationRule* classify(ClassificationMode mode, std::string_view nat
 void retention_lookup(RunState& st) {
     st.counters.retention_found = 0;
     if (set_statement(st, TableId::RET, "SELECT * FROM RET WHERE RET.CPTORETEN = ", FNSQLFMT(FCTI.CPTORETEN.clip())) &&
-        access(TableId::RET).next() == 0) st.counters.retention_found = 1;
+        has_row(st, access(TableId::RET).next()))
+        st.counters.retention_found = 1;
     if (!st.counters.retention_found) clear_record(RET);
 }
 
@@ -130,12 +131,15 @@ void item_step(RunState& st) {
         return;
     Access& items = access(TableId::FCTI);
     Access& master = access(TableId::IPF);
-    while (items.next() == 0) {
+    while (has_row(st, items.next())) {
         st.progress->event_pass();
         clear_record(IPF);
         IPF.CIAUSR = GLO.CIAUSR.view();
         IPF.CODIGO = FCTI.CODIGO.view();
-        if (master.fetch(Key::IPFLLAVE) != 0) clear_record(IPF);
+        if (!has_row(st, master.fetch(Key::IPFLLAVE))) {
+            if (st.outcome.failed()) return;
+            clear_record(IPF);
+        }
         const ClassificationMode mode = equals_padded(GLO.TP_APLICACION.view(), "1") ? item_nature : master_nature;
         const std::string_view nature = mode == item_nature ? FCTI.NATURALEZA.view() : IPF.NATURALEZA.view();
         if (const ClassificationRule* rule =

@@ -1,6 +1,7 @@
 // The SQL selections of the invoice generation: a fixed text and one literal,
 // built in LOC.FILTRADO and set, without trailing blanks, on a table. A
-// selection that cannot be set fails the run at the current invoice: false then.
+// selection that cannot be set, and a row read or look-up that fails, fail the
+// run at the current invoice: false then.
 #pragma once
 
 #include <string_view>
@@ -19,6 +20,16 @@ inline bool set_statement(RunState& st, TableId table, std::string_view text, st
         return false;
     }
     return true;
+}
+
+// A row read or a keyed look-up: true when it gave a row; false at the end of
+// the rows, for a key no row has, and when the read failed (st.outcome tells).
+inline bool has_row(RunState& st, const Result<bool>& read) {
+    if (!read) {
+        st.outcome.fail(GLO.QGCIG.current.CNSFCT.clip(), read.error());
+        return false;
+    }
+    return *read;
 }
 
 }  // namespace vta

@@ -89,8 +89,10 @@ void PrinterSettings::set_copies(int n) {
     copies_ = std::max(n, 1);
 }
 
+// Each thread's runs print with their own settings: another thread's run
+// never changes the printer, the file or the copies of this one.
 PrinterSettings& printer_settings() {
-    static PrinterSettings settings;
+    thread_local PrinterSettings settings;
     return settings;
 }
 

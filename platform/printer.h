@@ -1,4 +1,4 @@
-// The printer settings the runtime keeps for the whole process, and printing
+// The printer settings the runtime keeps for each thread, and printing
 // of stored page images. Settings apply to printing started after they change.
 // Printer and file names are Windows-1252 bytes.
 #pragma once

@@ -15,15 +15,23 @@ namespace {
 
 // On a terminal the progress texts overwrite one line instead of scrolling
 // thousands of lines past; in a file or a pipe every text keeps its own line.
+// Runs on several threads share standard error: one line at a time.
+std::mutex g_line_mutex;
 bool g_progress_line_open = false;
 
-void end_progress_line() {
+void end_progress_line_locked() {
     if (g_progress_line_open) std::fputc('\n', stderr);
     g_progress_line_open = false;
 }
 
+void end_progress_line() {
+    const std::lock_guard lock(g_line_mutex);
+    end_progress_line_locked();
+}
+
 void say(std::string_view label, std::string_view text_1252) {
-    end_progress_line();
+    const std::lock_guard lock(g_line_mutex);
+    end_progress_line_locked();
     std::string line(label);
     append_cp1252_as_utf8(text_1252, line);
     line += '\n';
@@ -35,6 +43,7 @@ void say_progress(std::string_view text_1252) {
     if (!terminal) return say("", text_1252);
     std::string line = "\r\x1b[K";
     append_cp1252_as_utf8(text_1252, line);
+    const std::lock_guard lock(g_line_mutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     g_progress_line_open = true;

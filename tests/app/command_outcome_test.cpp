@@ -118,7 +118,7 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
     }
 }
 
-TEST(CommandOutcome, ASelectionTheDatabaseRefusesFailsTheRunAtItsInvoice) {
+TEST(CommandOutcome, ATableThatLacksAColumnTheModuleReadsIsRefusedBeforeTheRun) {
     CompanyDb db;
     three_invoices(db);
     // The items have lost the column the module selects them by.
@@ -127,12 +127,10 @@ TEST(CommandOutcome, ASelectionTheDatabaseRefusesFailsTheRunAtItsInvoice) {
     std::ofstream(base + ".wkr") << "lista anterior\r\n";
     const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --destino MetaFile --archivo " +
                                      quoted(base) + " 2 1"));
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("vta51: La impresión se detuvo en la factura 2: No se pudo leer la tabla FCTI de la base de datos «" +
-                         db.path() + "»: no such column: FCTI.CNSFCT.\n"),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(r.out, "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "vta51: La base de datos «" + db.path() +
+                         "» no es de una empresa: a la tabla FCTI le falta la columna CNSFCT.\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(db.dir.path()), (std::set<std::string>{"empresa.db", "fac.wkr"}));
     EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
 }

@@ -73,7 +73,7 @@ TEST_F(PgDemo, OnTheServerPrintsTheSamePagesAsOnSqlite) {
     auto connection = test::open_for_test(uri, db::OpenMode::read_only);
     ASSERT_TRUE(connection);
     auto rows = connection->query("SELECT VALOR FROM VSV WHERE CLAVE = 'Rpt:logo'");
-    ASSERT_TRUE(rows && rows->next()) << connection->last_error();
+    ASSERT_TRUE(rows && a_row(rows->next())) << connection->last_error();
     EXPECT_EQ(rows->text(0), fs::absolute(dir / "pg" / "logo.png").string());
 }
 
@@ -92,7 +92,7 @@ TEST_F(PgDemo, ASecondDemoOnTheSameServerDatabaseLeavesTheFirstAlone) {
     auto connection = test::open_for_test(uri, db::OpenMode::read_only);
     ASSERT_TRUE(connection);
     auto rows = connection->query("SELECT count(*) FROM FCT");
-    ASSERT_TRUE(rows && rows->next()) << connection->last_error();
+    ASSERT_TRUE(rows && a_row(rows->next())) << connection->last_error();
     EXPECT_EQ(rows->text(0), "25");
 }
 

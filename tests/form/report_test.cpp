@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,47 @@ TEST_F(ReportTest, InvoiceNumbersDecideWhoSharesAPage) {
 
 // A page footer shows its fields as they stood at the page's last detail band:
 // the next invoice's resets, and bands that go to a later page, leave it alone.
+TEST_F(ReportTest, AWithdrawnInvoiceLeavesThePagesOfTheWholeOnesAsTheyWouldBeAlone) {
+    // The next invoice prints: under its own number on pages of its own, two
+    // of them finished before it fails; or under the same number, on the page
+    // the whole one left open and on.
+    struct Case {
+        const char* next_number;
+        int next_items;
+    } const cases[] = {{"FV-0002", 30}, {"FV-0001", 30}, {"FV-0001", 1}, {"FV-0002", 1}};
+    const auto whole_invoice = [&] {
+        f.N_FACTURA = "FV-0001";
+        f.OBSERVACIONES[0] = "Observacion de la primera";
+        items(3);
+        f.TOTAL = 3000;
+        report.print_band(UNNAMED_4);
+        report.invoice_complete();
+    };
+    whole_invoice();
+    report.end_page();
+    const std::map<std::string, std::string> alone = test::files_of(report.page_folder());
+    ASSERT_EQ(alone.size(), 1u);
+    const int pages_alone = report.pages_finished();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.next_number) + " " + std::to_string(c.next_items));
+        queue.clear();
+        report.close();
+        report.open();
+        report.attach_page_store(queue);
+        whole_invoice();
+        f.N_FACTURA = c.next_number;
+        f.OBSERVACIONES[0] = "Observacion de la que falla";
+        items(c.next_items);
+        report.withdraw_invoice();
+        report.end_page();
+        // Byte for byte; the files are too long to show.
+        EXPECT_TRUE(test::files_of(report.page_folder()) == alone);
+        EXPECT_EQ(queue.size(), 1u);
+        EXPECT_EQ(report.pages_finished(), pages_alone);
+    }
+}
+
 TEST_F(ReportTest, PageFooterShowsItsFieldsAsAtThePagesLastBand) {
     struct Case {
         const char* name;

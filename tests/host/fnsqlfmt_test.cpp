@@ -39,21 +39,21 @@ TEST(Fnsqlfmt, SelectsExactlyTheRowsEqualToTheValue) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::string value = cp1252_to_utf8(values[i]);
             const std::string id = std::to_string(i);
-            db::Rows* rows = insert->run({value, id});
-            ASSERT_TRUE(rows);
-            rows->next();
+            auto rows = insert->run({value, id});
+            ASSERT_TRUE(succeeded(rows));
+            ASSERT_TRUE(succeeded((*rows)->next()));
             insert->finish();
         }
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i])));
         std::set<std::string> found;
-        while (access(TableId::RET).next() == 0) found.insert(std::string(RET.DESCRIPCION.view()));
+        while (row_read(access(TableId::RET).next())) found.insert(std::string(RET.DESCRIPCION.view()));
         EXPECT_EQ(found, std::set<std::string>{std::to_string(i)}) << values[i];
     }
     EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET"));
     int rows = 0;
-    while (access(TableId::RET).next() == 0) ++rows;
+    while (row_read(access(TableId::RET).next())) ++rows;
     EXPECT_EQ(rows, static_cast<int>(values.size()));
 }
 

@@ -42,7 +42,7 @@ private:
 
 std::string first_value(db::Connection& connection, const std::string& statement) {
     auto rows = connection.query(statement);
-    if (!rows || !rows->next()) return "<sin fila>";
+    if (!rows || !row_read(rows->next())) return "<sin fila>";
     return std::string(rows->text(0));
 }
 
@@ -245,14 +245,14 @@ TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
     auto statement = writer->prepare("SELECT ? || '?' || \"x?\".v || ? FROM (SELECT 'm' AS v) AS \"x?\"");
     ASSERT_TRUE(statement) << writer->last_error();
     for (int run = 0; run < 3; ++run) {
-        db::Rows* rows = statement->run({"a" + std::to_string(run), "b'\\"});
-        ASSERT_TRUE(rows);
-        ASSERT_TRUE(rows->next());
-        EXPECT_EQ(rows->text(0), "a" + std::to_string(run) + "?mb'\\");
-        EXPECT_FALSE(rows->next());
-        EXPECT_FALSE(rows->next());
+        auto rows = statement->run({"a" + std::to_string(run), "b'\\"});
+        ASSERT_TRUE(succeeded(rows));
+        ASSERT_TRUE(a_row((*rows)->next()));
+        EXPECT_EQ((*rows)->text(0), "a" + std::to_string(run) + "?mb'\\");
+        EXPECT_TRUE(no_row((*rows)->next()));
+        EXPECT_TRUE(no_row((*rows)->next()));
     }
-    EXPECT_EQ(statement->run({"solo uno"}), nullptr);
+    EXPECT_FALSE(statement->run({"solo uno"}));
     EXPECT_FALSE(writer->prepare("SELECT * FROM NO_EXISTE WHERE A = ?"));
 
     // A query is one statement: a second one after a semicolon never runs.
@@ -265,14 +265,14 @@ TEST_F(PgCompanyTest, StatementsNumberTheirMarksAndRunOnlyWhatTheySay) {
 
     // Column names come back as the server folds them; NULL and reals as they are.
     auto rows = writer->query("SELECT NULL::text AS Nada, 0.1::double precision AS valor, 'x' AS \"Tal Cual\"");
-    ASSERT_TRUE(rows && rows->next());
+    ASSERT_TRUE(rows && a_row(rows->next()));
     EXPECT_EQ(rows->column_count(), 3);
     EXPECT_EQ(rows->column_name(0), "nada");
     EXPECT_EQ(rows->column_name(2), "Tal Cual");
     EXPECT_TRUE(rows->is_null(0));
     EXPECT_FALSE(rows->is_null(1));
     EXPECT_EQ(rows->real(1), 0.1);
-    EXPECT_EQ(rows->real(2), 0.0);
+    EXPECT_EQ(rows->real(2), std::nullopt);  // a text that is no number
 }
 
 // A selection's literals may go to the server as parameters of a statement it

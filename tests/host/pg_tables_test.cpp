@@ -46,14 +46,14 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = " + FNSQLFMT(values[i])));
         std::set<std::string> found;
-        while (access(TableId::RET).next() == 0) found.insert(std::string(RET.DESCRIPCION.view()));
+        while (row_read(access(TableId::RET).next())) found.insert(std::string(RET.DESCRIPCION.view()));
         EXPECT_EQ(found, std::set<std::string>{std::to_string(i)}) << values[i];
         // The record's CPTORETEN holds four characters.
         EXPECT_EQ(RET.CPTORETEN.view(), values[i].substr(0, 4));
     }
     EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET"));
     int rows = 0;
-    while (access(TableId::RET).next() == 0) ++rows;
+    while (row_read(access(TableId::RET).next())) ++rows;
     EXPECT_EQ(rows, static_cast<int>(values.size()));
 }
 
@@ -88,7 +88,7 @@ std::vector<std::string> records_read() {
     std::vector<std::string> out;
     for (const auto& s : selections) {
         EXPECT_TRUE(access(s.table).set_sql(s.statement));
-        while (access(s.table).next() == 0)
+        while (row_read(access(s.table).next()))
             out.emplace_back(static_cast<const char*>(record_buffer(s.table)), record_layout(s.table)->size);
         out.push_back(std::string("fin ") + s.statement);
     }
@@ -111,21 +111,21 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
     // And they hold what the data says, not merely the same bytes twice.
     host_setup().database = uri_;
     EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "L\xEDnea uno\r\nL\xEDnea dos");
     EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2024, 2, 29));
     EXPECT_EQ(FCT.CONCEPTO.view(), "Servicios de dise\xF1o \x80");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.F_FACTURA.to_day(), 0);
     EXPECT_EQ(FCT.IDTERCERO.view(), "");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
     EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     EXPECT_TRUE(access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'"));
-    ASSERT_EQ(access(TableId::FCTI).next(), 0);
-    ASSERT_EQ(access(TableId::FCTI).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCTI).next()));
+    ASSERT_TRUE(a_row(access(TableId::FCTI).next()));
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.1);
     EXPECT_EQ(FCTI.CODIGO.view(), "p-\xF1");
 }
@@ -158,25 +158,25 @@ TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {
         clear_record(IPF);
         IPF.CIAUSR = c.company;
         IPF.CODIGO = c.code;
-        const int result = access(TableId::IPF).fetch(Key::IPFLLAVE);
+        const Result<bool> result = access(TableId::IPF).fetch(Key::IPFLLAVE);
         if (c.description) {
-            EXPECT_EQ(result, 0) << c.company << "/" << c.code;
+            EXPECT_TRUE(a_row(result)) << c.company << "/" << c.code;
             EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
         } else {
-            EXPECT_NE(result, 0) << c.company << "/" << c.code;
+            EXPECT_TRUE(no_row(result)) << c.company << "/" << c.code;
             EXPECT_EQ(IPF.DESCRIPCION.view(), "");
         }
     }
     clear_record(PRO);
     PRO.IDTERCERO = "800123";
-    ASSERT_EQ(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::PRO).get(Key::PROLLAVE)));
     EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
     EXPECT_EQ(PRO.CIUDAD.view(), "05001");
     CIU.CODIGO = PRO.CIUDAD.view();
     CIU.NOMBRE = "previo";
-    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_TRUE(no_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     CIU.CODIGO = "11001";
-    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
 }
 
@@ -212,30 +212,32 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
     ASSERT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 1);
     ASSERT_EQ(LEERVSV("Fct:Nit"), "900");
     CIU.CODIGO = "11001";
-    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
 
     auto pid = thread_connection()->query("SELECT pg_backend_pid()");
-    ASSERT_TRUE(pid && pid->next());
+    ASSERT_TRUE(pid && a_row(pid->next()));
     auto admin = test::open_for_test(uri_, db::OpenMode::read_write);
     ASSERT_TRUE(admin);
     auto killed = admin->query("SELECT pg_terminate_backend(" + std::string(pid->text(0)) + ", 10000)");
-    ASSERT_TRUE(killed && killed->next());
+    ASSERT_TRUE(killed && a_row(killed->next()));
     ASSERT_EQ(killed->text(0), "t");
 
-    // The row already read stays; every selection after the loss fails, every look-up finds nothing.
-    EXPECT_EQ(access(TableId::FCT).next(), 0);
+    // The rows the server sent stand; every selection and look-up after the loss fails.
+    EXPECT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.N_FACTURA.view(), "dos");
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     for (int again = 0; again < 2; ++again) {
         const auto set = access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'");
         ASSERT_FALSE(set);
         EXPECT_NE(set.error().message.find("No se pudo leer la tabla FCT"), std::string::npos) << set.error().message;
-        EXPECT_NE(access(TableId::FCT).next(), 0);
+        EXPECT_TRUE(no_row(access(TableId::FCT).next()));
         clear_record(CIU);
         CIU.CODIGO = "11001";
-        EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+        const std::string fetched = failure_of(access(TableId::CIU).fetch(Key::CIULLAVE));
+        EXPECT_NE(fetched.find("No se pudo leer la base de datos"), std::string::npos) << fetched;
+        EXPECT_EQ(fetched.find(test::PgCluster::kPassword), std::string::npos) << fetched;
         EXPECT_EQ(CIU.NOMBRE.view(), "");
         EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
         EXPECT_EQ(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"), "sin dato");

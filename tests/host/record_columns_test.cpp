@@ -6,6 +6,7 @@
 #include "host/services.h"
 #include "host/tables.h"
 #include "tests/host/company_fixture.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -22,7 +23,7 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
                                 'Línea uno' || char(13, 10) || 'Línea dos', '11001', 'Servicios de diseño €');
     )sql");
     select_fct("F1");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.CNSFCT.view(), "F1");
     EXPECT_EQ(FCT.IDTERCERO.view(), "800123");
     EXPECT_EQ(FCT.N_FACTURA.view(), "FV-0001");
@@ -31,7 +32,7 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "L\xEDnea uno\r\nL\xEDnea dos");
     EXPECT_EQ(FCT.CIUDAD.view(), "11001");
     EXPECT_EQ(FCT.CONCEPTO.view(), "Servicios de dise\xF1o \x80");
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 }
 
 TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
@@ -41,9 +42,9 @@ TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
         INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
     )sql");
     select_fct("F2");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "observaci\xF3n");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.IDTERCERO.view(), "");
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "");
     EXPECT_EQ(FCT.CIUDAD.view(), "");
@@ -54,7 +55,7 @@ TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
 
     FCTI.VALOR = 99.0;
     EXPECT_TRUE(access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F2'"));
-    ASSERT_EQ(access(TableId::FCTI).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCTI).next()));
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.0);
     EXPECT_EQ(static_cast<double>(FCTI.TASA), 16.0);
     EXPECT_EQ(FCTI.CODIGO.view(), "P1");
@@ -66,7 +67,7 @@ TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
     )sql");
     EXPECT_TRUE(access(TableId::RET).set_sql(
         "SELECT 'sobra' AS EXTRA, 7 AS VALOR, descripcion AS descripcion, CPTORETEN FROM RET"));
-    ASSERT_EQ(access(TableId::RET).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::RET).next()));
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n en la fuente");
     EXPECT_EQ(RET.CPTORETEN.view(), "RF");
 }
@@ -78,7 +79,7 @@ TEST(RecordColumns, CutsTextAtTheFieldWidthInWindows1252) {
             ('F3', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin');
     )sql");
     select_fct("F3");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
     EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
     // A character that Windows-1252 cannot hold becomes '?'.
@@ -91,18 +92,18 @@ TEST(RecordColumns, StatementTextIsConvertedToUtf8) {
         INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('N-1', 'ene');
     )sql");
     select_fct("\xD1-1");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.N_FACTURA.view(), "e\xF1" "e");
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 }
 
-TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
+TEST(RecordColumns, AFinishedOrRefusedStatementReadsNoMoreRowsAndLeavesTheRecord) {
     SqliteCompany db("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F4', 'uno');");
     select_fct("F4");
-    ASSERT_EQ(access(TableId::FCT).next(), 0);
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     // Reading on after the end must not start the statement over.
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
 
     const auto set = access(TableId::FCT).set_sql("SELECT * FROM NO_EXISTE");
@@ -110,7 +111,7 @@ TEST(RecordColumns, AFailedOrFinishedStatementReadsAsNoRowsAndLeavesTheRecord) {
     EXPECT_NE(set.error().message.find("No se pudo leer la tabla FCT de la base de datos"), std::string::npos)
         << set.error().message;
     EXPECT_NE(set.error().message.find("NO_EXISTE"), std::string::npos) << set.error().message;
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.N_FACTURA.view(), "uno");
 }
 

@@ -195,7 +195,39 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
         ASSERT_TRUE(connection->execute("CREATE TABLE FCT (CNSFCT TEXT)"));
     }
     error = failure_of(is_company_database(other));
-    EXPECT_NE(error.find("le falta la tabla FCTI"), std::string::npos) << error;
+    EXPECT_NE(error.find("no es de una empresa: a la tabla FCT le falta la columna IDTERCERO."), std::string::npos)
+        << error;
+
+    // A company that lost a table, or a column the module reads; the electronic
+    // invoice's columns may be missing from an older one.
+    struct Case {
+        const char* change;
+        const char* expected;  // nullptr: still a company
+    } const cases[] = {
+        {"DROP TABLE FCTI", "le falta la tabla FCTI."},
+        {"ALTER TABLE FCTI DROP COLUMN VALOR", "a la tabla FCTI le falta la columna VALOR."},
+        {"ALTER TABLE IPF DROP COLUMN CLASE", "a la tabla IPF le falta la columna CLASE."},
+        {"ALTER TABLE RET RENAME COLUMN DESCRIPCION TO TEXTO", "a la tabla RET le falta la columna DESCRIPCION."},
+        {"ALTER TABLE FCT DROP COLUMN CUFE", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string changed = (dir / ("cambiada" + std::to_string(++n) + ".db")).string();
+        ASSERT_TRUE(succeeded(create_company_database(changed)));
+        {
+            auto connection = test::open_for_test(changed, db::OpenMode::read_write);
+            ASSERT_TRUE(connection);
+            ASSERT_TRUE(connection->execute(c.change));
+        }
+        if (c.expected) {
+            error = failure_of(is_company_database(changed));
+            EXPECT_NE(error.find("La base de datos «" + changed + "» no es de una empresa: "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        } else {
+            EXPECT_TRUE(succeeded(is_company_database(changed)));
+        }
+    }
 
     for (const char* uri : {"postgresql://usuario:clave@servidor/empresa", "postgres://servidor/empresa"}) {
         error = failure_of(db::open_database(uri));

@@ -12,6 +12,7 @@
 #include "host/tables.h"
 #include "host/thread_connection.h"
 #include "tests/host/company_fixture.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -37,7 +38,7 @@ TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
     IPF.CIAUSR = "01";
     IPF.CODIGO = kLongCode;
     EXPECT_EQ(IPF.CODIGO.view().size(), 30u);
-    ASSERT_EQ(access(TableId::IPF).fetch(Key::IPFLLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::IPF).fetch(Key::IPFLLAVE)));
     EXPECT_EQ(IPF.DESCRIPCION.view(), "Corto a treinta");
     EXPECT_EQ(IPF.TIPO.view(), "N");
     EXPECT_EQ(IPF.CLASE.view(), "O");
@@ -62,12 +63,12 @@ TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
         clear_record(IPF);
         IPF.CIAUSR = c.company;
         IPF.CODIGO = c.code;
-        const int result = access(TableId::IPF).fetch(Key::IPFLLAVE);
+        const Result<bool> result = access(TableId::IPF).fetch(Key::IPFLLAVE);
         if (c.description) {
-            EXPECT_EQ(result, 0) << c.company << "/" << c.code;
+            EXPECT_TRUE(a_row(result)) << c.company << "/" << c.code;
             EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
         } else {
-            EXPECT_NE(result, 0) << c.company << "/" << c.code;
+            EXPECT_TRUE(no_row(result)) << c.company << "/" << c.code;
             EXPECT_EQ(IPF.DESCRIPCION.view(), "");
         }
     }
@@ -78,11 +79,11 @@ TEST(Tables, FoundRowReplacesTheRecordAndMissingRowLeavesIt) {
     clear_record(CIU);
     CIU.CODIGO = "11001";
     CIU.NOMBRE = "previo";
-    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
 
     CIU.CODIGO = "99999";
-    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    EXPECT_TRUE(no_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.CODIGO.view(), "99999");
     EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
 }
@@ -92,54 +93,57 @@ TEST(Tables, CustomerGetFillsTheRecordOrReportsAnError) {
     clear_record(PRO);
     PRO.TELEFONOS = "de antes";
     PRO.IDTERCERO = "800123";
-    ASSERT_EQ(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::PRO).get(Key::PROLLAVE)));
     EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
     EXPECT_EQ(PRO.DV.view(), "7");
     EXPECT_EQ(PRO.CIUDAD.view(), "05001");
     EXPECT_EQ(PRO.TELEFONOS.view(), "");
 
     PRO.IDTERCERO = "900999";
-    EXPECT_NE(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    EXPECT_TRUE(no_row(access(TableId::PRO).get(Key::PROLLAVE)));
     EXPECT_EQ(PRO.IDTERCERO.view(), "900999");
     EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Almac\xE9n \xC9xito");
     // A key that is not the table's finds nothing.
     PRO.IDTERCERO = "800123";
-    EXPECT_NE(access(TableId::PRO).get(Key::CIULLAVE), 0);
+    EXPECT_TRUE(no_row(access(TableId::PRO).get(Key::CIULLAVE)));
 }
 
 TEST(Tables, KeyedStatementsArePreparedOncePerConnection) {
     SqliteCompany db = item_company();
-    db::Statement* first = thread_statement(Prepared::ciu_key);
-    ASSERT_NE(first, nullptr);
+    auto first = thread_statement(Prepared::ciu_key);
+    ASSERT_TRUE(succeeded(first));
     for (const char* code : {"11001", "05001", "00000"}) {
         CIU.CODIGO = code;
-        access(TableId::CIU).fetch(Key::CIULLAVE);
+        EXPECT_TRUE(succeeded(access(TableId::CIU).fetch(Key::CIULLAVE)));
     }
-    EXPECT_EQ(thread_statement(Prepared::ciu_key), first);
+    auto again = thread_statement(Prepared::ciu_key);
+    ASSERT_TRUE(succeeded(again));
+    EXPECT_EQ(*again, *first);
 }
 
-TEST(Tables, WithoutADatabaseLookUpsFindNothingAndASelectionFails) {
+TEST(Tables, WithoutADatabaseLookUpsAndSelectionsFailNamingIt) {
     test::TempDir dir;
     host_setup().database = (dir / "no-existe.db").string();
     EXPECT_EQ(thread_connection(), nullptr);
     CIU.CODIGO = "11001";
     CIU.NOMBRE = "igual";
-    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    const std::string fetched = failure_of(access(TableId::CIU).fetch(Key::CIULLAVE));
+    EXPECT_NE(fetched.find("No se pudo abrir la base de datos"), std::string::npos) << fetched;
     EXPECT_EQ(CIU.NOMBRE.view(), "igual");
     const auto set = access(TableId::FCT).set_sql("SELECT * FROM FCT");
     ASSERT_FALSE(set);
     EXPECT_NE(set.error().message.find("No se pudo abrir la base de datos"), std::string::npos) << set.error().message;
     EXPECT_EQ(set.error().subject, (dir / "no-existe.db").string());
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 }
 
 TEST(Tables, ConnectionFollowsTheHostsDatabase) {
     SqliteCompany first("INSERT INTO CIU VALUES ('1', 'Primera');");
     CIU.CODIGO = "1";
-    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.NOMBRE.view(), "Primera");
     SqliteCompany second("INSERT INTO CIU VALUES ('1', 'Segunda');");
-    ASSERT_EQ(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.NOMBRE.view(), "Segunda");
 }
 
@@ -190,7 +194,7 @@ TEST(Tables, EachThreadHasItsOwnConnectionRecordsAndRelations) {
         for (int i = 0; i < 200; ++i) {
             clear_record(CIU);
             CIU.CODIGO = code;
-            if (access(TableId::CIU).fetch(Key::CIULLAVE) != 0 || CIU.NOMBRE.view() != expected)
+            if (!row_read(access(TableId::CIU).fetch(Key::CIULLAVE)) || CIU.NOMBRE.view() != expected)
                 seen.names_right = false;
         }
     };
@@ -224,19 +228,19 @@ TEST(Tables, TheSameSelectionTextReadsItsRowsAgainEachTime) {
     for (const bool read_to_the_end : {true, false, true}) {
         EXPECT_TRUE(access(TableId::RET).set_sql(rf25));
         clear_record(RET);
-        ASSERT_EQ(access(TableId::RET).next(), 0);
+        ASSERT_TRUE(a_row(access(TableId::RET).next()));
         EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
         if (read_to_the_end) {
-            EXPECT_NE(access(TableId::RET).next(), 0);
+            EXPECT_TRUE(no_row(access(TableId::RET).next()));
         }
     }
     EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF40'"));
-    ASSERT_EQ(access(TableId::RET).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::RET).next()));
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 4%");
     EXPECT_TRUE(access(TableId::RET).set_sql(rf25));
-    ASSERT_EQ(access(TableId::RET).next(), 0);
+    ASSERT_TRUE(a_row(access(TableId::RET).next()));
     EXPECT_EQ(RET.DESCRIPCION.view(), "Retenci\xF3n 2.5%");
-    EXPECT_NE(access(TableId::RET).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::RET).next()));
 }
 
 }  // namespace
@@ -250,20 +254,20 @@ std::string master_reads() {
     std::string seen;
     clear_record(CIU);
     CIU.CODIGO = "11001";
-    seen += access(TableId::CIU).fetch(Key::CIULLAVE) == 0 ? std::string(CIU.NOMBRE.view()) : "-";
+    seen += a_row(access(TableId::CIU).fetch(Key::CIULLAVE)) ? std::string(CIU.NOMBRE.view()) : "-";
     clear_record(CIU);
     CIU.CODIGO = "99999";
     CIU.NOMBRE = "previo";
-    seen += access(TableId::CIU).fetch(Key::CIULLAVE) == 0 ? "|" + std::string(CIU.NOMBRE.view()) : "|- " + std::string(CIU.NOMBRE.view());
+    seen += a_row(access(TableId::CIU).fetch(Key::CIULLAVE)) ? "|" + std::string(CIU.NOMBRE.view()) : "|- " + std::string(CIU.NOMBRE.view());
     clear_record(PRO);
     PRO.IDTERCERO = "800";
-    seen += access(TableId::PRO).fetch(Key::PROLLAVE) == 0 ? "|" + std::string(PRO.RAZONSOCIAL.view()) : "|-";
+    seen += a_row(access(TableId::PRO).fetch(Key::PROLLAVE)) ? "|" + std::string(PRO.RAZONSOCIAL.view()) : "|-";
     clear_record(IPF);
     IPF.CIAUSR = "01";
     IPF.CODIGO = "P1";
-    seen += access(TableId::IPF).fetch(Key::IPFLLAVE) == 0 ? "|" + std::string(IPF.DESCRIPCION.view()) : "|-";
+    seen += a_row(access(TableId::IPF).fetch(Key::IPFLLAVE)) ? "|" + std::string(IPF.DESCRIPCION.view()) : "|-";
     EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF25' ORDER BY DESCRIPCION"));
-    while (access(TableId::RET).next() == 0) seen += "|" + std::string(RET.DESCRIPCION.view());
+    while (row_read(access(TableId::RET).next())) seen += "|" + std::string(RET.DESCRIPCION.view());
     seen += "|" + LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "sin nit");
     return seen;
 }

@@ -17,6 +17,7 @@
 #include "host/records.h"
 #include "host/services.h"
 #include "host/tables.h"
+#include "tests/support/results.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -86,13 +87,14 @@ void read_everything() {
               std::string::npos)
         << set.error().message;
     EXPECT_EQ(set.error().message.find("password=x"), std::string::npos) << set.error().message;
-    EXPECT_NE(access(TableId::FCT).next(), 0);
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     clear_record(CIU);
     CIU.CODIGO = "11001";
-    EXPECT_NE(access(TableId::CIU).fetch(Key::CIULLAVE), 0);
+    // A look-up without its server fails; it is not "no such customer".
+    EXPECT_NE(failure_of(access(TableId::CIU).fetch(Key::CIULLAVE)).find("No se pudo conectar"), std::string::npos);
     EXPECT_EQ(CIU.NOMBRE.view(), "");
     PRO.IDTERCERO = "800123";
-    EXPECT_NE(access(TableId::PRO).get(Key::PROLLAVE), 0);
+    EXPECT_NE(failure_of(access(TableId::PRO).get(Key::PROLLAVE)).find("No se pudo conectar"), std::string::npos);
     EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
     EXPECT_EQ(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"), "sin dato");
 }

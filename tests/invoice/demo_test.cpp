@@ -160,13 +160,13 @@ TEST(DemoWriter, RefusedInsertIsToldOnBothEngines) {
 
         auto rows = connection->query("SELECT A, B FROM T ORDER BY A");
         ASSERT_TRUE(rows) << connection->last_error();
-        ASSERT_TRUE(rows->next());
+        ASSERT_TRUE(a_row(rows->next()));
         EXPECT_EQ(rows->text(0), "dos");
         EXPECT_EQ(rows->real(1), 1234567.89);
-        ASSERT_TRUE(rows->next());
+        ASSERT_TRUE(a_row(rows->next()));
         EXPECT_EQ(rows->text(0), "uno");
         EXPECT_EQ(rows->real(1), 0.1);  // eight bytes: a four-byte real would not read back 0.1
-        EXPECT_FALSE(rows->next());
+        EXPECT_TRUE(no_row(rows->next()));
     }
 }
 

@@ -36,6 +36,12 @@ public:
         images.push_back(std::to_string(control) + " " + std::string(file));
     }
     void mark_electronic(ElectronicMark mark) override { marks.push_back(std::move(mark)); }
+    void invoice_complete() override { whole_bands = calls.size(); }
+    // As the report does: the bands since the last complete invoice go.
+    void withdraw_invoice() override {
+        calls.resize(whole_bands);
+        ++withdrawals;
+    }
 
     std::vector<PrintedBand> bands() const { return calls; }
     // The numbers of the printed bands, in order.
@@ -44,6 +50,8 @@ public:
     std::vector<PrintedBand> calls;
     std::vector<std::string> images;
     std::vector<ElectronicMark> marks;
+    std::size_t whole_bands = 0;
+    int withdrawals = 0;
 
 private:
     PrintedBand snapshot(int band) const;

@@ -130,8 +130,11 @@ TEST(RunSequence, RunsOnTwoThreadsAtOnceEachGetTheirOwnOutcome) {
     GLO.QGCIG.add("1");
     GLO.QGCIG.add("2");
     std::optional<RunOutcome> first, second;
+    // The user and the application are the calling thread's, as its output choices.
+    const Krx krx = KRX;
     testing::internal::CaptureStderr();
     std::thread a([&] {
+        KRX = krx;
         first_id = std::this_thread::get_id();
         run_vta51();
         first = *last_run_outcome();
@@ -141,6 +144,7 @@ TEST(RunSequence, RunsOnTwoThreadsAtOnceEachGetTheirOwnOutcome) {
     GLO.QGCIG.clear();
     GLO.QGCIG.add("99");
     std::thread b([&] {
+        KRX = krx;
         run_vta51();
         second_ran.release();
         first_done.acquire();

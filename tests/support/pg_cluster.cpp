@@ -115,9 +115,12 @@ bool PgCluster::start(std::string& error) {
     return true;
 }
 
-PgCluster::~PgCluster() {
+PgCluster::~PgCluster() { stop_immediately(); }
+
+void PgCluster::stop_immediately() {
     admin_.reset();
     if (started_) run_as_owner(shell_word(bin_ + "/pg_ctl") + " -D " + shell_word(data_) + " -m immediate -w stop");
+    started_ = false;
 }
 
 std::string PgCluster::create_database() {

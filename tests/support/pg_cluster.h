@@ -35,6 +35,9 @@ public:
                     int port = 0) const;
     const std::string& socket_dir() const { return socket_dir_; }
     int port() const { return port_; }
+    // Stops the server as a crash would, its sessions cut off mid-statement;
+    // it does not start again in this test program.
+    void stop_immediately();
     // The server's own log, for a failure's message.
     std::string log() const;
 

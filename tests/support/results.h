@@ -28,6 +28,13 @@ std::string failure_of(const Result<T>& result) {
     return result.error().message;
 }
 
+// A row read or a keyed look-up that found its row.
+testing::AssertionResult a_row(const Result<bool>& read);
+// The end of the rows, or a key that no row has: never a failed read.
+testing::AssertionResult no_row(const Result<bool>& read);
+// For loops over rows: true on a row; a failed read fails the test and ends the loop.
+bool row_read(const Result<bool>& read);
+
 namespace test {
 
 // The database opened for a test; nullptr, the test failed with the reason, when it does not open.

@@ -1,0 +1,116 @@
+// The company's server lost in the middle of an invoice: its session killed,
+// or the server stopped as a crash stops it. The look-up that meets the loss
+// fails the run at that invoice; it is never an item without its master row,
+// a customer not found or a blank city.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "form/progress_window.h"
+#include "host/globals.h"
+#include "host/records.h"
+#include "host/tables.h"
+#include "host/thread_connection.h"
+#include "invoice/bands.h"
+#include "invoice/batch.h"
+#include "invoice/run_state.h"
+#include "tests/host/pg_company.h"
+#include "tests/invoice/fault_at_band.h"
+#include "tests/invoice/recording_printer.h"
+
+namespace vta {
+namespace {
+
+constexpr TableId kRelations[] = {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::RET};
+
+class PgReadError : public test::PgCompanyTest {
+protected:
+    void SetUp() override {
+        PgCompanyTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Three invoices of three items each; every item has a master row of its
+        // own, so that each item's look-up reaches the server, whatever the run
+        // keeps of the rows it has read.
+        std::string script =
+            "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
+            "INSERT INTO PRO VALUES ('800123', 'Cliente S.A.S.', '7', 'Cra 7', '11001', '604');";
+        for (const char* c : {"1", "2", "3"}) {
+            script += std::string("INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES ('") + c +
+                      "', '800123', 'FV-" + c + "', '2026-03-05', '11001');";
+            for (int k = 1; k <= 3; ++k) {
+                const std::string code = std::string("S") + c + std::to_string(k);
+                script += "INSERT INTO IPF VALUES ('01', '" + code + "', 'Servicio', 'N', 'DB', 'O');";
+                script += std::string("INSERT INTO FCTI VALUES ('") + c + "', '" + code + "', 100, 'DB', 0, '', '');";
+            }
+        }
+        run(script);
+        GLO.CIAUSR = "01";
+        GLO.TP_APLICACION = "";
+        GLO.QGCIG.clear();
+        for (const char* c : {"1", "2", "3"}) GLO.QGCIG.add(c);
+        for (TableId t : kRelations) relation(t).open(0);
+        st.progress = &progress;
+    }
+    void TearDown() override {
+        for (TableId t : kRelations) relation(t).close(0);
+        GLO.QGCIG.clear();
+        PgCompanyTest::TearDown();
+    }
+
+    // Runs the batch with the fault striking at invoice 2's second item band.
+    void run_with_fault_in_invoice_two(const std::function<void()>& fault) {
+        test::FaultAtBand faulty(printer, kItemBand, 5, fault);
+        st.report = &faulty;
+        run_batch(st);
+    }
+    std::string session_pid() {
+        auto pid = thread_connection()->query("SELECT pg_backend_pid()");
+        EXPECT_TRUE(pid && a_row(pid->next()));
+        return pid ? std::string(pid->text(0)) : std::string();
+    }
+    void expect_stopped_at_invoice_two() {
+        ASSERT_TRUE(st.outcome.failed());
+        EXPECT_EQ(st.outcome.failure->consecutive, "2");
+        const std::string& message = st.outcome.failure->error.message;
+        EXPECT_NE(message.find("No se pudo leer la base de datos «" + db::printable_source(uri_) + "»"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find(test::PgCluster::kPassword), std::string::npos) << message;
+        EXPECT_EQ(printer.withdrawals, 1);
+        // Invoice 1 whole, nothing of invoice 2.
+        std::vector<std::string> numbers;
+        for (const auto& b : printer.bands()) numbers.push_back(b.N_FACTURA);
+        EXPECT_EQ(numbers, std::vector<std::string>(numbers.size(), "FV-1"));
+        ASSERT_FALSE(printer.bands().empty());
+        EXPECT_EQ(printer.bands().back().band, kTotalsBand);
+        EXPECT_EQ(printer.bands().back().TOTAL, 300);
+        EXPECT_EQ(st.outcome.invoices_printed, 1);
+        EXPECT_TRUE(st.outcome.unprinted.empty());
+    }
+
+    RunState st;
+    std::uint8_t progress_value = 0;
+    ProgressWindow progress{&progress_value};
+    test::RecordingPrinter printer{st, &progress};
+};
+
+TEST_F(PgReadError, ASessionKilledMidInvoiceStopsTheRunThere) {
+    const std::string pid = session_pid();
+    run_with_fault_in_invoice_two([&] {
+        auto admin = test::open_for_test(uri_, db::OpenMode::read_write);
+        ASSERT_TRUE(admin);
+        ASSERT_TRUE(admin->execute("SELECT pg_terminate_backend(" + pid + ", 10000)"));
+    });
+    expect_stopped_at_invoice_two();
+}
+
+TEST_F(PgReadError, TheServerStoppedMidInvoiceStopsTheRunThere) {
+    session_pid();
+    run_with_fault_in_invoice_two([&] { cluster_->stop_immediately(); });
+    expect_stopped_at_invoice_two();
+}
+
+}  // namespace
+}  // namespace vta

@@ -1,0 +1,186 @@
+// A read that fails while an invoice is being read stops the run there: that
+// invoice is withdrawn, the ones before stay whole, the outcome says why.
+// Real faults on a real SQLite file: the file cut short under the run, a
+// column that is gone, a value that is no number.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/globals.h"
+#include "host/host_setup.h"
+#include "host/schema.h"
+#include "invoice/bands.h"
+#include "tests/invoice/company_fixture.h"
+#include "tests/invoice/fault_at_band.h"
+#include "tests/support/results.h"
+
+namespace vta {
+namespace {
+
+using test::Item;
+
+using test::FaultAtBand;
+
+class ReadError : public test::CompanyFixture {
+protected:
+    void SetUp() override {
+        CompanyFixture::SetUp();
+        company();
+    }
+    void company() {
+        city("11001", "Bogotá D.C.");
+        customer("800123", "7", "Cliente S.A.S.", "11001");
+        master("SERV", "Servicio", "N", "CR", "O");
+    }
+    // A company database of its own for the next case of a table, and a run state as new.
+    void next_case() {
+        sqlite3_close(db);
+        const std::string path = (dir / ("empresa-" + std::to_string(++cases_) + ".db")).string();
+        ASSERT_TRUE(succeeded(create_company_database(path)));
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        host_setup().database = path;
+        company();
+        st.outcome = {};
+        printer.calls.clear();
+        printer.whole_bands = 0;
+    }
+    int cases_ = 0;
+    std::string path() const { return host_setup().database; }
+    // Items of the given value, each on its own row.
+    void many_items(const std::string& cnsfct, int count, double valor) {
+        sql("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < " + std::to_string(count) +
+                ") INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
+                "SELECT ?, 'SERV', " + std::to_string(valor) + ", 'CR', 0, '', '' FROM n",
+            {cnsfct});
+    }
+    std::vector<std::string> numbers_printed() const {
+        std::vector<std::string> numbers;
+        for (const auto& b : printer.bands())
+            if (b.band == kTotalsBand) numbers.push_back(b.N_FACTURA);
+        return numbers;
+    }
+};
+
+TEST_F(ReadError, AFileCutShortMidInvoiceWithdrawsThatInvoiceAndStopsTheRun) {
+    invoice("1", "FV-1", "800123");
+    many_items("1", 3, 100);
+    // Enough rows that the items of invoice 2 are read from the file as the run goes.
+    invoice("2", "FV-2", "800123");
+    many_items("2", 4000, 10);
+    invoice("3", "FV-3", "800123");
+    many_items("3", 1, 300);
+    // Invoice 1 prints 3 item bands; the cut comes at invoice 2's fifth.
+    FaultAtBand faulty(printer, kItemBand, 8, [&] { std::filesystem::resize_file(path(), 8192); });
+    st.report = &faulty;
+    run({"1", "2", "3"});
+
+    ASSERT_TRUE(st.outcome.failed());
+    EXPECT_EQ(st.outcome.failure->consecutive, "2");
+    const std::string& message = st.outcome.failure->error.message;
+    EXPECT_NE(message.find("No se pudo leer la base de datos «" + path() + "»: database disk image is malformed."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(printer.withdrawals, 1);
+    // Only invoice 1 is left, whole, up to its totals.
+    EXPECT_EQ(numbers_printed(), std::vector<std::string>{"FV-1"});
+    for (const auto& b : printer.bands()) EXPECT_EQ(b.N_FACTURA, "FV-1");
+    EXPECT_EQ(printer.bands().back().band, kTotalsBand);
+    EXPECT_EQ(printer.bands().back().TOTAL, 300);
+    EXPECT_EQ(st.outcome.invoices_printed, 1);
+    EXPECT_TRUE(st.outcome.unprinted.empty());
+}
+
+TEST_F(ReadError, AColumnGoneFromATableTheRunReadsFailsTheRunNamingIt) {
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* consecutive;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"item value", "ALTER TABLE FCTI DROP COLUMN VALOR", "1", "La tabla FCTI no tiene la columna VALOR"},
+        {"item class", "ALTER TABLE IPF DROP COLUMN CLASE", "1", "La tabla IPF no tiene la columna CLASE"},
+        {"city name", "ALTER TABLE CIU DROP COLUMN NOMBRE", "1", "La tabla CIU no tiene la columna NOMBRE"},
+        {"retention", "ALTER TABLE RET DROP COLUMN DESCRIPCION", "1", "La tabla RET no tiene la columna DESCRIPCION"},
+        // The keyed look-up's own statement no longer prepares: not "no such item".
+        {"item key", "ALTER TABLE IPF RENAME COLUMN CODIGO TO COD", "1", "no such column: CODIGO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        next_case();
+        invoice("1", "FV-1", "800123");
+        item("1", {"SERV", 100, "CR", 0, "", ""});
+        // A withholding line: its description comes from RET.
+        master("RTE", "Retefuente", "C", "DB", "R");
+        retention("R1", "Retención en la fuente");
+        item("1", {"RTE", 4, "DB", 2.5, "R1", ""});
+        sql(c.change, {});
+        run({"1"});
+        ASSERT_TRUE(st.outcome.failed());
+        EXPECT_EQ(st.outcome.failure->consecutive, c.consecutive);
+        EXPECT_NE(st.outcome.failure->error.message.find(c.expected), std::string::npos)
+            << st.outcome.failure->error.message;
+        EXPECT_TRUE(numbers_printed().empty());
+        EXPECT_TRUE(printer.bands().empty());
+    }
+}
+
+// SQLite keeps a text that reads as a number as a number in a REAL column; any
+// other text stays a text, and a column declared otherwise keeps every text.
+TEST_F(ReadError, AnItemValueThatIsNoNumberFailsTheRunNamingTableColumnAndRow) {
+    struct Case {
+        const char* stored;  // SQL expression for FCTI.VALOR of the second item
+        bool as_text_column;
+        double total;         // when it reads as a number
+        const char* shown;    // the value the message shows, when it does not
+    };
+    const Case cases[] = {
+        {"'12.5'", false, 112.5, nullptr},
+        {"' 12.5 '", true, 112.5, nullptr},
+        {"'12.5'", true, 112.5, nullptr},
+        {"NULL", false, 100, nullptr},
+        {"'abc'", false, 0, "abc"},
+        {"''", false, 0, ""},
+        {"'12,5'", true, 0, "12,5"},
+        {"'1e999'", true, 0, "1e999"},
+        {"x'00ff'", false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored + std::string(c.as_text_column ? " in a TEXT column" : ""));
+        next_case();
+        if (c.as_text_column) {
+            sql("DROP TABLE FCTI", {});
+            sql("CREATE TABLE FCTI (CNSFCT TEXT, CODIGO TEXT, VALOR TEXT, NATURALEZA TEXT, TASA DOUBLE PRECISION, "
+                "CPTORETEN TEXT, OMITIR TEXT)",
+                {});
+        }
+        invoice("7", "FV-7", "800123");
+        item("7", {"SERV", 100, "CR", 0, "", ""});
+        sql(std::string("INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
+                        "VALUES ('7', 'SERV', ") + c.stored + ", 'CR', 0, '', '')",
+            {});
+        run({"7"});
+        if (c.total > 0) {
+            EXPECT_FALSE(st.outcome.failed()) << st.outcome.failure->error.message;
+            ASSERT_EQ(numbers_printed(), std::vector<std::string>{"FV-7"});
+            EXPECT_EQ(printer.bands().back().TOTAL, c.total);
+        } else {
+            ASSERT_TRUE(st.outcome.failed());
+            EXPECT_EQ(st.outcome.failure->consecutive, "7");
+            const std::string& message = st.outcome.failure->error.message;
+            EXPECT_NE(message.find("de la columna FCTI.VALOR en la fila 2 de la selección no es un número"),
+                      std::string::npos)
+                << message;
+            if (c.shown) {
+                EXPECT_NE(message.find(std::string("«") + c.shown + "»"), std::string::npos) << message;
+            }
+            EXPECT_TRUE(numbers_printed().empty());
+            EXPECT_TRUE(printer.bands().empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vta
