@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <optional>
@@ -54,7 +55,15 @@ TEST(Services, VerifiFailsWhenTheRightCannotBeRead) {
     EXPECT_EQ(failure_of(O_VERIFI("ana", "VENTAS      ", "VTA51")),
               "No se pudieron leer los permisos del usuario ana (proceso VTA51 de la aplicación VENTAS): "
               "No se pudo abrir la base de datos «" + missing + "»: el archivo no existe o no se puede leer.");
-    host_setup().database = "postgresql://servidor.invalid/empresa";
+    // A rights check outside a run tries the database again: the next run finds it once it is there.
+    ASSERT_TRUE(succeeded(create_company_database(missing)));
+    {
+        auto writer = test::open_for_test(missing, db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->execute("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"));
+    }
+    EXPECT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    host_setup().database = "postgresql://servidor/empresa";
     EXPECT_NE(failure_of(O_VERIFI("ana", "VENTAS", "VTA51")).find("No se pudo conectar"), std::string::npos);
 
     SqliteCompany db("DROP TABLE PERMISOS; CREATE TABLE PERMISOS (USUARIO TEXT, APLICACION TEXT);"
@@ -104,6 +113,30 @@ TEST(Services, LeervsvFailsWhenTheSettingCannotBeReadAndKeepsOnlyWhatItRead) {
     EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "901.222.333 - 1");
     fct.close(0);
     EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "otro");
+}
+
+// Another program holds the company file for itself past the wait for it
+// (five seconds each read): a right and a setting are told as locked.
+TEST(Services, ARightAndASettingOfADatabaseLockedByAnotherProgramAreToldAsLocked) {
+    SqliteCompany db("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"
+                     "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');");
+    GLO.CIAUSR = "01";
+    // Both statements are prepared before the lock, so that it strikes their rows.
+    ASSERT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    ASSERT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string locked =
+        "La base de datos está bloqueada por otro programa: «" + db.path() +
+        "» no se pudo leer; vuelva a intentarlo cuando ese programa termine.";
+    EXPECT_EQ(failure_of(O_VERIFI("ana", "VENTAS", "VTA51")),
+              "No se pudieron leer los permisos del usuario ana (proceso VTA51 de la aplicación VENTAS): " + locked);
+    EXPECT_EQ(failure_of(LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "900.555.121 - 3")),
+              "No se pudo leer el ajuste Fct:Nit de la compañía 01: " + locked);
+    sqlite3_close(other);
+    EXPECT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
 }
 
 TEST(Services, LeervsvAsksTheHostSettingsFirst) {
