@@ -33,9 +33,9 @@ inline constexpr std::uint8_t kSettingsFlag = 1;
 // the database, never the default: a company's name and NIT are not guessed.
 // Never writes.
 Result<std::string> LEERVSV(std::string_view key, std::optional<std::uint8_t> flag = std::nullopt,
-                    std::optional<std::string_view> description = std::nullopt,
-                    std::optional<std::string_view> type = std::nullopt,
-                    std::optional<std::string_view> default_value = std::nullopt);
+                            std::optional<std::string_view> description = std::nullopt,
+                            std::optional<std::string_view> type = std::nullopt,
+                            std::optional<std::string_view> default_value = std::nullopt);
 
 // The amount in Spanish words, upper case, Windows-1252, as Colombian invoices
 // write it, rounded to the cent. Empty for a value that is not a number or
