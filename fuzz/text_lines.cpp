@@ -28,8 +28,8 @@ public:
     }
     void set_image_file(int, std::string_view) override { fuzz::check(false, "no image is set"); }
     void mark_electronic(ElectronicMark) override { fuzz::check(false, "no electronic mark is set"); }
-    void invoice_complete() override { fuzz::check(false, "no invoice is completed"); }
-    void withdraw_invoice() override { fuzz::check(false, "no invoice is withdrawn"); }
+    void invoice_complete() override { fuzz::check(false, "the concept lines do not end the invoice"); }
+    void withdraw_invoice() override { fuzz::check(false, "the concept lines withdraw nothing"); }
     std::vector<std::string> lines;
 
 private:

@@ -15,21 +15,24 @@
 
 namespace vta {
 
-std::uint8_t O_VERIFI(std::string_view user, std::string_view application, std::string_view process) {
-    // A right that cannot be read is not granted.
-    auto statement = thread_statement(Prepared::permission);
-    if (!statement) return 0;
+Result<std::uint8_t> O_VERIFI(std::string_view user, std::string_view application, std::string_view process) {
     const std::string user8 = cp1252_to_utf8(user);
     const std::string application8 = cp1252_to_utf8(clip(application));
     const std::string process8 = cp1252_to_utf8(process);
+    const auto failed = [&](const Error& cause) {
+        return Error{"No se pudieron leer los permisos del usuario " + user8 + " (proceso " + process8 +
+                         " de la aplicación " + application8 + "): " + cause.message,
+                     cause.subject};
+    };
+    retry_database_outside_run();
+    auto statement = thread_statement(Prepared::permission);
+    if (!statement) return failed(statement.error());
     auto rows = (*statement)->run({user8, application8, process8});
-    bool granted = false;
-    if (rows) {
-        const Result<bool> row = (*rows)->next();
-        granted = row && *row;
-    }
+    if (!rows) return failed(rows.error());
+    const Result<bool> row = (*rows)->next();
     (*statement)->finish();
-    return granted ? 1 : 0;
+    if (!row) return failed(row.error());
+    return static_cast<std::uint8_t>(*row ? 1 : 0);
 }
 
 void O_GETDEV() {
@@ -80,31 +83,33 @@ std::string FNSQLFMT(std::string_view text) {
     return literal;
 }
 
-std::string LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::optional<std::string_view>,
-                    std::optional<std::string_view>, std::optional<std::string_view> default_value) {
+Result<std::string> LEERVSV(std::string_view key, std::optional<std::uint8_t>, std::optional<std::string_view>,
+                            std::optional<std::string_view>, std::optional<std::string_view> default_value) {
     if (const auto& settings = host_setup().settings) {
         if (std::optional<std::string> value = settings(key)) return *std::move(value);
     }
     std::string value(default_value.value_or(std::string_view{}));
     const std::string company8 = cp1252_to_utf8(GLO.CIAUSR.clip());
     const std::string key8 = cp1252_to_utf8(key);
-    // A setting read before in the run is answered as it was then.
+    const auto failed = [&](const Error& cause) {
+        return Error{"No se pudo leer el ajuste " + key8 + " de la compañía " + company8 + ": " + cause.message,
+                     cause.subject};
+    };
+    // A setting read before in the run is answered as it was then; only a read that went through is kept.
     RunCache& cache = run_cache();
     constexpr char kKind = static_cast<char>(Prepared::setting);
     if (const CachedRows* cached = cache.find(kKind, {company8, key8})) return cached->empty() ? value : cached->front();
     auto statement = thread_statement(Prepared::setting);
-    if (!statement) return value;
+    if (!statement) return failed(statement.error());
     auto rows = (*statement)->run({company8, key8});
-    if (rows) {
-        CachedRows found;
-        const Result<bool> row = (*rows)->next();
-        if (row && *row && !(*rows)->is_null(0)) found.push_back(utf8_to_cp1252((*rows)->text(0)));
-        if (row) {
-            if (!found.empty()) value = found.front();
-            cache.store(kKind, {company8, key8}, std::move(found));
-        }
-    }
+    if (!rows) return failed(rows.error());
+    const Result<bool> row = (*rows)->next();
+    CachedRows found;
+    if (row && *row && !(*rows)->is_null(0)) found.push_back(utf8_to_cp1252((*rows)->text(0)));
     (*statement)->finish();
+    if (!row) return failed(row.error());
+    if (!found.empty()) value = found.front();
+    cache.store(kKind, {company8, key8}, std::move(found));
     return value;
 }
 

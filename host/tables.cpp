@@ -247,6 +247,10 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
+void retry_database_outside_run() {
+    if (relation(TableId::FCT).opens() == 0) tables().open_failed = false;
+}
+
 Result<db::Statement*> thread_statement(Prepared which) {
     db::Connection* connection = thread_connection();
     if (!connection) return tables().open_error;

@@ -1,7 +1,7 @@
 // Each thread of the host reads the company through its own connection,
 // opened on first need from host_setup().database and again when that changes.
 // A database that cannot be opened is not tried again until the next run
-// (which opens FCT first) or until host_setup().database changes.
+// (its rights check, or its opening of FCT) or until host_setup().database changes.
 #pragma once
 
 #include "host/database.h"
@@ -10,6 +10,10 @@ namespace vta {
 
 // nullptr when the database cannot be opened.
 db::Connection* thread_connection();
+
+// Outside a run, the next read tries again a database that could not be
+// opened: a run checks its right before it opens its tables.
+void retry_database_outside_run();
 
 // The keyed statements run again and again, prepared once per connection.
 enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting };

@@ -19,7 +19,10 @@ void run_batch(RunState& st) {
         window_system().message("No Existen Facturas para Imprimir", "Imprimir");
         return;
     }
-    st.electronic = read_electronic_settings();
+    // Without its settings no invoice is printed: it could lack its electronic block.
+    Result<ElectronicSettings> electronic = read_electronic_settings();
+    if (!electronic) return st.outcome.fail({}, electronic.error());
+    st.electronic = *std::move(electronic);
     const int n = GLO.QGCIG.records();
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
         // A signal to stop, or a page that could not be kept, ends the batch.

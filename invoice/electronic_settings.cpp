@@ -18,22 +18,31 @@ constexpr std::string_view kSearchTest = "https://catalogo-vpfe-hab.dian.gov.co/
 constexpr std::size_t kUrlWidth = 300;
 
 // A blank value counts as none.
-std::string setting(std::string_view key, std::string_view description, std::string_view default_value) {
-    const std::string value = LEERVSV(key, kSettingsFlag, description, "Alfanumerica", default_value);
-    const std::string_view kept = clip(value);
-    return std::string(kept.empty() ? default_value : kept);
+Result<void> setting(std::string& field, std::string_view key, std::string_view description,
+                     std::string_view default_value) {
+    const Result<std::string> value = LEERVSV(key, kSettingsFlag, description, "Alfanumerica", default_value);
+    if (!value) return value.error();
+    const std::string_view kept = clip(*value);
+    field = kept.empty() ? default_value : kept;
+    return {};
 }
 
 }  // namespace
 
-ElectronicSettings read_electronic_settings() {
+Result<ElectronicSettings> read_electronic_settings() {
     ElectronicSettings s;
-    s.on = setting("Fct:Electronica", "Factura Electronica (1: Si)", "0") == "1";
+    std::string on;
+    if (auto read = setting(on, "Fct:Electronica", "Factura Electronica (1: Si)", "0"); !read) return read.error();
+    s.on = on == "1";
     if (!s.on) return s;
-    s.clave_tecnica = setting("Fct:ClaveTecnica", "Clave Tecnica de la Resolucion", "");
-    s.ambiente = setting("Fct:Ambiente", "Ambiente (1: Produccion, 2: Pruebas)", "2");
-    s.url = setting("Fct:UrlDian", "Direccion de Consulta de la DIAN",
-                    s.ambiente == "1" ? kSearchProduction : kSearchTest);
+    if (auto read = setting(s.clave_tecnica, "Fct:ClaveTecnica", "Clave Tecnica de la Resolucion", ""); !read)
+        return read.error();
+    if (auto read = setting(s.ambiente, "Fct:Ambiente", "Ambiente (1: Produccion, 2: Pruebas)", "2"); !read)
+        return read.error();
+    if (auto read = setting(s.url, "Fct:UrlDian", "Direccion de Consulta de la DIAN",
+                            s.ambiente == "1" ? kSearchProduction : kSearchTest);
+        !read)
+        return read.error();
     if (s.url.size() > kUrlWidth) s.url.resize(kUrlWidth);
     return s;
 }

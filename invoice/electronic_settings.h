@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace vta {
 
 struct ElectronicSettings {
@@ -12,7 +14,9 @@ struct ElectronicSettings {
     std::string url;            // "Fct:UrlDian": the document key follows it
 };
 
-// When "Fct:Electronica" is not "1" the other keys are not read.
-ElectronicSettings read_electronic_settings();
+// When "Fct:Electronica" is not "1" the other keys are not read. A setting
+// that cannot be read is the error: an invoice is never printed without its
+// electronic block because a read failed.
+Result<ElectronicSettings> read_electronic_settings();
 
 }  // namespace vta

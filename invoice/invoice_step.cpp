@@ -73,9 +73,12 @@ void fill_customer_lines(RunState& st) {
 }
 
 
+// A logo name that cannot be read fails the run at this invoice.
 void apply_logo(RunState& st) {
     auto& LOC = st.LOC;
-    LOC.LOGO = LEERVSV("Rpt:logo", kSettingsFlag);
+    const Result<std::string> logo = LEERVSV("Rpt:logo", kSettingsFlag);
+    if (!logo) return st.outcome.fail(GLO.QGCIG.current.CNSFCT.clip(), logo.error());
+    LOC.LOGO = *logo;
     const std::string_view name = LOC.LOGO.clip();
     if (name.empty()) return;
     std::error_code ec;
@@ -113,6 +116,7 @@ void invoice_step(RunState& st) {
         fill_customer_lines(st);
         if (st.outcome.failed()) return;
         apply_logo(st);
+        if (st.outcome.failed()) return;
         item_step(st);
         if (st.outcome.failed()) return;
         print_concept_lines(st);

@@ -41,11 +41,13 @@ constexpr std::array<Setting, 13> kSettings{{
 
 }  // namespace
 
-void read_company_header(WorkingRecord& LOC) {
+Result<void> read_company_header(WorkingRecord& LOC) {
     for (const auto& s : kSettings) {
-        const std::string value = LEERVSV(s.key, kSettingsFlag, s.description, "Alfanumerica", s.default_value);
-        s.target(LOC, value);
+        const Result<std::string> value = LEERVSV(s.key, kSettingsFlag, s.description, "Alfanumerica", s.default_value);
+        if (!value) return value.error();
+        s.target(LOC, *value);
     }
+    return {};
 }
 
 }  // namespace vta

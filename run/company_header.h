@@ -1,10 +1,13 @@
 // The company block of the page header, read once per run from the host's settings.
 #pragma once
 
+#include "platform/result.h"
+
 namespace vta {
 
 struct WorkingRecord;
 
-void read_company_header(WorkingRecord& LOC);
+// A setting that cannot be read is the error; the fields read before it stay filled.
+Result<void> read_company_header(WorkingRecord& LOC);
 
 }  // namespace vta

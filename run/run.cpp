@@ -82,7 +82,13 @@ void run_vta51() {
 
     KRX.PROCESO = "VTA51";
     RunOutcome& outcome = state.outcome;
-    if (O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51") == 0) {
+    // A right that cannot be read fails the run; it is not a refusal.
+    const Result<std::uint8_t> right = O_VERIFI(KRX.USUARIO.view(), KRX.APLICACION.view(), "VTA51");
+    if (!right) {
+        outcome.fail({}, right.error());
+        return close_and_return(run);
+    }
+    if (*right == 0) {
         outcome.stopped = Stop::right_refused;
         return close_and_return(run);
     }
@@ -125,7 +131,8 @@ void run_vta51() {
 
     Report& report = *run.report;
     report.open();
-    read_company_header(state.LOC);
+    // Without the company's own name and NIT no invoice is printed.
+    if (auto header = read_company_header(state.LOC); !header) outcome.fail({}, header.error());
 
     if (KRX.SLCFONT != 0)
         for (int control = 1; control <= Report::highest_control(); ++control)
@@ -133,7 +140,7 @@ void run_vta51() {
     if (KRX.LANDSCAPE != 0) report.set_landscape();
     report.attach_page_store(*run.pages);
 
-    run_batch(state);
+    if (!outcome.failed()) run_batch(state);
     run.local_response = 1;
     report.end_page();
     outcome.pages_composed = report.pages_finished();

@@ -135,6 +135,56 @@ TEST(CommandOutcome, ATableThatLacksAColumnTheModuleReadsIsRefusedBeforeTheRun) 
     EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
 }
 
+// A company whose settings or rights cannot be read prints nothing: not an
+// invoice under the built-in company name and NIT, not an invoice without its
+// electronic block, not a refusal of the right. The run fails, says which
+// read and which database, and leaves the output folder as it was.
+TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing) {
+    // A settings table whose values read through json(): a value that is not
+    // JSON fails its read as the engine steps onto its row.
+    const std::string settings_of = "DROP TABLE VSV; CREATE TABLE VSV_TEXTO (CIAUSR TEXT, CLAVE TEXT, VALOR TEXT);"
+                                    "CREATE VIEW VSV AS SELECT CIAUSR, CLAVE, json(VALOR) AS VALOR FROM VSV_TEXTO;"
+                                    "INSERT INTO VSV_TEXTO VALUES ('01', 'Fct:Nit', '\"901.222.333 - 1\"'), ";
+    const struct {
+        std::string name, sql, message;
+    } cases[] = {
+        {"settings without their values", "DROP TABLE VSV; CREATE TABLE VSV (CIAUSR TEXT, CLAVE TEXT);",
+         "vta51: No se pudo leer el ajuste Fct:Resolucion de la compañía 01: La base de datos «$DB» no aceptó la orden: "
+         "no such column: VALOR.\n"},
+        {"a company name that fails its read", settings_of + "('01', 'Fct:Razon_Social', 'ORVANTE {');",
+         "vta51: No se pudo leer el ajuste Fct:Razon_Social de la compañía 01: No se pudo leer la base de datos «$DB»: "
+         "malformed JSON.\n"},
+        {"the electronic-invoice switch fails its read", settings_of + "('01', 'Fct:Electronica', '1 {');",
+         "vta51: No se pudo leer el ajuste Fct:Electronica de la compañía 01: No se pudo leer la base de datos «$DB»: "
+         "malformed JSON.\n"},
+        {"the logo fails its read", settings_of + "('01', 'Rpt:logo', 'logo.png {');",
+         "vta51: La impresión se detuvo en la factura 2: No se pudo leer el ajuste Rpt:logo de la compañía 01: No se "
+         "pudo leer la base de datos «$DB»: malformed JSON.\n"},
+        {"rights without their process", "DROP TABLE PERMISOS; CREATE TABLE PERMISOS (USUARIO TEXT, APLICACION TEXT);",
+         "vta51: No se pudieron leer los permisos del usuario tester (proceso VTA51 de la aplicación VTA): La base de "
+         "datos «$DB» no aceptó la orden: no such column: PROCESO.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyDb db;
+        three_invoices(db);
+        db.sql(c.sql);
+        const std::string base = (db.dir / "fac").string();
+        std::ofstream(base + ".wkr") << "lista anterior\r\n";
+        const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) +
+                                         " --sin-ventanas --destino MetaFile --archivo " + quoted(base) + " 2 1"));
+        std::string message = c.message;
+        message.replace(message.find("$DB"), 3, db.path());
+        EXPECT_EQ(r.status, 3) << r.err;
+        // Told once, after the progress window's lines.
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("vta51:"), r.err.rfind("vta51:")) << r.err;
+        EXPECT_EQ(r.out, "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n");
+        EXPECT_EQ(names_in(db.dir.path()), (std::set<std::string>{"empresa.db", "fac.wkr"}));
+        EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
+    }
+}
+
 // Permissions do not stop the superuser, so this case needs an ordinary user.
 TEST(CommandOutcome, PdfIntoAReadOnlyFolderFailsAndLeavesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not refuse its writes";

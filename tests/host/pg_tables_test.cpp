@@ -187,20 +187,20 @@ TEST_F(PgTables, RightsAndSettingsComeFromTheServer) {
         "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '  900.123  ');"
         "INSERT INTO VSV (CIAUSR, CLAVE) VALUES ('01', 'Fct:Vacio');"
         "INSERT INTO VSV VALUES ('02', 'Fct:Razon_Social', 'Otra');");
-    EXPECT_EQ(O_VERIFI("ana", "VENTAS      ", "VTA51"), 1);
-    EXPECT_EQ(O_VERIFI("jos\xE9", "VENTAS", "VTA51"), 1);
-    EXPECT_EQ(O_VERIFI("ana", "COMPRAS", "VTA51"), 0);
-    EXPECT_EQ(O_VERIFI("Ana", "VENTAS", "VTA51"), 0);
-    EXPECT_EQ(O_VERIFI("ana' OR '1'='1", "VENTAS", "VTA51"), 0);
+    EXPECT_EQ(value_of(O_VERIFI("ana", "VENTAS      ", "VTA51")), 1);
+    EXPECT_EQ(value_of(O_VERIFI("jos\xE9", "VENTAS", "VTA51")), 1);
+    EXPECT_EQ(value_of(O_VERIFI("ana", "COMPRAS", "VTA51")), 0);
+    EXPECT_EQ(value_of(O_VERIFI("Ana", "VENTAS", "VTA51")), 0);
+    EXPECT_EQ(value_of(O_VERIFI("ana' OR '1'='1", "VENTAS", "VTA51")), 0);
 
     GLO.CIAUSR = "01   ";
-    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica"), "Compa\xF1\xED" "a Andina S.A.");
-    EXPECT_EQ(LEERVSV("Fct:Nit"), "  900.123  ");
-    EXPECT_EQ(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono"), "sin tel\xE9" "fono");
-    EXPECT_EQ(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto"), "defecto");
-    EXPECT_EQ(LEERVSV("fct:razon_social"), "");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica")), "Compa\xF1\xED" "a Andina S.A.");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "  900.123  ");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono")), "sin tel\xE9" "fono");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto")), "defecto");
+    EXPECT_EQ(value_of(LEERVSV("fct:razon_social")), "");
     GLO.CIAUSR = "02";
-    EXPECT_EQ(LEERVSV("Fct:Razon_Social"), "Otra");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Razon_Social")), "Otra");
 }
 
 TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
@@ -209,8 +209,8 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
         "INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1', 'uno'), ('F1', 'dos');");
     GLO.CIAUSR = "01";
-    ASSERT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 1);
-    ASSERT_EQ(LEERVSV("Fct:Nit"), "900");
+    ASSERT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    ASSERT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
     CIU.CODIGO = "11001";
     ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
@@ -239,8 +239,15 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
         EXPECT_NE(fetched.find("No se pudo leer la base de datos"), std::string::npos) << fetched;
         EXPECT_EQ(fetched.find(test::PgCluster::kPassword), std::string::npos) << fetched;
         EXPECT_EQ(CIU.NOMBRE.view(), "");
-        EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
-        EXPECT_EQ(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"), "sin dato");
+        // A right or a setting that cannot be read is neither a refusal nor the default.
+        const std::string right = failure_of(O_VERIFI("ana", "VENTAS", "VTA51"));
+        EXPECT_TRUE(right.starts_with("No se pudieron leer los permisos del usuario ana (proceso VTA51 de la aplicación "
+                                      "VENTAS): No se pudo leer la base de datos"))
+            << right;
+        const std::string setting = failure_of(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"));
+        EXPECT_TRUE(setting.starts_with("No se pudo leer el ajuste Fct:Nit de la compañía 01: No se pudo leer la base de datos"))
+            << setting;
+        EXPECT_EQ(setting.find(test::PgCluster::kPassword), std::string::npos) << setting;
     }
 }
 

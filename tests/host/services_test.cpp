@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "host/host_setup.h"
 #include "host/schema.h"
 #include "host/services.h"
+#include "host/tables.h"
 #include "tests/host/company_fixture.h"
 #include "tests/support/results.h"
 
@@ -41,15 +43,34 @@ TEST(Services, VerifiGrantsOnlyTheUsersListedProcess) {
         {"x' OR '1'='1", "VENTAS", "VTA51", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(O_VERIFI(c.user, c.application, c.process), c.expected) << c.user << "/" << c.application;
+        EXPECT_EQ(value_of(O_VERIFI(c.user, c.application, c.process)), c.expected) << c.user << "/" << c.application;
 }
 
-TEST(Services, VerifiRefusesWhenTheDatabaseCannotBeOpened) {
+// A right that cannot be read is an error naming the user, the process and
+// the database: never a refusal, which the user could not tell from it.
+TEST(Services, VerifiFailsWhenTheRightCannotBeRead) {
     test::TempDir dir;
-    host_setup().database = (dir / "falta.db").string();
-    EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
+    const std::string missing = (dir / "falta.db").string();
+    host_setup().database = missing;
+    EXPECT_EQ(failure_of(O_VERIFI("ana", "VENTAS      ", "VTA51")),
+              "No se pudieron leer los permisos del usuario ana (proceso VTA51 de la aplicación VENTAS): "
+              "No se pudo abrir la base de datos «" + missing + "»: el archivo no existe o no se puede leer.");
+    // A rights check outside a run tries the database again: the next run finds it once it is there.
+    ASSERT_TRUE(succeeded(create_company_database(missing)));
+    {
+        auto writer = test::open_for_test(missing, db::OpenMode::read_write);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->execute("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"));
+    }
+    EXPECT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
     host_setup().database = "postgresql://servidor/empresa";
-    EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
+    EXPECT_NE(failure_of(O_VERIFI("ana", "VENTAS", "VTA51")).find("No se pudo conectar"), std::string::npos);
+
+    SqliteCompany db("DROP TABLE PERMISOS; CREATE TABLE PERMISOS (USUARIO TEXT, APLICACION TEXT);"
+                     "INSERT INTO PERMISOS VALUES ('ana', 'VENTAS');");
+    EXPECT_EQ(failure_of(O_VERIFI("jos\xE9", "VENTAS", "VTA51")),
+              "No se pudieron leer los permisos del usuario josé (proceso VTA51 de la aplicación VENTAS): "
+              "La base de datos «" + db.path() + "» no aceptó la orden: no such column: PROCESO.");
 }
 
 TEST(Services, LeervsvReadsTheCompanysSettingOrTheDefault) {
@@ -60,16 +81,62 @@ TEST(Services, LeervsvReadsTheCompanysSettingOrTheDefault) {
         INSERT INTO VSV VALUES ('01', 'Fct:Nit', '  900.123  ');
     )sql");
     GLO.CIAUSR = "01   ";
-    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica"), "Compa\xF1\xED" "a Andina S.A.");
-    EXPECT_EQ(LEERVSV("Fct:Nit"), "  900.123  ");
-    EXPECT_EQ(LEERVSV("Fct:Telefono"), "");
-    EXPECT_EQ(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono"), "sin tel\xE9" "fono");
-    EXPECT_EQ(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto"), "defecto");
-    EXPECT_EQ(LEERVSV("fct:razon_social"), "");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Razon_Social", 1, "Nombre", "Alfanumerica")), "Compa\xF1\xED" "a Andina S.A.");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "  900.123  ");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Telefono")), "");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Telefono", 1, "Tel\xE9" "fono", "Alfanumerica", "sin tel\xE9" "fono")), "sin tel\xE9" "fono");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Vacio", 1, {}, {}, "defecto")), "defecto");
+    EXPECT_EQ(value_of(LEERVSV("fct:razon_social")), "");
     GLO.CIAUSR = "02";
-    EXPECT_EQ(LEERVSV("Fct:Razon_Social"), "Otra");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Razon_Social")), "Otra");
     GLO.CIAUSR = "03";
-    EXPECT_EQ(LEERVSV("Fct:Razon_Social", 1, {}, {}, "x"), "x");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Razon_Social", 1, {}, {}, "x")), "x");
+}
+
+// A setting that cannot be read is an error naming the key, the company and
+// the database, never the default; only a read that went through is kept for
+// the rest of the run, so the same key is read again once the fault is gone.
+TEST(Services, LeervsvFailsWhenTheSettingCannotBeReadAndKeepsOnlyWhatItRead) {
+    SqliteCompany db("DROP TABLE VSV; CREATE TABLE VSV (CIAUSR TEXT, CLAVE TEXT);"
+                     "INSERT INTO VSV VALUES ('01', 'Fct:Nit');");
+    GLO.CIAUSR = "01";
+    Relation& fct = relation(TableId::FCT);
+    fct.open(0);
+    for (int again = 0; again < 2; ++again)
+        EXPECT_EQ(failure_of(LEERVSV("Fct:Nit", kSettingsFlag, "Nit de la Empresa", "Alfanumerica", "900.555.121 - 3")),
+                  "No se pudo leer el ajuste Fct:Nit de la compañía 01: La base de datos «" + db.path() +
+                      "» no aceptó la orden: no such column: VALOR.");
+    db.run("ALTER TABLE VSV ADD COLUMN VALOR TEXT; UPDATE VSV SET VALOR = '901.222.333 - 1';");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "900.555.121 - 3")), "901.222.333 - 1");
+    // Read once in the run, it is answered as it was then.
+    db.run("UPDATE VSV SET VALOR = 'otro';");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "901.222.333 - 1");
+    fct.close(0);
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "otro");
+}
+
+// Another program holds the company file for itself past the wait for it
+// (five seconds each read): a right and a setting are told as locked.
+TEST(Services, ARightAndASettingOfADatabaseLockedByAnotherProgramAreToldAsLocked) {
+    SqliteCompany db("INSERT INTO PERMISOS VALUES ('ana', 'VENTAS', 'VTA51');"
+                     "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900');");
+    GLO.CIAUSR = "01";
+    // Both statements are prepared before the lock, so that it strikes their rows.
+    ASSERT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    ASSERT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string locked =
+        "La base de datos está bloqueada por otro programa: «" + db.path() +
+        "» no se pudo leer; vuelva a intentarlo cuando ese programa termine.";
+    EXPECT_EQ(failure_of(O_VERIFI("ana", "VENTAS", "VTA51")),
+              "No se pudieron leer los permisos del usuario ana (proceso VTA51 de la aplicación VENTAS): " + locked);
+    EXPECT_EQ(failure_of(LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "900.555.121 - 3")),
+              "No se pudo leer el ajuste Fct:Nit de la compañía 01: " + locked);
+    sqlite3_close(other);
+    EXPECT_EQ(value_of(O_VERIFI("ana", "VENTAS", "VTA51")), 1);
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
 }
 
 TEST(Services, LeervsvAsksTheHostSettingsFirst) {
@@ -82,10 +149,10 @@ TEST(Services, LeervsvAsksTheHostSettingsFirst) {
         if (key == "Rpt:logo") return std::string("/tmp/log\xF3.png");
         return std::nullopt;
     };
-    EXPECT_EQ(LEERVSV("Rpt:logo"), "/tmp/log\xF3.png");
-    EXPECT_EQ(LEERVSV("Fct:Nit"), "900");
+    EXPECT_EQ(value_of(LEERVSV("Rpt:logo")), "/tmp/log\xF3.png");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
     host_setup().settings = nullptr;
-    EXPECT_EQ(LEERVSV("Rpt:logo"), "logo.bmp");
+    EXPECT_EQ(value_of(LEERVSV("Rpt:logo")), "logo.bmp");
 }
 
 TEST(Services, GetdevPassesTheHostsAnswersOn) {

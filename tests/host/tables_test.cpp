@@ -268,7 +268,7 @@ std::string master_reads() {
     seen += a_row(access(TableId::IPF).fetch(Key::IPFLLAVE)) ? "|" + std::string(IPF.DESCRIPCION.view()) : "|-";
     EXPECT_TRUE(access(TableId::RET).set_sql("SELECT * FROM RET WHERE RET.CPTORETEN = 'RF25' ORDER BY DESCRIPCION"));
     while (row_read(access(TableId::RET).next())) seen += "|" + std::string(RET.DESCRIPCION.view());
-    seen += "|" + LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "sin nit");
+    seen += "|" + value_of(LEERVSV("Fct:Nit", kSettingsFlag, {}, {}, "sin nit"));
     return seen;
 }
 

@@ -95,8 +95,9 @@ void read_everything() {
     EXPECT_EQ(CIU.NOMBRE.view(), "");
     PRO.IDTERCERO = "800123";
     EXPECT_NE(failure_of(access(TableId::PRO).get(Key::PROLLAVE)).find("No se pudo conectar"), std::string::npos);
-    EXPECT_EQ(O_VERIFI("ana", "VENTAS", "VTA51"), 0);
-    EXPECT_EQ(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato"), "sin dato");
+    // Nor is a right a refusal, or a setting its default.
+    EXPECT_NE(failure_of(O_VERIFI("ana", "VENTAS", "VTA51")).find("No se pudo conectar"), std::string::npos);
+    EXPECT_NE(failure_of(LEERVSV("Fct:Nit", 1, {}, {}, "sin dato")).find("No se pudo conectar"), std::string::npos);
 }
 
 TEST(UnreachableServer, IsTriedOncePerRunAndAgainForAnotherAddress) {

@@ -113,14 +113,14 @@ TEST_F(DemoCompany, SettingsRightAndLogo) {
     for (const char* key : {"Fct:Resolucion", "Fct:Fecha_Res", "Fct:Razon_Social", "Fct:Razon_Social_Alt", "Fct:Nit",
                             "Fct:Iva_Reg", "Fct:Direccion", "Fct:Ciudad", "Fct:Telefono", "Fct:Fax", "Fct:Num_Desde",
                             "Fct:Num_Hasta"})
-        EXPECT_NE(LEERVSV(key, 1, "", "Alfanumerica", "sin valor"), "sin valor") << key;
-    EXPECT_EQ(LEERVSV("Fct:Iva_Reg"), "IVA R\xC9GIMEN COM\xDAN");
-    const std::string logo = LEERVSV("Rpt:logo");
+        EXPECT_NE(value_of(LEERVSV(key, 1, "", "Alfanumerica", "sin valor")), "sin valor") << key;
+    EXPECT_EQ(value_of(LEERVSV("Fct:Iva_Reg")), "IVA R\xC9GIMEN COM\xDAN");
+    const std::string logo = value_of(LEERVSV("Rpt:logo"));
     const QImage image(QString::fromStdString(logo));
     EXPECT_FALSE(image.isNull()) << logo;
     EXPECT_EQ(image.width(), 368);
-    EXPECT_EQ(O_VERIFI(login_name(), "VTA", "VTA51"), 1);
-    EXPECT_EQ(O_VERIFI("otro", "VTA", "VTA51"), 0);
+    EXPECT_EQ(value_of(O_VERIFI(login_name(), "VTA", "VTA51")), 1);
+    EXPECT_EQ(value_of(O_VERIFI("otro", "VTA", "VTA51")), 0);
 }
 
 TEST_F(DemoCompany, ASecondDemoReplacesTheFirst) {

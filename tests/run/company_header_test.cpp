@@ -8,6 +8,7 @@
 #include "invoice/run_state.h"
 #include "run/company_header.h"
 #include "tests/support/company_db.h"
+#include "tests/support/results.h"
 
 namespace vta {
 namespace {
@@ -25,7 +26,7 @@ TEST(CompanyHeader, ThirteenReadsInOrderAndTheSecondResolutionWins) {
         return std::nullopt;
     };
     auto LOC = std::make_unique<WorkingRecord>();
-    read_company_header(*LOC);
+    ASSERT_TRUE(succeeded(read_company_header(*LOC)));
     host_setup().settings = nullptr;
 
     const std::vector<std::string> expected = {
@@ -41,7 +42,7 @@ TEST(CompanyHeader, DefaultsFillTheFieldsOfACompanyWithoutSettings) {
     CompanyDb company;
     company.use_for_run();
     auto LOC = std::make_unique<WorkingRecord>();
-    read_company_header(*LOC);
+    ASSERT_TRUE(succeeded(read_company_header(*LOC)));
     const struct {
         std::string_view value, expected;
     } cases[] = {
@@ -67,7 +68,7 @@ TEST(CompanyHeader, TheCompanysSettingsWin) {
                 " ('02', 'Fct:Nit', 'OTRA COMPAÑÍA');");
     company.use_for_run();
     auto LOC = std::make_unique<WorkingRecord>();
-    read_company_header(*LOC);
+    ASSERT_TRUE(succeeded(read_company_header(*LOC)));
     EXPECT_EQ(LOC->NIT, "901.222.333 - 1");
 }
 

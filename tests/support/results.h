@@ -28,6 +28,14 @@ std::string failure_of(const Result<T>& result) {
     return result.error().message;
 }
 
+// The value of a result expected to hold one; T{} and a failed test when it holds an error.
+template <class T>
+T value_of(const Result<T>& result) {
+    if (result) return *result;
+    ADD_FAILURE() << result.error().message;
+    return T{};
+}
+
 // A row read or a keyed look-up that found its row.
 testing::AssertionResult a_row(const Result<bool>& read);
 // The end of the rows, or a key that no row has: never a failed read.
