@@ -1,6 +1,7 @@
 // Where finished pages go once a page-image queue is attached: one WMF file per
 // page in a private folder of the run, its full name appended to the queue.
-// The folder and its files go when the store does.
+// The folder and its files go when the store does. A stored file is never
+// written again, so that an export may give it a second name instead of copying it.
 #pragma once
 
 #include <cstdint>

@@ -63,7 +63,8 @@ void WholeFile::discard() {
     temporary_.clear();
 }
 
-Result<void> WholeFile::create(std::string_view name) {
+template <typename Make>
+Result<void> WholeFile::start(std::string_view name, Make make) {
     discard();
     placed_ = false;
     name_.assign(name);
@@ -71,7 +72,7 @@ Result<void> WholeFile::create(std::string_view name) {
     const auto [folder, file] = split(os_path(name));
     if (file.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
-    // file system; O_EXCL makes it ours alone and refuses a link put in its place.
+    // file system; an exclusive create makes it ours alone and refuses a link put in its place.
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[4] = {};
         if (::getrandom(random, sizeof random, 0) != sizeof random)
@@ -79,15 +80,34 @@ Result<void> WholeFile::create(std::string_view name) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
         std::string temporary = folder + "/." + file + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
+        const int e = make(temporary);
+        if (e == 0) {
             temporary_ = std::move(temporary);
             return {};
         }
-        if (errno != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, errno);
+        if (e != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, e);
     }
     return file_error("No se pudo crear un archivo temporal para", name, EEXIST);
+}
+
+Result<void> WholeFile::create(std::string_view name) {
+    return start(name, [this](const std::string& temporary) {
+        fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd_ >= 0 ? 0 : errno;
+    });
+}
+
+Result<void> WholeFile::create_copy(std::string_view name, std::string_view source) {
+    const std::string from = os_path(source);
+    // link never follows nor replaces what stands at the new name.
+    if (start(name, [&from](const std::string& temporary) { return ::link(from.c_str(), temporary.c_str()) == 0 ? 0 : errno; }))
+        return {};
+    // Another file system, or one without second names: the bytes are copied.
+    Result<void> made = create(name);
+    if (made) made = copy_from(source);
+    if (made) made = finish();
+    if (!made) discard();
+    return made;
 }
 
 Result<void> WholeFile::write(const void* data, std::size_t size) {

@@ -30,9 +30,11 @@ public:
     // Creates the temporary file for name, in name's folder; refused when name
     // is not a possible destination.
     Result<void> create(std::string_view name);
+    // Creates the temporary for name, finished, with the bytes of the file
+    // source: a second name of source when both are on one file system (so
+    // source must not change afterwards), else a copy.
+    Result<void> create_copy(std::string_view name, std::string_view source);
     Result<void> write(const void* data, std::size_t size);
-    // Appends every byte of the file source.
-    Result<void> copy_from(std::string_view source);
     // Closes the temporary; the destination is still untouched.
     Result<void> finish();
     const std::string& name() const { return name_; }
@@ -40,6 +42,11 @@ public:
 private:
     friend Result<void> put_in_place(std::span<WholeFile> files);
     void discard();
+    // Makes the temporary with make(temporary name), 0 or an errno; EEXIST tries another name.
+    template <typename Make>
+    Result<void> start(std::string_view name, Make make);
+    // Appends every byte of the file source.
+    Result<void> copy_from(std::string_view source);
 
     std::string name_;       // the destination, Windows-1252
     std::string temporary_;  // as the file system names it

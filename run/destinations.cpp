@@ -111,9 +111,8 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
         }
         file.close();
         WholeFile& copy = copies.emplace_back();
-        Result<void> written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
-        if (written) written = copy.copy_from(pages[i].FILENAME.clip());
-        if (written) written = copy.finish();
+        const Result<void> written =
+            copy.create_copy(copy_name(static_cast<std::int32_t>(copies.size())).view(), pages[i].FILENAME.clip());
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
