@@ -100,7 +100,8 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (interrupted()) return failed(export_interrupted());
-        file.set_name(pages[i].FILENAME.clip());
+        const std::string page = pages.name(i);
+        file.set_name(page);
         if (file.open(TextFile::Access::read_only_deny_all) != 0) {
             file.close();
             continue;
@@ -112,7 +113,7 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
         file.close();
         WholeFile& copy = copies.emplace_back();
         const Result<void> written =
-            copy.create_copy(copy_name(static_cast<std::int32_t>(copies.size())).view(), pages[i].FILENAME.clip());
+            copy.create_copy(copy_name(static_cast<std::int32_t>(copies.size())).view(), page);
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
@@ -147,7 +148,7 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
 void print_pages(const PageImageQueue& pages, RunOutcome& outcome) {
     std::vector<std::string> files;
     files.reserve(pages.size());
-    for (const PageImageEntry& e : pages) files.emplace_back(e.FILENAME.clip());
+    for (std::size_t i = 0; i < pages.size(); ++i) files.push_back(pages.name(i));
     auto printed = print_page_files(files);
     if (!printed)
         outcome.output_errors.push_back(printed.error());
