@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "platform/text.h"
+#include "platform/text_list.h"
 
 namespace vta {
 
@@ -19,13 +19,14 @@ struct QgcigEntry {
 class InvoiceQueue {
 public:
     void add(std::string_view consecutive);
-    void clear() { entries_.clear(); }
-    int records() const { return static_cast<int>(entries_.size()); }
+    void clear() { consecutives_.clear(); }
+    int records() const { return static_cast<int>(consecutives_.size()); }
     // Copies entry pos (from 1) into current; 0 on success, nonzero when there is no such entry.
     int get(int pos);
     QgcigEntry current{};
 private:
-    std::vector<QgcigEntry> entries_;
+    // A batch may select hundreds of thousands: each entry keeps only its bytes.
+    TextList consecutives_;
 };
 
 struct Glo {

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/text_list.h"
 
 namespace vta {
 
@@ -18,9 +18,9 @@ struct PageImageEntry {
 };
 
 // The entries in page order. A run may finish hundreds of thousands of pages,
-// nearly all in one folder: each name is kept once, without its blanks, as its
-// folder's number and the name within it, in blocks that never move, so that a
-// page costs a few dozen bytes and the queue never copies itself to grow.
+// nearly all in one folder: each name is kept without its blanks, as its
+// folder's number and the name within it, so that a page costs a few dozen
+// bytes and the queue never copies itself to grow.
 class PageImageQueue {
 public:
     PageImageQueue() = default;
@@ -28,8 +28,8 @@ public:
     PageImageQueue& operator=(PageImageQueue&&) = default;
 
     void push_back(const PageImageEntry& entry);
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return leaves_.size(); }
+    bool empty() const { return leaves_.empty(); }
     void clear();
 
     // The file name of entry i, without trailing blanks.
@@ -62,16 +62,9 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    // Where an entry's name within its folder lies in the blocks.
-    struct Entry {
-        const char* leaf;
-        std::uint32_t size;
-        std::uint32_t folder;
-    };
     std::vector<std::string> folders_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t block_left_ = 0;
-    std::deque<Entry> entries_;
+    std::deque<std::uint32_t> folder_of_;
+    TextList leaves_;
 };
 
 }  // namespace vta

@@ -37,6 +37,14 @@ Error file_error(std::string_view lead, std::string_view name, int errnum) {
     return system_error(std::string(lead) + " " + shown, shown, errnum);
 }
 
+// The hidden name of the destination's folder that a temporary for path takes.
+std::string temporary_name(const std::string& path, std::uint32_t suffix) {
+    const auto [folder, file] = split(path);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, ".%08x", static_cast<unsigned>(suffix));
+    return folder + "/." + file + hex;
+}
+
 }  // namespace
 
 Result<void> check_destination(std::string_view name) {
@@ -51,16 +59,18 @@ Result<void> check_destination(std::string_view name) {
 WholeFile::~WholeFile() { discard(); }
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
-    : name_(std::move(other.name_)), temporary_(std::move(other.temporary_)), fd_(other.fd_), placed_(other.placed_) {
-    other.temporary_.clear();
+    : name_(std::move(other.name_)), fd_(other.fd_), suffix_(other.suffix_), made_(other.made_), placed_(other.placed_) {
+    other.made_ = false;
     other.fd_ = -1;
 }
+
+std::string WholeFile::temporary() const { return temporary_name(os_path(name_), suffix_); }
 
 void WholeFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty() && !placed_) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (made_ && !placed_) ::unlink(temporary().c_str());
+    made_ = false;
 }
 
 template <typename Make>
@@ -69,20 +79,18 @@ Result<void> WholeFile::start(std::string_view name, Make make) {
     placed_ = false;
     name_.assign(name);
     if (auto usable = check_destination(name); !usable) return usable;
-    const auto [folder, file] = split(os_path(name));
-    if (file.empty()) return refused(name, "es una carpeta, no un archivo");
+    const std::string path = os_path(name);
+    if (split(path).second.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
     // file system; an exclusive create makes it ours alone and refuses a link put in its place.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[4] = {};
-        if (::getrandom(random, sizeof random, 0) != sizeof random)
+        std::uint32_t suffix = 0;
+        if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
             return file_error("No se pudo crear un archivo temporal para", name, errno);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
-        std::string temporary = folder + "/." + file + suffix;
-        const int e = make(temporary);
+        const int e = make(temporary_name(path, suffix));
         if (e == 0) {
-            temporary_ = std::move(temporary);
+            suffix_ = suffix;
+            made_ = true;
             return {};
         }
         if (e != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, e);
@@ -140,7 +148,7 @@ Result<void> put_in_place(std::span<WholeFile> files) {
         for (WholeFile& f : files) f.discard();
     };
     for (WholeFile& f : files)
-        if (f.fd_ >= 0 || f.temporary_.empty()) {
+        if (f.fd_ >= 0 || !f.made_) {
             discard_all();
             return file_error("No se terminó de escribir el archivo", f.name_, EBADF);
         }
@@ -169,7 +177,7 @@ Result<void> put_in_place(std::span<WholeFile> files) {
             }
         if (result)
             for (WholeFile& f : files) {
-                if (std::rename(f.temporary_.c_str(), os_path(f.name_).c_str()) != 0) {
+                if (std::rename(f.temporary().c_str(), os_path(f.name_).c_str()) != 0) {
                     result = file_error("No se pudo poner en su lugar el archivo", f.name_, errno);
                     break;
                 }

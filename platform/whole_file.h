@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,9 +49,15 @@ private:
     // Appends every byte of the file source.
     Result<void> copy_from(std::string_view source);
 
-    std::string name_;       // the destination, Windows-1252
-    std::string temporary_;  // as the file system names it
+    // The temporary file's name, as the file system names it.
+    std::string temporary() const;
+
+    // An export holds one per page: the temporary's name is not kept but made
+    // again from the destination's and the random suffix.
+    std::string name_;  // the destination, Windows-1252
     int fd_ = -1;
+    std::uint32_t suffix_ = 0;
+    bool made_ = false;  // the temporary exists
     bool placed_ = false;
 };
 

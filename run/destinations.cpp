@@ -51,6 +51,8 @@ FileName copy_name(std::int32_t ordinal) {
 // Line ends of the list file's records.
 constexpr std::string_view kLineEnd = "\r\n";
 
+constexpr std::size_t kListPieceBytes = 64 * 1024;
+
 Error export_interrupted() { return {"Se interrumpió la exportación de las páginas.", {}}; }
 
 }  // namespace
@@ -119,19 +121,25 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
     }
     if (copies.empty()) return 0;
 
-    std::string list;
-    list.append(kListHeader).append(kLineEnd);
-    for (const WholeFile& copy : copies) list.append(copy.name()).append(kLineEnd);
+    const std::size_t count = copies.size();
     WholeFile& list_file = copies.emplace_back();
     Result<void> written = list_file.create(base_with(".wkr").view());
-    if (written) written = list_file.write(list.data(), list.size());
+    // The list goes out in pieces: a batch's list is as long as its pages.
+    std::string piece;
+    piece.append(kListHeader).append(kLineEnd);
+    for (std::size_t k = 0; written && k <= count; ++k) {
+        if (k < count) piece.append(copies[k].name()).append(kLineEnd);
+        if (piece.size() >= kListPieceBytes || k == count) {
+            written = list_file.write(piece.data(), piece.size());
+            piece.clear();
+        }
+    }
     if (written) written = list_file.finish();
     if (written && interrupted()) written = export_interrupted();
     // The list goes last: a reader who finds the new list finds its copies.
     if (written) written = put_in_place(copies);
     if (!written) return failed(written.error());
-    const std::size_t count = copies.size() - 1;
-    for (std::size_t k = 0; k < count; ++k) outcome.exported.push_back(copies[k].name());
+    outcome.exported = {copies.front().name(), copies[count - 1].name(), static_cast<int>(count)};
     outcome.export_list = list_file.name();
     return static_cast<std::int32_t>(count);
 }
