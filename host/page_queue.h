@@ -2,14 +2,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "platform/path_list.h"
 #include "platform/text.h"
-#include "platform/text_list.h"
 
 namespace vta {
 
@@ -17,25 +13,19 @@ struct PageImageEntry {
     FixedString<256> FILENAME;
 };
 
-// The entries in page order. A run may finish hundreds of thousands of pages,
-// nearly all in one folder: each name is kept without its blanks, as its
-// folder's number and the name within it, so that a page costs a few dozen
-// bytes and the queue never copies itself to grow.
+// The entries in page order. A run may finish hundreds of thousands of pages:
+// each name is kept without its blanks, in a few dozen bytes, and the queue
+// never copies itself to grow.
 class PageImageQueue {
 public:
-    PageImageQueue() = default;
-    PageImageQueue(PageImageQueue&&) = default;
-    PageImageQueue& operator=(PageImageQueue&&) = default;
-
-    void push_back(const PageImageEntry& entry);
-    std::size_t size() const { return leaves_.size(); }
-    bool empty() const { return leaves_.empty(); }
-    void clear();
+    void push_back(const PageImageEntry& entry) { names_.push_back(entry.FILENAME.clip()); }
+    std::size_t size() const { return names_.size(); }
+    bool empty() const { return names_.empty(); }
+    void clear() { names_.clear(); }
 
     // The file name of entry i, without trailing blanks.
-    std::string name(std::size_t i) const;
+    std::string name(std::size_t i) const { return names_[i]; }
     PageImageEntry operator[](std::size_t i) const { return PageImageEntry{FixedString<256>(name(i))}; }
-
     class const_iterator {
     public:
         using value_type = PageImageEntry;
@@ -62,9 +52,7 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    std::vector<std::string> folders_;
-    std::deque<std::uint32_t> folder_of_;
-    TextList leaves_;
+    PathList names_;
 };
 
 }  // namespace vta

@@ -59,7 +59,7 @@ Result<void> check_destination(std::string_view name) {
 WholeFile::~WholeFile() { discard(); }
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
-    : name_(std::move(other.name_)), fd_(other.fd_), suffix_(other.suffix_), made_(other.made_), placed_(other.placed_) {
+    : name_(std::move(other.name_)), fd_(other.fd_), suffix_(other.suffix_), made_(other.made_) {
     other.made_ = false;
     other.fd_ = -1;
 }
@@ -69,14 +69,13 @@ std::string WholeFile::temporary() const { return temporary_name(os_path(name_),
 void WholeFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (made_ && !placed_) ::unlink(temporary().c_str());
+    if (made_) ::unlink(temporary().c_str());
     made_ = false;
 }
 
 template <typename Make>
 Result<void> WholeFile::start(std::string_view name, Make make) {
     discard();
-    placed_ = false;
     name_.assign(name);
     if (auto usable = check_destination(name); !usable) return usable;
     const std::string path = os_path(name);
@@ -142,17 +141,34 @@ Result<void> WholeFile::finish() {
     return {};
 }
 
-Result<void> put_in_place(std::span<WholeFile> files) {
-    if (files.empty()) return {};
-    const auto discard_all = [&] {
-        for (WholeFile& f : files) f.discard();
-    };
-    for (WholeFile& f : files)
-        if (f.fd_ >= 0 || !f.made_) {
-            discard_all();
-            return file_error("No se terminó de escribir el archivo", f.name_, EBADF);
-        }
-    const std::string folder = split(os_path(files.front().name_)).first;
+WholeFileSet::~WholeFileSet() { discard(0); }
+
+void WholeFileSet::discard(std::size_t from) {
+    for (std::size_t i = from; i < names_.size(); ++i) ::unlink(temporary_name(os_path(names_[i]), suffixes_[i]).c_str());
+    names_.clear();
+    suffixes_.clear();
+}
+
+Result<void> WholeFileSet::add(WholeFile& file) {
+    if (file.fd_ >= 0 || !file.made_) {
+        file.discard();
+        return file_error("No se terminó de escribir el archivo", file.name_, EBADF);
+    }
+    names_.push_back(file.name_);
+    suffixes_.push_back(file.suffix_);
+    file.made_ = false;  // the set removes it now
+    return {};
+}
+
+Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view source) {
+    WholeFile copy;
+    if (auto made = copy.create_copy(name, source); !made) return made;
+    return add(copy);
+}
+
+Result<void> WholeFileSet::put_in_place() {
+    if (names_.size() == 0) return {};
+    const std::string folder = split(os_path(names_[0])).first;
     // Held until the descriptor closes: a second run's set waits for this one.
     // A folder this process may not read is written to without the lock.
     const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -163,30 +179,37 @@ Result<void> put_in_place(std::span<WholeFile> files) {
         if (::syncfs(lock) != 0) {
             const int e = errno;
             ::close(lock);
-            discard_all();
+            discard(0);
             return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
         }
     }
     Result<void> result;
+    std::size_t placed = 0;
     {
         const InterruptsHeld held;
-        for (WholeFile& f : files)
-            if (auto usable = check_destination(f.name_); !usable) {
-                result = usable;
-                break;
-            }
-        if (result)
-            for (WholeFile& f : files) {
-                if (std::rename(f.temporary().c_str(), os_path(f.name_).c_str()) != 0) {
-                    result = file_error("No se pudo poner en su lugar el archivo", f.name_, errno);
-                    break;
-                }
-                f.placed_ = true;
-            }
+        for (std::size_t i = 0; result && i < names_.size(); ++i)
+            if (auto usable = check_destination(names_[i]); !usable) result = usable;
+        while (result && placed < names_.size()) {
+            const std::string name = names_[placed];
+            if (std::rename(temporary_name(os_path(name), suffixes_[placed]).c_str(), os_path(name).c_str()) != 0)
+                result = file_error("No se pudo poner en su lugar el archivo", name, errno);
+            else
+                ++placed;
+        }
     }
     if (lock >= 0) ::close(lock);
-    discard_all();
+    discard(placed);
     return result;
+}
+
+Result<void> put_in_place(std::span<WholeFile> files) {
+    WholeFileSet set;
+    for (WholeFile& f : files)
+        if (auto added = set.add(f); !added) {
+            for (WholeFile& other : files) other.discard();
+            return added;
+        }
+    return set.put_in_place();
 }
 
 }  // namespace vta

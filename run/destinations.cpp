@@ -93,9 +93,8 @@ void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
 void close_plain_file(TextFile& file) { file.close(); }
 
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
-    std::vector<WholeFile> copies;
+    WholeFileSet copies;
     const std::size_t n = pages.size();
-    copies.reserve(n + 1);
     const auto failed = [&outcome](const Error& error) {
         outcome.output_errors.push_back(error);
         return 0;
@@ -113,22 +112,21 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
             continue;
         }
         file.close();
-        WholeFile& copy = copies.emplace_back();
         const Result<void> written =
-            copy.create_copy(copy_name(static_cast<std::int32_t>(copies.size())).view(), page);
+            copies.add_copy(copy_name(static_cast<std::int32_t>(copies.size() + 1)).view(), page);
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
-    if (copies.empty()) return 0;
-
     const std::size_t count = copies.size();
-    WholeFile& list_file = copies.emplace_back();
+    if (count == 0) return 0;
+
+    WholeFile list_file;
     Result<void> written = list_file.create(base_with(".wkr").view());
     // The list goes out in pieces: a batch's list is as long as its pages.
     std::string piece;
     piece.append(kListHeader).append(kLineEnd);
     for (std::size_t k = 0; written && k <= count; ++k) {
-        if (k < count) piece.append(copies[k].name()).append(kLineEnd);
+        if (k < count) piece.append(copies.name(k)).append(kLineEnd);
         if (piece.size() >= kListPieceBytes || k == count) {
             written = list_file.write(piece.data(), piece.size());
             piece.clear();
@@ -137,9 +135,11 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
     if (written) written = list_file.finish();
     if (written && interrupted()) written = export_interrupted();
     // The list goes last: a reader who finds the new list finds its copies.
-    if (written) written = put_in_place(copies);
+    if (written) written = copies.add(list_file);
     if (!written) return failed(written.error());
-    outcome.exported = {copies.front().name(), copies[count - 1].name(), static_cast<int>(count)};
+    ExportedCopies exported{copies.name(0), copies.name(count - 1), static_cast<int>(count)};
+    if (written = copies.put_in_place(); !written) return failed(written.error());
+    outcome.exported = std::move(exported);
     outcome.export_list = list_file.name();
     return static_cast<std::int32_t>(count);
 }

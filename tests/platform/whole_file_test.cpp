@@ -106,3 +106,35 @@ TEST(WholeFile, ACopyHasItsSourcesBytesFromThisOrAnotherFileSystem) {
 
 }  // namespace
 }  // namespace vta
+
+namespace vta {
+namespace {
+
+TEST(WholeFileSet, KeepsItsMembersHiddenUntilPutInPlaceAndRemovesThemWhenDropped) {
+    test::TempDir dir;
+    std::ofstream(dir / "pagina.wmf") << "página";
+    {
+        WholeFileSet set;
+        ASSERT_TRUE(set.add_copy((dir / "fac001.wmf").string(), (dir / "pagina.wmf").string()));
+        ASSERT_TRUE(set.add_copy((dir / "fac002.wmf").string(), (dir / "pagina.wmf").string()));
+        WholeFile unfinished;
+        ASSERT_TRUE(unfinished.create((dir / "fac.wkr").string()));
+        const Result<void> added = set.add(unfinished);
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().message.rfind("No se terminó de escribir el archivo " + (dir / "fac.wkr").string(), 0), 0u);
+        EXPECT_EQ(set.size(), 2u);
+        EXPECT_EQ(set.name(1), (dir / "fac002.wmf").string());
+        EXPECT_EQ(names_in(dir.path()).size(), 3u);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"pagina.wmf"});
+
+    WholeFileSet set;
+    ASSERT_TRUE(set.add_copy((dir / "fac001.wmf").string(), (dir / "pagina.wmf").string()));
+    ASSERT_TRUE(set.put_in_place());
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fac001.wmf", "pagina.wmf"}));
+    EXPECT_EQ(test::read_file(dir / "fac001.wmf"), "página");
+}
+
+}  // namespace
+}  // namespace vta
