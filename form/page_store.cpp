@@ -30,7 +30,6 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
         if (parent.empty()) parent = "/";
         folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
     }
-    scratch_.reserve(64 * 1024);
 }
 
 PageStore::~PageStore() {
@@ -44,7 +43,7 @@ Result<void> PageStore::store(const Page& page) {
     char name[32];
     std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
     path_.assign(folder_).append(name);
-    if (auto written = write_wmf_file(page, path_, scratch_); !written) return written.error();
+    if (auto written = write_wmf_file(page, path_); !written) return written.error();
     ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
     return {};

@@ -4,10 +4,8 @@
 // written again, so that an export may give it a second name instead of copying it.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
@@ -36,7 +34,6 @@ private:
     std::string folder_os_;  // as the file system names it
     std::optional<Error> folder_error_;
     std::string path_;
-    std::vector<std::uint8_t> scratch_;
     int pages_ = 0;
 };
 
