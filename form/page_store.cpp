@@ -13,7 +13,8 @@
 
 namespace vta {
 
-PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
+PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
+    if (kept) writeback_ = std::make_unique<EarlyWriteback>();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
@@ -33,6 +34,7 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
 }
 
 PageStore::~PageStore() {
+    writeback_.reset();
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
@@ -46,6 +48,7 @@ Result<void> PageStore::store(const Page& page) {
     if (auto written = write_wmf_file(page, path_); !written) return written.error();
     ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
+    if (writeback_) writeback_->add(folder_os_ + name);
     return {};
 }
 

@@ -4,12 +4,14 @@
 // written again, so that an export may give it a second name instead of copying it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
 #include "platform/result.h"
+#include "platform/writeback.h"
 
 namespace vta {
 
@@ -17,7 +19,9 @@ class PageStore {
 public:
     // Creates the folder (mode 0700) under $TMPDIR, or /tmp; when it cannot,
     // every store() tells why.
-    explicit PageStore(PageImageQueue& queue);
+    // kept: the pages will outlive the run (an export gives them second
+    // names), so their write-out to the disk starts as each is stored.
+    PageStore(PageImageQueue& queue, bool kept);
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
@@ -35,6 +39,7 @@ private:
     std::optional<Error> folder_error_;
     std::string path_;
     int pages_ = 0;
+    std::unique_ptr<EarlyWriteback> writeback_;
 };
 
 }  // namespace vta

@@ -132,7 +132,7 @@ void Report::find_row_limits() {
     }
 }
 
-void Report::attach_page_store(PageImageQueue& queue) { store_ = std::make_unique<PageStore>(queue); }
+void Report::attach_page_store(PageImageQueue& queue, bool kept) { store_ = std::make_unique<PageStore>(queue, kept); }
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
 
