@@ -4,11 +4,14 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -44,13 +47,20 @@ TEST(EarlyWriteback, HoldsTheStoppingSignalsBackAndLeavesTheFilesAsTheyAre) {
             writeback.add((dir / ("p" + std::to_string(i))).string());
         }
         writeback.add((dir / "falta").string());
-        int found = 0;
-        for (const std::string& t : threads()) {
-            if (before.count(t)) continue;
-            ++found;
-            for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(blocked_signals(t) >> (s - 1) & 1) << s;
+        std::vector<std::string> started;
+        for (const std::string& t : threads())
+            if (!before.count(t)) started.push_back(t);
+        ASSERT_EQ(started.size(), 1u);
+        // A thread being created holds back every signal but the two it cannot;
+        // wait until it runs with its own.
+        const std::uint64_t creating = ~std::uint64_t{0} & ~(1ull << (SIGKILL - 1)) & ~(1ull << (SIGSTOP - 1));
+        std::uint64_t mask = creating;
+        for (int tries = 0; tries < 500 && (mask & creating) == creating; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            mask = blocked_signals(started[0]);
         }
-        EXPECT_EQ(found, 1);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(mask >> (s - 1) & 1) << s;
+        EXPECT_FALSE(mask >> (SIGUSR1 - 1) & 1);
     }
     EXPECT_EQ(threads(), before);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(test::read_file(dir / ("p" + std::to_string(i))), "página " + std::to_string(i));
