@@ -224,6 +224,9 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < cases.size(); ++k) {
             Case& c = cases[(k + static_cast<std::size_t>(r)) % cases.size()];
             clear_output(c.output);
+            // What the case before left for the disk is written out now, not
+            // during this case: a run's sync would pay for it.
+            ::sync();
             c.samples.push_back(run(c.argv, dir / (std::to_string(k) + ".log")));
         }
         std::fprintf(stderr, "round %d of %d\r", r + 1, rounds);
