@@ -121,22 +121,39 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
 }
 
 // The PDF writer's output device: every write goes to the whole file, and the
-// first failure is kept, naming the file, for the person.
+// first failure is kept, naming the file, for the person. The engine writes in
+// pieces of a few dozen bytes; they reach the file in pieces of kPiece.
 class WholeFileDevice final : public QIODevice {
 public:
-    explicit WholeFileDevice(WholeFile& file) : file_(file) { open(QIODevice::WriteOnly); }
-    const Result<void>& result() const { return result_; }
+    explicit WholeFileDevice(WholeFile& file) : file_(file) {
+        open(QIODevice::WriteOnly);
+        pending_.reserve(kPiece);
+    }
+    // Writes what is still pending; the first failure of any write.
+    const Result<void>& finish() {
+        put();
+        return result_;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
-        if (result_) result_ = file_.write(data, static_cast<std::size_t>(size));
+        if (!result_) return -1;
+        pending_.append(data, static_cast<std::size_t>(size));
+        if (pending_.size() >= kPiece) put();
         return result_ ? size : -1;
     }
 
 private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    void put() {
+        if (result_ && !pending_.empty()) result_ = file_.write(pending_.data(), pending_.size());
+        pending_.clear();
+    }
+
     WholeFile& file_;
     Result<void> result_;
+    std::string pending_;
 };
 
 // The PDF goes beside its final name first and replaces it only when complete.
@@ -152,7 +169,7 @@ Result<void> print_to_pdf(const std::string& name, int copies, const std::vector
             // The PDF engine knows no copy count: each copy repeats the pages.
             printed = paint_files(pdf, files, copies, cp1252_to_utf8(name));
         }
-        if (printed) printed = out.result();
+        if (printed) printed = out.finish();
     }
     if (printed) printed = file.finish();
     if (printed) printed = put_in_place({&file, 1});
