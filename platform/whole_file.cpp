@@ -45,6 +45,18 @@ std::string temporary_name(const std::string& path, std::uint32_t suffix) {
     return folder + "/." + file + hex;
 }
 
+constexpr std::size_t kSyncedOneByOne = 8;
+
+// Brings the temporary for name to the disk.
+Result<void> sync_file(const std::string& name, std::uint32_t suffix) {
+    const int fd = ::open(temporary_name(os_path(name), suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return file_error("No se pudo escribir el archivo", name, errno);
+    const int e = ::fdatasync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (e != 0) return file_error("No se pudo escribir el archivo", name, e);
+    return {};
+}
+
 }  // namespace
 
 Result<void> check_destination(std::string_view name) {
@@ -172,16 +184,21 @@ Result<void> WholeFileSet::put_in_place() {
     // Held until the descriptor closes: a second run's set waits for this one.
     // A folder this process may not read is written to without the lock.
     const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock >= 0) {
-        ::flock(lock, LOCK_EX);
-        // The bytes reach the disk before any name changes, so that a crash
-        // leaves either the earlier files or the new ones, not empty ones.
-        if (::syncfs(lock) != 0) {
-            const int e = errno;
-            ::close(lock);
-            discard(0);
-            return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
-        }
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    // The bytes reach the disk before any name changes, so that a crash leaves
+    // either the earlier files or the new ones, not empty ones. A few files are
+    // synced one by one: a sync of the whole file system would also write out
+    // the run's page files, only for them to be removed.
+    Result<void> synced;
+    if (names_.size() <= kSyncedOneByOne) {
+        for (std::size_t i = 0; synced && i < names_.size(); ++i) synced = sync_file(names_[i], suffixes_[i]);
+    } else if (lock >= 0 && ::syncfs(lock) != 0) {
+        synced = file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), errno);
+    }
+    if (!synced) {
+        if (lock >= 0) ::close(lock);
+        discard(0);
+        return synced;
     }
     Result<void> result;
     std::size_t placed = 0;
