@@ -3,18 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 #include "platform/interrupt.h"
 
 namespace vta {
-
-EarlyWriteback::EarlyWriteback() {
-    // The thread starts with the stopping signals held back, and keeps them so:
-    // they go to the thread that checks for them.
-    const InterruptsHeld held;
-    thread_ = std::thread([this] { run(); });
-}
 
 namespace {
 
@@ -23,7 +17,19 @@ constexpr std::size_t kMostWaiting = 1024;
 
 }  // namespace
 
+EarlyWriteback::EarlyWriteback() {
+    // The thread starts with the stopping signals held back, and keeps them so:
+    // they go to the thread that checks for them.
+    const InterruptsHeld held;
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the sync does all the writing out.
+    }
+}
+
 EarlyWriteback::~EarlyWriteback() {
+    if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
         paths_.clear();
@@ -34,6 +40,7 @@ EarlyWriteback::~EarlyWriteback() {
 }
 
 void EarlyWriteback::add(std::string path) {
+    if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
         if (paths_.size() == kMostWaiting) paths_.pop_front();
