@@ -89,12 +89,12 @@ int print(Options& o) {
     KRX.APLICACION = o.application;
 
     GLO.QGCIG.clear();
+    for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
     if (o.all_invoices) {
         auto all = all_invoice_consecutives(o.database);
         if (!all) return fail(all.error().message);
-        o.consecutives.insert(o.consecutives.end(), all->begin(), all->end());
+        for (std::size_t i = 0; i < all->size(); ++i) GLO.QGCIG.add((*all)[i]);
     }
-    for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
 
     VTA51();
 

@@ -5,12 +5,12 @@
 
 namespace vta {
 
-Result<std::vector<std::string>> all_invoice_consecutives(const std::string& source) {
+Result<TextList> all_invoice_consecutives(const std::string& source) {
     auto db = db::open_database(source);
     if (!db) return db.error();
     auto rows = (*db)->query("SELECT CNSFCT FROM FCT GROUP BY CNSFCT ORDER BY LENGTH(CNSFCT), CNSFCT");
     if (!rows) return rows.error();
-    std::vector<std::string> consecutives;
+    TextList consecutives;
     for (;;) {
         const Result<bool> row = (*rows)->next();
         if (!row) return row.error();

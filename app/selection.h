@@ -2,15 +2,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/result.h"
+#include "platform/text_list.h"
 
 namespace vta {
 
 // Every distinct FCT consecutive (Windows-1252), in numeric-looking order:
 // shorter texts first, so that "9" comes before "10".
-Result<std::vector<std::string>> all_invoice_consecutives(const std::string& source);
+Result<TextList> all_invoice_consecutives(const std::string& source);
 
 // Whether the company has settings (VSV) or items (IPF) in the database; the
 // tables hold no other list of companies. An error when it cannot tell.

@@ -43,8 +43,8 @@ std::string closing_line(const RunOutcome& o) {
     if (!o.unprinted.empty()) line += "; sin imprimir: " + std::to_string(o.unprinted.size());
     line += "; páginas: " + pages + ".";
     if (!o.exported.empty()) {
-        line += " Páginas exportadas: " + cp1252_to_utf8(o.exported.front());
-        if (o.exported.size() > 1) line += " a " + cp1252_to_utf8(o.exported.back());
+        line += " Páginas exportadas: " + cp1252_to_utf8(o.exported.first);
+        if (o.exported.count > 1) line += " a " + cp1252_to_utf8(o.exported.last);
         line += o.export_list.empty() ? ", sin lista." : ", lista " + cp1252_to_utf8(o.export_list) + ".";
     }
     if (!o.plain_file.empty()) line += " Archivo " + cp1252_to_utf8(o.plain_file) + " creado vacío.";

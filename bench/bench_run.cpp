@@ -4,7 +4,11 @@
 // MetaFile run against a throw-away PostgreSQL server. The data is built once;
 // the cases alternate over several rounds and the table shows medians.
 //
-//   bench_run INVOICES [ROUNDS]
+//   bench_run INVOICES [ROUNDS] [--memory]
+//
+// --memory times the MetaFile run alone, for its peak memory at hundreds of
+// thousands of invoices: without the logo, so that the pages (9 KB instead of
+// 128 KB) fit on the disk, and without PostgreSQL.
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -151,7 +155,9 @@ std::optional<long> server_sends(const std::vector<std::string>& argv, const fs:
 int main(int argc, char** argv) {
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : (invoices >= 10000 ? 3 : 5);
-    if (invoices <= 0 || rounds <= 0) die("usage: bench_run [INVOICES] [ROUNDS]");
+    const bool memory = argc > 3 && std::string(argv[3]) == "--memory";
+    if (invoices <= 0 || rounds <= 0 || (argc > 3 && !memory) || argc > 4)
+        die("usage: bench_run [INVOICES] [ROUNDS] [--memory]");
     if (!fs::exists("/usr/bin/time")) die("GNU time measures the peak memory: run bench/setup first");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -173,13 +179,13 @@ int main(int argc, char** argv) {
         if (auto created = vta::create_company_database(database); !created) die(created.error().message);
         auto db = vta::db::open_database(database, vta::db::OpenMode::read_write);
         if (!db) die(db.error().message);
-        if (!vta::bench::fill_company(**db, invoices, logo, error)) die(error);
+        if (!vta::bench::fill_company(**db, invoices, memory ? fs::path() : logo, error)) die(error);
     }
 
     // PostgreSQL: the same company on a throw-away server.
     std::string pg_source;
     vta::test::PgCluster* cluster = nullptr;
-    if (vta::test::PgCluster::binaries_found()) {
+    if (!memory && vta::test::PgCluster::binaries_found()) {
         cluster = vta::test::PgCluster::shared();
         if (!cluster) die("PostgreSQL: " + vta::test::PgCluster::start_error());
         pg_source = cluster->uri(cluster->create_database());
@@ -194,8 +200,8 @@ int main(int argc, char** argv) {
     cases.push_back({"floor", {}, dir / "floor"});
     cases.push_back({"MetaFile", vta51(database, {"--destino", "MetaFile", "--archivo", (dir / "wmf/f").string()}),
                      dir / "wmf"});
-    cases.push_back({"PDF", vta51(database, {"--pdf", (dir / "out.pdf").string()}), dir / "out.pdf"});
-    const bool reportlab = have("/usr/bin/python3 -c 'import reportlab'");
+    if (!memory) cases.push_back({"PDF", vta51(database, {"--pdf", (dir / "out.pdf").string()}), dir / "out.pdf"});
+    const bool reportlab = !memory && have("/usr/bin/python3 -c 'import reportlab'");
     if (reportlab)
         cases.push_back({"ReportLab", {"/usr/bin/python3", BENCH_SOURCE_DIR "/reportlab_invoices.py", database,
                                        (dir / "reportlab.pdf").string(), (dir / "reportlab.pages").string()},
@@ -218,6 +224,9 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < cases.size(); ++k) {
             Case& c = cases[(k + static_cast<std::size_t>(r)) % cases.size()];
             clear_output(c.output);
+            // What the case before left for the disk is written out now, not
+            // during this case: a run's sync would pay for it.
+            ::sync();
             c.samples.push_back(run(c.argv, dir / (std::to_string(k) + ".log")));
         }
         std::fprintf(stderr, "round %d of %d\r", r + 1, rounds);
@@ -242,7 +251,8 @@ int main(int argc, char** argv) {
 
     const double floor_s = cases[0].median();
     const double reportlab_s = reportlab ? cases[3].median() : 0;
-    std::printf("\n%d invoices, %d pages, %d rounds (medians)\n\n", invoices, static_cast<int>(pages.size()), rounds);
+    std::printf("\n%d invoices, %d pages, %d rounds (medians)%s\n\n", invoices, static_cast<int>(pages.size()), rounds,
+                memory ? ", without the logo" : "");
     std::printf("| case | time s | invoices/s | pages/s | KB/page | peak RSS MB | x floor | x ReportLab |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases) {

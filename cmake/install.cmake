@@ -8,7 +8,7 @@ install(TARGETS vta51module vta51host EXPORT vta51Targets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
 install(FILES include/vta51/vta51.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
 install(FILES host/globals.h host/host_setup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/host)
-install(FILES platform/text.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform)
+install(FILES platform/text.h platform/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform)
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vta51)
 install(EXPORT vta51Targets NAMESPACE vta51:: DESTINATION ${config_dir})

@@ -13,7 +13,8 @@
 
 namespace vta {
 
-PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
+PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
+    if (kept) writeback_ = std::make_unique<EarlyWriteback>();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
@@ -30,10 +31,10 @@ PageStore::PageStore(PageImageQueue& queue) : queue_(queue) {
         if (parent.empty()) parent = "/";
         folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
     }
-    scratch_.reserve(64 * 1024);
 }
 
 PageStore::~PageStore() {
+    writeback_.reset();
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
@@ -44,9 +45,10 @@ Result<void> PageStore::store(const Page& page) {
     char name[32];
     std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
     path_.assign(folder_).append(name);
-    if (auto written = write_wmf_file(page, path_, scratch_); !written) return written.error();
+    if (auto written = write_wmf_file(page, path_); !written) return written.error();
     ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
+    if (writeback_) writeback_->add(folder_os_ + name);
     return {};
 }
 

@@ -1,16 +1,17 @@
 // Where finished pages go once a page-image queue is attached: one WMF file per
 // page in a private folder of the run, its full name appended to the queue.
-// The folder and its files go when the store does.
+// The folder and its files go when the store does. A stored file is never
+// written again, so that an export may give it a second name instead of copying it.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
 #include "platform/result.h"
+#include "platform/writeback.h"
 
 namespace vta {
 
@@ -18,7 +19,9 @@ class PageStore {
 public:
     // Creates the folder (mode 0700) under $TMPDIR, or /tmp; when it cannot,
     // every store() tells why.
-    explicit PageStore(PageImageQueue& queue);
+    // kept: the pages will outlive the run (an export gives them second
+    // names), so their write-out to the disk starts as each is stored.
+    PageStore(PageImageQueue& queue, bool kept);
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
@@ -35,8 +38,8 @@ private:
     std::string folder_os_;  // as the file system names it
     std::optional<Error> folder_error_;
     std::string path_;
-    std::vector<std::uint8_t> scratch_;
     int pages_ = 0;
+    std::unique_ptr<EarlyWriteback> writeback_;
 };
 
 }  // namespace vta

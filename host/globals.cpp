@@ -14,12 +14,13 @@ thread_local std::uint8_t GLOBALRESPONSE = 0;
 void InvoiceQueue::add(std::string_view consecutive) {
     QgcigEntry e{};
     e.CNSFCT = consecutive;
-    entries_.push_back(e);
+    consecutives_.push_back(e.CNSFCT.view());
 }
 
 int InvoiceQueue::get(int pos) const {
     if (pos < 1 || pos > records()) return 30;  // the runtime's "entry not found"
-    current = entries_[static_cast<std::size_t>(pos - 1)];
+    current = QgcigEntry{};
+    current.CNSFCT = consecutives_[static_cast<std::size_t>(pos - 1)];
     return 0;
 }
 

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "platform/text.h"
+#include "platform/text_list.h"
 
 namespace vta {
 
@@ -27,14 +27,15 @@ struct QgcigEntry {
 class InvoiceQueue {
 public:
     void add(std::string_view consecutive);
-    void clear() { entries_.clear(); }
-    int records() const { return static_cast<int>(entries_.size()); }
+    void clear() { consecutives_.clear(); }
+    int records() const { return static_cast<int>(consecutives_.size()); }
     // Copies entry pos (from 1) into current; 0 on success, nonzero when there is no such entry.
     int get(int pos) const;
     // The calling thread's current-entry buffer.
     static thread_local QgcigEntry current;
 private:
-    std::vector<QgcigEntry> entries_;
+    // A batch may select hundreds of thousands: each entry keeps only its bytes.
+    TextList consecutives_;
 };
 
 struct Glo {

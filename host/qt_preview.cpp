@@ -118,7 +118,7 @@ PreviewWindow::PreviewWindow(const PageImageQueue& pages, QWidget* parent) : QDi
     setWindowTitle(QStringLiteral("Vista previa"));
     setModal(true);
     files_.reserve(pages.size());
-    for (const auto& e : pages) files_.emplace_back(e.FILENAME.clip());
+    for (std::size_t i = 0; i < pages.size(); ++i) files_.push_back(pages.name(i));
 
     const auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text, this);

@@ -37,6 +37,14 @@ struct RunFailure {
     Error error;
 };
 
+// The page copies of an export, Windows-1252. A batch may make hundreds of
+// thousands, numbered in order: the first and the last name them all.
+struct ExportedCopies {
+    std::string first, last;
+    int count = 0;
+    bool empty() const { return count == 0; }
+};
+
 struct RunOutcome {
     Stop stopped = Stop::none;
     int invoices_printed = 0;  // invoice headers drawn to their totals
@@ -47,7 +55,7 @@ struct RunOutcome {
     int pages_composed = 0;
     int pages_not_stored = 0;  // the first one's error is the run's failure
 
-    std::vector<std::string> exported;  // the page copies, Windows-1252
+    ExportedCopies exported;
     std::string export_list;            // the list file naming them; empty when none
     std::string plain_file;             // the empty plain file left open for the run
     bool print_asked = false;           // the preview answered "print"

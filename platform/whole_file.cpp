@@ -37,6 +37,26 @@ Error file_error(std::string_view lead, std::string_view name, int errnum) {
     return system_error(std::string(lead) + " " + shown, shown, errnum);
 }
 
+// The hidden name of the destination's folder that a temporary for path takes.
+std::string temporary_name(const std::string& path, std::uint32_t suffix) {
+    const auto [folder, file] = split(path);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, ".%08x", static_cast<unsigned>(suffix));
+    return folder + "/." + file + hex;
+}
+
+constexpr std::size_t kSyncedOneByOne = 8;
+
+// Brings the temporary for name to the disk.
+Result<void> sync_file(const std::string& name, std::uint32_t suffix) {
+    const int fd = ::open(temporary_name(os_path(name), suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return file_error("No se pudo escribir el archivo", name, errno);
+    const int e = ::fdatasync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (e != 0) return file_error("No se pudo escribir el archivo", name, e);
+    return {};
+}
+
 }  // namespace
 
 Result<void> check_destination(std::string_view name) {
@@ -51,43 +71,62 @@ Result<void> check_destination(std::string_view name) {
 WholeFile::~WholeFile() { discard(); }
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
-    : name_(std::move(other.name_)), temporary_(std::move(other.temporary_)), fd_(other.fd_), placed_(other.placed_) {
-    other.temporary_.clear();
+    : name_(std::move(other.name_)), fd_(other.fd_), suffix_(other.suffix_), made_(other.made_) {
+    other.made_ = false;
     other.fd_ = -1;
 }
+
+std::string WholeFile::temporary() const { return temporary_name(os_path(name_), suffix_); }
 
 void WholeFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty() && !placed_) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    if (made_) ::unlink(temporary().c_str());
+    made_ = false;
+}
+
+template <typename Make>
+Result<void> WholeFile::start(std::string_view name, Make make) {
+    discard();
+    name_.assign(name);
+    if (auto usable = check_destination(name); !usable) return usable;
+    const std::string path = os_path(name);
+    if (split(path).second.empty()) return refused(name, "es una carpeta, no un archivo");
+    // A hidden name of the destination's folder, so that the rename stays on one
+    // file system; an exclusive create makes it ours alone and refuses a link put in its place.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint32_t suffix = 0;
+        if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
+            return file_error("No se pudo crear un archivo temporal para", name, errno);
+        const int e = make(temporary_name(path, suffix));
+        if (e == 0) {
+            suffix_ = suffix;
+            made_ = true;
+            return {};
+        }
+        if (e != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, e);
+    }
+    return file_error("No se pudo crear un archivo temporal para", name, EEXIST);
 }
 
 Result<void> WholeFile::create(std::string_view name) {
-    discard();
-    placed_ = false;
-    name_.assign(name);
-    if (auto usable = check_destination(name); !usable) return usable;
-    const auto [folder, file] = split(os_path(name));
-    if (file.empty()) return refused(name, "es una carpeta, no un archivo");
-    // A hidden name of the destination's folder, so that the rename stays on one
-    // file system; O_EXCL makes it ours alone and refuses a link put in its place.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[4] = {};
-        if (::getrandom(random, sizeof random, 0) != sizeof random)
-            return file_error("No se pudo crear un archivo temporal para", name, errno);
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x", random[0], random[1], random[2], random[3]);
-        std::string temporary = folder + "/." + file + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            temporary_ = std::move(temporary);
-            return {};
-        }
-        if (errno != EEXIST) return file_error("No se pudo crear un archivo temporal para", name, errno);
-    }
-    return file_error("No se pudo crear un archivo temporal para", name, EEXIST);
+    return start(name, [this](const std::string& temporary) {
+        fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd_ >= 0 ? 0 : errno;
+    });
+}
+
+Result<void> WholeFile::create_copy(std::string_view name, std::string_view source) {
+    const std::string from = os_path(source);
+    // link never follows nor replaces what stands at the new name.
+    if (start(name, [&from](const std::string& temporary) { return ::link(from.c_str(), temporary.c_str()) == 0 ? 0 : errno; }))
+        return {};
+    // Another file system, or one without second names: the bytes are copied.
+    Result<void> made = create(name);
+    if (made) made = copy_from(source);
+    if (made) made = finish();
+    if (!made) discard();
+    return made;
 }
 
 Result<void> WholeFile::write(const void* data, std::size_t size) {
@@ -114,51 +153,80 @@ Result<void> WholeFile::finish() {
     return {};
 }
 
-Result<void> put_in_place(std::span<WholeFile> files) {
-    if (files.empty()) return {};
-    const auto discard_all = [&] {
-        for (WholeFile& f : files) f.discard();
-    };
-    for (WholeFile& f : files)
-        if (f.fd_ >= 0 || f.temporary_.empty()) {
-            discard_all();
-            return file_error("No se terminó de escribir el archivo", f.name_, EBADF);
-        }
-    const std::string folder = split(os_path(files.front().name_)).first;
+WholeFileSet::~WholeFileSet() { discard(0); }
+
+void WholeFileSet::discard(std::size_t from) {
+    for (std::size_t i = from; i < names_.size(); ++i) ::unlink(temporary_name(os_path(names_[i]), suffixes_[i]).c_str());
+    names_.clear();
+    suffixes_.clear();
+}
+
+Result<void> WholeFileSet::add(WholeFile& file) {
+    if (file.fd_ >= 0 || !file.made_) {
+        file.discard();
+        return file_error("No se terminó de escribir el archivo", file.name_, EBADF);
+    }
+    names_.push_back(file.name_);
+    suffixes_.push_back(file.suffix_);
+    file.made_ = false;  // the set removes it now
+    return {};
+}
+
+Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view source) {
+    WholeFile copy;
+    if (auto made = copy.create_copy(name, source); !made) return made;
+    return add(copy);
+}
+
+Result<void> WholeFileSet::put_in_place() {
+    if (names_.size() == 0) return {};
+    const std::string folder = split(os_path(names_[0])).first;
     // Held until the descriptor closes: a second run's set waits for this one.
     // A folder this process may not read is written to without the lock.
     const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock >= 0) {
-        ::flock(lock, LOCK_EX);
-        // The bytes reach the disk before any name changes, so that a crash
-        // leaves either the earlier files or the new ones, not empty ones.
-        if (::syncfs(lock) != 0) {
-            const int e = errno;
-            ::close(lock);
-            discard_all();
-            return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
-        }
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    // The bytes reach the disk before any name changes, so that a crash leaves
+    // either the earlier files or the new ones, not empty ones. A few files are
+    // synced one by one: a sync of the whole file system would also write out
+    // the run's page files, only for them to be removed.
+    Result<void> synced;
+    if (names_.size() <= kSyncedOneByOne) {
+        for (std::size_t i = 0; synced && i < names_.size(); ++i) synced = sync_file(names_[i], suffixes_[i]);
+    } else if (lock >= 0 && ::syncfs(lock) != 0) {
+        synced = file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), errno);
+    }
+    if (!synced) {
+        if (lock >= 0) ::close(lock);
+        discard(0);
+        return synced;
     }
     Result<void> result;
+    std::size_t placed = 0;
     {
         const InterruptsHeld held;
-        for (WholeFile& f : files)
-            if (auto usable = check_destination(f.name_); !usable) {
-                result = usable;
-                break;
-            }
-        if (result)
-            for (WholeFile& f : files) {
-                if (std::rename(f.temporary_.c_str(), os_path(f.name_).c_str()) != 0) {
-                    result = file_error("No se pudo poner en su lugar el archivo", f.name_, errno);
-                    break;
-                }
-                f.placed_ = true;
-            }
+        for (std::size_t i = 0; result && i < names_.size(); ++i)
+            if (auto usable = check_destination(names_[i]); !usable) result = usable;
+        while (result && placed < names_.size()) {
+            const std::string name = names_[placed];
+            if (std::rename(temporary_name(os_path(name), suffixes_[placed]).c_str(), os_path(name).c_str()) != 0)
+                result = file_error("No se pudo poner en su lugar el archivo", name, errno);
+            else
+                ++placed;
+        }
     }
     if (lock >= 0) ::close(lock);
-    discard_all();
+    discard(placed);
     return result;
+}
+
+Result<void> put_in_place(std::span<WholeFile> files) {
+    WholeFileSet set;
+    for (WholeFile& f : files)
+        if (auto added = set.add(f); !added) {
+            for (WholeFile& other : files) other.discard();
+            return added;
+        }
+    return set.put_in_place();
 }
 
 }  // namespace vta

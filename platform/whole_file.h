@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/path_list.h"
 #include "platform/result.h"
 
 namespace vta {
@@ -21,7 +24,7 @@ Result<void> check_destination(std::string_view name);
 class WholeFile {
 public:
     WholeFile() = default;
-    // Removes the temporary file unless it was put in place.
+    // Removes the temporary file unless it was put in place or handed to a set.
     ~WholeFile();
     WholeFile(WholeFile&& other) noexcept;
     WholeFile& operator=(WholeFile&&) = delete;
@@ -30,21 +33,62 @@ public:
     // Creates the temporary file for name, in name's folder; refused when name
     // is not a possible destination.
     Result<void> create(std::string_view name);
+    // Creates the temporary for name, finished, with the bytes of the file
+    // source: a second name of source when both are on one file system (so
+    // source must not change afterwards), else a copy.
+    Result<void> create_copy(std::string_view name, std::string_view source);
     Result<void> write(const void* data, std::size_t size);
-    // Appends every byte of the file source.
-    Result<void> copy_from(std::string_view source);
     // Closes the temporary; the destination is still untouched.
     Result<void> finish();
     const std::string& name() const { return name_; }
 
 private:
+    friend class WholeFileSet;
     friend Result<void> put_in_place(std::span<WholeFile> files);
     void discard();
+    // Makes the temporary with make(temporary name), 0 or an errno; EEXIST tries another name.
+    template <typename Make>
+    Result<void> start(std::string_view name, Make make);
+    // Appends every byte of the file source.
+    Result<void> copy_from(std::string_view source);
 
-    std::string name_;       // the destination, Windows-1252
-    std::string temporary_;  // as the file system names it
+    // The temporary file's name, as the file system names it.
+    std::string temporary() const;
+
+    // An export holds one per page: the temporary's name is not kept but made
+    // again from the destination's and the random suffix.
+    std::string name_;  // the destination, Windows-1252
     int fd_ = -1;
-    bool placed_ = false;
+    std::uint32_t suffix_ = 0;
+    bool made_ = false;  // the temporary exists and is this object's to remove
+};
+
+// Finished files put in place together, in the order they were added: for an
+// export of hundreds of thousands, a member keeps only its name and the
+// suffix of its temporary. The temporaries not put in place go with the set.
+class WholeFileSet {
+public:
+    WholeFileSet() = default;
+    ~WholeFileSet();
+    WholeFileSet(const WholeFileSet&) = delete;
+    WholeFileSet& operator=(const WholeFileSet&) = delete;
+
+    // Takes over a finished file; an error, and the file dropped, when it is not.
+    Result<void> add(WholeFile& file);
+    // Adds name with the bytes of source, as WholeFile::create_copy makes them.
+    Result<void> add_copy(std::string_view name, std::string_view source);
+    std::size_t size() const { return names_.size(); }
+    std::string name(std::size_t i) const { return names_[i]; }
+
+    // As put_in_place below; the set is empty afterwards.
+    Result<void> put_in_place();
+
+private:
+    // Removes the temporaries of the members from `from` on and empties the set.
+    void discard(std::size_t from);
+
+    PathList names_;  // Windows-1252
+    std::deque<std::uint32_t> suffixes_;
 };
 
 // Renames finished files over their destinations as one step: under an

@@ -23,7 +23,7 @@ using namespace wmf;
 // Little-endian, field by field: the format has unaligned 32-bit fields.
 // Bytes are stored in place into a buffer of the thread that only grows, so a
 // field costs a store rather than a checked push and a page clears nothing;
-// the finished page is copied out once.
+// the finished page is copied out once, or written to its file from there.
 class Writer {
 public:
     Writer() : buffer_(storage()) {}
@@ -216,9 +216,8 @@ void stretch_dib(Writer& w, const ImageOp& im) {
     w.end();
 }
 
-}  // namespace
-
-void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
+// The page's metafile in the thread's buffer, valid until the thread encodes another.
+std::span<const std::uint8_t> encode(const Page& page) {
     Writer w;
 
     // Placeable header: a box of the page in thousandths of an inch.
@@ -333,11 +332,18 @@ void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     w.put_u32(header_at + 6, static_cast<std::uint32_t>((w.size() - header_at) / 2));
     w.put_u16(header_at + 10, static_cast<std::uint16_t>(objects.high()));
     w.put_u32(header_at + 12, w.max_record());
-    out.assign(w.data(), w.data() + w.size());
+    return {w.data(), w.size()};
 }
 
-Result<void> write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch) {
-    write_wmf(page, scratch);
+}  // namespace
+
+void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
+    const std::span<const std::uint8_t> bytes = encode(page);
+    out.assign(bytes.begin(), bytes.end());
+}
+
+Result<void> write_wmf_file(const Page& page, const std::string& path) {
+    const std::span<const std::uint8_t> bytes = encode(page);
     const auto failed = [&path](int errnum) {
         const std::string shown = cp1252_to_utf8(path);
         return system_error("No se pudo escribir la página " + shown, shown, errnum);
@@ -345,8 +351,8 @@ Result<void> write_wmf_file(const Page& page, const std::string& path, std::vect
     // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
     const int fd = ::open(os_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failed(errno);
-    const std::uint8_t* p = scratch.data();
-    std::size_t left = scratch.size();
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;

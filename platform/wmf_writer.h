@@ -64,8 +64,8 @@ constexpr std::size_t kDibHeaderBytes = 40;   // BITMAPINFOHEADER
 // Replaces the contents of out with the metafile; out's capacity is reused.
 void write_wmf(const Page& page, std::vector<std::uint8_t>& out);
 
-// Writes the metafile to path (a Windows-1252 name) through scratch; an error
+// Writes the metafile to path (a Windows-1252 name); an error
 // naming the file when it cannot be written.
-Result<void> write_wmf_file(const Page& page, const std::string& path, std::vector<std::uint8_t>& scratch);
+Result<void> write_wmf_file(const Page& page, const std::string& path);
 
 }  // namespace vta

@@ -51,6 +51,8 @@ FileName copy_name(std::int32_t ordinal) {
 // Line ends of the list file's records.
 constexpr std::string_view kLineEnd = "\r\n";
 
+constexpr std::size_t kListPieceBytes = 64 * 1024;
+
 Error export_interrupted() { return {"Se interrumpió la exportación de las páginas.", {}}; }
 
 }  // namespace
@@ -91,16 +93,16 @@ void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
 void close_plain_file(TextFile& file) { file.close(); }
 
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
-    std::vector<WholeFile> copies;
+    WholeFileSet copies;
     const std::size_t n = pages.size();
-    copies.reserve(n + 1);
     const auto failed = [&outcome](const Error& error) {
         outcome.output_errors.push_back(error);
         return 0;
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (interrupted()) return failed(export_interrupted());
-        file.set_name(pages[i].FILENAME.clip());
+        const std::string page = pages.name(i);
+        file.set_name(page);
         if (file.open(TextFile::Access::read_only_deny_all) != 0) {
             file.close();
             continue;
@@ -110,28 +112,34 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
             continue;
         }
         file.close();
-        WholeFile& copy = copies.emplace_back();
-        Result<void> written = copy.create(copy_name(static_cast<std::int32_t>(copies.size())).view());
-        if (written) written = copy.copy_from(pages[i].FILENAME.clip());
-        if (written) written = copy.finish();
+        const Result<void> written =
+            copies.add_copy(copy_name(static_cast<std::int32_t>(copies.size() + 1)).view(), page);
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
-    if (copies.empty()) return 0;
+    const std::size_t count = copies.size();
+    if (count == 0) return 0;
 
-    std::string list;
-    list.append(kListHeader).append(kLineEnd);
-    for (const WholeFile& copy : copies) list.append(copy.name()).append(kLineEnd);
-    WholeFile& list_file = copies.emplace_back();
+    WholeFile list_file;
     Result<void> written = list_file.create(base_with(".wkr").view());
-    if (written) written = list_file.write(list.data(), list.size());
+    // The list goes out in pieces: a batch's list is as long as its pages.
+    std::string piece;
+    piece.append(kListHeader).append(kLineEnd);
+    for (std::size_t k = 0; written && k <= count; ++k) {
+        if (k < count) piece.append(copies.name(k)).append(kLineEnd);
+        if (piece.size() >= kListPieceBytes || k == count) {
+            written = list_file.write(piece.data(), piece.size());
+            piece.clear();
+        }
+    }
     if (written) written = list_file.finish();
     if (written && interrupted()) written = export_interrupted();
     // The list goes last: a reader who finds the new list finds its copies.
-    if (written) written = put_in_place(copies);
+    if (written) written = copies.add(list_file);
     if (!written) return failed(written.error());
-    const std::size_t count = copies.size() - 1;
-    for (std::size_t k = 0; k < count; ++k) outcome.exported.push_back(copies[k].name());
+    ExportedCopies exported{copies.name(0), copies.name(count - 1), static_cast<int>(count)};
+    if (written = copies.put_in_place(); !written) return failed(written.error());
+    outcome.exported = std::move(exported);
     outcome.export_list = list_file.name();
     return static_cast<std::int32_t>(count);
 }
@@ -154,7 +162,7 @@ void print_pages(const PageImageQueue& pages, const std::vector<std::string>& pa
         const std::string number(clip(i < page_invoices.size() ? page_invoices[i] : std::string()));
         if (job.documents.empty() || job.documents.back().name != number)
             job.documents.push_back({number, "Factura de venta " + number, {}});
-        job.documents.back().files.emplace_back(pages[i].FILENAME.clip());
+        job.documents.back().files.emplace_back(pages.name(i));
     }
     if (job.documents.size() == 1) job.subject = job.documents.front().subject;
     else if (!job.documents.empty())

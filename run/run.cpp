@@ -138,7 +138,8 @@ void run_vta51() {
         for (int control = 1; control <= Report::highest_control(); ++control)
             report.set_font(control, KRX.TYPEFACE.clip(), KRX.FONTSIZE, KRX.FONTCOLOR, KRX.FONTSTYLE);
     if (KRX.LANDSCAPE != 0) report.set_landscape();
-    report.attach_page_store(*run.pages);
+    // The export keeps the pages themselves, under second names.
+    report.attach_page_store(*run.pages, is_metafile(KRX.DESTINO));
 
     if (!outcome.failed()) run_batch(state);
     run.local_response = 1;

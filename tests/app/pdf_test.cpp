@@ -142,8 +142,11 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
         const auto amount = [](std::size_t k) { return std::to_string(k + 1) + ",007.00"; };
         EXPECT_NE(text.find(e.number), std::string::npos) << text;
         EXPECT_NE(text.find(amount(i)), std::string::npos) << text;
-        for (std::size_t j = 0; j < std::size(expected); ++j)
-            if (j != i) EXPECT_EQ(text.find(amount(j)), std::string::npos) << text;
+        for (std::size_t j = 0; j < std::size(expected); ++j) {
+            if (j != i) {
+                EXPECT_EQ(text.find(amount(j)), std::string::npos) << text;
+            }
+        }
     }
 }
 

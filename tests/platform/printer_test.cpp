@@ -26,9 +26,8 @@ std::string page_file(const test::TempDir& dir, const std::string& name, std::st
     // On a landscape page the text sits where a portrait sheet has no room.
     page.text(landscape ? 9000 : 1000, 1500, font, text, {}, nullptr);
     page.line(1000, 1600, 6000, 1600);
-    std::vector<std::uint8_t> scratch;
     const std::string path = (dir / name).string();
-    EXPECT_TRUE(write_wmf_file(page, path, scratch));
+    EXPECT_TRUE(write_wmf_file(page, path));
     return path;
 }
 

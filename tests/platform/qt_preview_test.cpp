@@ -34,8 +34,7 @@ Page text_page(std::string_view text) {
 }
 
 void write_page(const Page& page, const std::filesystem::path& file) {
-    std::vector<std::uint8_t> scratch;
-    ASSERT_TRUE(write_wmf_file(page, file.string(), scratch));
+    ASSERT_TRUE(write_wmf_file(page, file.string()));
 }
 
 PageImageQueue three_pages(const test::TempDir& dir) {

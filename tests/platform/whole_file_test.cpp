@@ -76,10 +76,64 @@ TEST(WholeFile, AWriteThatFailsNamesTheFileAndTheReason) {
     EXPECT_EQ(made.error().message, "No se pudo crear un archivo temporal para " + (dir / "no-existe" / "f.pdf").string() +
                                 ": no existe el archivo o su carpeta.");
     WholeFile copy;
-    ASSERT_TRUE(copy.create((dir / "copia.wmf").string()));
-    const Result<void> copied = copy.copy_from((dir / "falta.wmf").string());
+    const Result<void> copied = copy.create_copy((dir / "copia.wmf").string(), (dir / "falta.wmf").string());
     EXPECT_EQ(copied.error().message,
               "No se pudo leer el archivo " + (dir / "falta.wmf").string() + ": no existe el archivo o su carpeta.");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+}
+
+// A copy beside its source is a second name of it; from another file system
+// (shared memory, when it is one) the bytes are copied. Either way the copy
+// waits hidden, replaces the earlier file whole and outlives its source.
+TEST(WholeFile, ACopyHasItsSourcesBytesFromThisOrAnotherFileSystem) {
+    test::TempDir dir;
+    std::vector<fs::path> sources{dir / "pagina0001.wmf"};
+    if (fs::is_directory("/dev/shm")) sources.push_back(fs::path("/dev/shm") / ("vta51-copia-" + dir.path().filename().string()));
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source.string());
+        const std::string bytes(70000, '\x5a');
+        std::ofstream(source, std::ios::binary) << bytes << source.string();
+        std::ofstream(dir / "fac001.wmf") << "copia anterior";
+        WholeFile copy;
+        ASSERT_TRUE(copy.create_copy((dir / "fac001.wmf").string(), source.string()));
+        EXPECT_EQ(test::read_file(dir / "fac001.wmf"), "copia anterior");
+        ASSERT_TRUE(put_in_place({&copy, 1}));
+        fs::remove(source);
+        EXPECT_EQ(test::read_file(dir / "fac001.wmf"), bytes + source.string());
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"fac001.wmf"});
+    }
+}
+
+}  // namespace
+}  // namespace vta
+
+namespace vta {
+namespace {
+
+TEST(WholeFileSet, KeepsItsMembersHiddenUntilPutInPlaceAndRemovesThemWhenDropped) {
+    test::TempDir dir;
+    std::ofstream(dir / "pagina.wmf") << "página";
+    {
+        WholeFileSet set;
+        ASSERT_TRUE(set.add_copy((dir / "fac001.wmf").string(), (dir / "pagina.wmf").string()));
+        ASSERT_TRUE(set.add_copy((dir / "fac002.wmf").string(), (dir / "pagina.wmf").string()));
+        WholeFile unfinished;
+        ASSERT_TRUE(unfinished.create((dir / "fac.wkr").string()));
+        const Result<void> added = set.add(unfinished);
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.error().message.rfind("No se terminó de escribir el archivo " + (dir / "fac.wkr").string(), 0), 0u);
+        EXPECT_EQ(set.size(), 2u);
+        EXPECT_EQ(set.name(1), (dir / "fac002.wmf").string());
+        EXPECT_EQ(names_in(dir.path()).size(), 3u);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"pagina.wmf"});
+
+    WholeFileSet set;
+    ASSERT_TRUE(set.add_copy((dir / "fac001.wmf").string(), (dir / "pagina.wmf").string()));
+    ASSERT_TRUE(set.put_in_place());
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fac001.wmf", "pagina.wmf"}));
+    EXPECT_EQ(test::read_file(dir / "fac001.wmf"), "página");
 }
 
 }  // namespace

@@ -188,9 +188,8 @@ TEST(WmfPlayer, SurvivesRandomByteFlips) {
 
 TEST(WmfPlayer, FileVariant) {
     test::TempDir dir;
-    std::vector<std::uint8_t> scratch;
     const Page page = test::sample_page();
-    ASSERT_TRUE(write_wmf_file(page, (dir / "p.wmf").string(), scratch));
+    ASSERT_TRUE(write_wmf_file(page, (dir / "p.wmf").string()));
     Page back;
     std::string error;
     ASSERT_TRUE(read_wmf_file((dir / "p.wmf").string(), back, error)) << error;
@@ -200,7 +199,7 @@ TEST(WmfPlayer, FileVariant) {
     // The name comes in Windows-1252 (0xF1 is ñ) and goes out in the UTF-8 of the message.
     EXPECT_FALSE(read_wmf_file(dir.path().string() + "/a\xF1o.wmf", back, error));
     EXPECT_NE(error.find("/a\xC3\xB1o.wmf."), std::string::npos) << error;
-    EXPECT_FALSE(write_wmf_file(page, (dir / "no" / "such" / "p.wmf").string(), scratch));
+    EXPECT_FALSE(write_wmf_file(page, (dir / "no" / "such" / "p.wmf").string()));
 }
 
 }  // namespace

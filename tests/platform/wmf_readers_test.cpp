@@ -33,8 +33,7 @@ TEST(WmfReaders, Wmf2svgPlacesTheTexts) {
     if (!std::filesystem::exists("/usr/bin/wmf2svg")) GTEST_SKIP() << "libwmf-bin is not installed";
     test::TempDir dir;
     const Page page = test::sample_page();
-    std::vector<std::uint8_t> scratch;
-    ASSERT_TRUE(write_wmf_file(page, (dir / "p.wmf").string(), scratch));
+    ASSERT_TRUE(write_wmf_file(page, (dir / "p.wmf").string()));
     const auto r = test::run_process("wmf2svg --maxpect --maxwidth=1700 --maxheight=2200 -o " +
                                      (dir / "p.svg").string() + " " + (dir / "p.wmf").string());
     ASSERT_EQ(r.status, 0) << r.err;

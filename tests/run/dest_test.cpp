@@ -110,7 +110,9 @@ TEST_F(Destinations, EmptyPageIsSkippedWithoutAGapInTheNumbers) {
     add_page("page3.wmf", three);
 
     EXPECT_EQ(export_page_images(pages, file, outcome), 2);
-    EXPECT_EQ(outcome.exported, (std::vector<std::string>{base + "001.wmf", base + "002.wmf"}));
+    EXPECT_EQ(outcome.exported.first, base + "001.wmf");
+    EXPECT_EQ(outcome.exported.last, base + "002.wmf");
+    EXPECT_EQ(outcome.exported.count, 2);
     EXPECT_EQ(outcome.export_list, base + ".wkr");
     EXPECT_TRUE(outcome.output_errors.empty());
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), one);
@@ -159,6 +161,27 @@ TEST_F(Destinations, ALongerEarlierListIsReplacedWhole) {
     EXPECT_EQ(test::read_file(dir / "FAC.wkr"), kHeader + "\r\n" + base + "001.wmf\r\n");
     EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), test::read_file(dir / "page1.wmf"));
     EXPECT_FALSE(fs::exists(dir / "FAC.wkr.tmp"));
+}
+
+// A batch's list runs past the pieces it is written in: every copy is named
+// once, in order, past 999 with a fourth digit, and the last copy is the last page.
+TEST_F(Destinations, AListLongerThanItsPiecesNamesEveryCopyInOrder) {
+    const int n = 2000;
+    std::string expected = kHeader + "\r\n";
+    for (int i = 1; i <= n; ++i) {
+        add_page("p" + std::to_string(i) + ".wmf", "page " + std::to_string(i));
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", i);
+        expected += base + number + ".wmf\r\n";
+    }
+    ASSERT_GT(expected.size(), 64u * 1024u);
+
+    EXPECT_EQ(export_page_images(pages, file, outcome), n);
+    EXPECT_EQ(test::read_file(dir / "FAC.wkr"), expected);
+    EXPECT_EQ(test::read_file(dir / "FAC2000.wmf"), "page 2000");
+    EXPECT_EQ(outcome.exported.first, base + "001.wmf");
+    EXPECT_EQ(outcome.exported.last, base + "2000.wmf");
+    EXPECT_EQ(outcome.exported.count, n);
 }
 
 TEST_F(Destinations, ArchivoLeavesTheFileEmptyAndOpenUntilClosed) {
@@ -256,7 +279,7 @@ TEST_F(Destinations, AFailedCopyLeavesTheEarlierExportAsItWas) {
     fs::create_directory(dir / "FAC002.wmf");
 
     EXPECT_EQ(export_page_images(pages, file, outcome), 0);
-    EXPECT_EQ(outcome.exported, std::vector<std::string>{});
+    EXPECT_TRUE(outcome.exported.empty());
     EXPECT_EQ(outcome.export_list, "");
     ASSERT_EQ(outcome.output_errors.size(), 1u);
     EXPECT_EQ(outcome.output_errors[0].message,

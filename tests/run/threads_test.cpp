@@ -131,7 +131,7 @@ TEST(Threads, RunsAtOnceExportWhatEachExportsAloneAndKeepTheirOwnState) {
         EXPECT_FALSE(r.outcome->failed()) << r.outcome->failure->error.message;
         EXPECT_EQ(r.outcome->invoices_printed, kInvoices);
         EXPECT_EQ(r.outcome->pages_composed, alone.outcome->pages_composed);
-        EXPECT_EQ(r.outcome->exported.size(), alone.outcome->exported.size());
+        EXPECT_EQ(r.outcome->exported.count, alone.outcome->exported.count);
         EXPECT_EQ(r.response, 1);
         EXPECT_EQ(r.progress, 100);
         EXPECT_EQ(r.current, std::to_string(kInvoices));
