@@ -104,7 +104,8 @@ std::optional<std::string> literal_at(std::string_view s, std::size_t& at) {
             const char e = s[i];
             if (e >= '0' && e <= '7') {
                 int code = 0;
-                for (int k = 0; k < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k, ++i) code = code * 8 + (s[i] - '0');
+                for (int k = 0; k < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++k, ++i)
+                    code = code * 8 + (s[i] - '0');
                 --i;
                 bytes += static_cast<char>(code);
             } else if (e == '\r' || e == '\n') {
@@ -213,7 +214,8 @@ std::string text_of(const std::string& bytes) {
     if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
         std::u16string units;
         for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 | static_cast<unsigned char>(bytes[i + 1]));
+            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                           static_cast<unsigned char>(bytes[i + 1]));
         return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())).toStdString();
     }
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
@@ -276,13 +278,20 @@ Result<PdfTrailer> pdf_trailer(std::string_view tail, const std::string& shown) 
     t.size = *size;
     t.root = *root;
     t.info = *info;
-    auto id = value_at(dictionary, "/ID");
+    const auto id = value_at(dictionary, "/ID");
     if (!id) return t;
-    skip_space(dictionary, *id);
-    const std::size_t id_end = dictionary.find(']', *id);
-    if (dictionary.substr(*id, 1) != "[" || id_end == std::string_view::npos)
-        return unexpected(shown, "el /ID del trailer no es una lista");
-    t.id = dictionary.substr(*id, id_end + 1 - *id);
+    // Two hexadecimal strings, which go into the update's trailer as they are.
+    std::size_t from = *id;
+    skip_space(dictionary, from);
+    std::size_t to = from + 1;
+    bool listed = dictionary.substr(from, 1) == "[";
+    for (int k = 0; listed && k < 2; ++k) {
+        skip_space(dictionary, to);
+        listed = dictionary.substr(to, 1) == "<" && string_at(dictionary, to);
+    }
+    if (listed) skip_space(dictionary, to);
+    if (!listed || dictionary.substr(to, 1) != "]") return unexpected(shown, "el /ID del trailer no es una lista");
+    t.id = dictionary.substr(from, to + 1 - from);
     return t;
 }
 
@@ -305,10 +314,13 @@ Result<std::string> pdf_info_update(std::string_view head, std::string_view tail
 
     // The catalog as the engine wrote it, its metadata replaced.
     std::string root(*catalog);
-    if (const auto key = value_at(root, "/Metadata")) {
-        std::size_t end = *key;
+    constexpr std::string_view metadata_key = "/Metadata";
+    if (const auto value = value_at(root, metadata_key)) {
+        std::size_t end = *value;
         if (!reference_at(root, end)) return unexpected(shown, "el catálogo no da /Metadata");
-        root.erase(*key - 9, end - (*key - 9));
+        if (end < root.size() && root[end] == '\n') ++end;
+        const std::size_t key = *value - metadata_key.size();
+        root.erase(key, end - key);
     }
     const std::uint64_t info_object = trailer->size, metadata_object = trailer->size + 1;
     root.insert(root.size() - 2, "/Metadata " + std::to_string(metadata_object) + " 0 R\n");
@@ -327,7 +339,8 @@ Result<std::string> pdf_info_update(std::string_view head, std::string_view tail
     update += ">>\nendobj\n";
 
     // The metadata stream stays unfiltered, as PDF/A-1 asks.
-    const std::string xmp = xmp_packet(info, producer ? text_of(*producer) : "", created ? xmp_date(text_of(*created)) : "");
+    const std::string xmp =
+        xmp_packet(info, producer ? text_of(*producer) : "", created ? xmp_date(text_of(*created)) : "");
     const std::uint64_t metadata_at = begin_object(metadata_object);
     update += "<<\n/Type /Metadata\n/Subtype /XML\n/Length " + std::to_string(xmp.size()) + "\n>>\nstream\n" + xmp +
               "\nendstream\nendobj\n";
@@ -340,7 +353,8 @@ Result<std::string> pdf_info_update(std::string_view head, std::string_view tail
               " 2\n" + xref_entry(info_at) + xref_entry(metadata_at);
     update += "trailer\n<<\n/Size " + std::to_string(metadata_object + 1) + "\n/Root " + std::to_string(trailer->root) +
               " 0 R\n/Info " + std::to_string(info_object) + " 0 R\n/Prev " + std::to_string(trailer->startxref) +
-              "\n" + (trailer->id.empty() ? "" : "/ID " + trailer->id + "\n") + ">>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+              "\n" + (trailer->id.empty() ? "" : "/ID " + trailer->id + "\n") + ">>\nstartxref\n" +
+              std::to_string(xref_at) + "\n%%EOF\n";
     return update;
 }
 
