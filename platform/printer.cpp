@@ -1,6 +1,6 @@
 #include "platform/printer.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -9,7 +9,9 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
@@ -150,17 +152,62 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     return {};
 }
 
-// Makes the PDF of the files in memory, completes it with its information and
-// writes it into file, created for name (Windows-1252); the destination is
+// Passes what the PDF engine writes on to a file in pieces of 64 KB, so that
+// a PDF of any size takes no more memory than a page, and keeps the first
+// piece (the engine's catalog and information) and the last few KB (its
+// trailer) for the update that completes it.
+class WholeFileDevice final : public QIODevice {
+public:
+    explicit WholeFileDevice(WholeFile& file) : file_(file) {
+        open(QIODevice::WriteOnly);
+        pending_.reserve(kPiece);
+    }
+    // Writes what is still pending; the first failure of any write.
+    const Result<void>& flush() {
+        put();
+        return result_;
+    }
+    std::string_view head() const { return head_; }
+    std::string_view tail() const { return tail_; }
+    std::uint64_t written() const { return written_ + pending_.size(); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!result_) return -1;
+        pending_.append(data, static_cast<std::size_t>(size));
+        if (pending_.size() >= kPiece) put();
+        return result_ ? size : -1;
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024, kTail = 4 * 1024;
+    void put() {
+        if (!result_ || pending_.empty()) return;
+        if (head_.size() < kPiece) head_.append(pending_, 0, kPiece - head_.size());
+        tail_ += pending_.size() >= kTail ? std::string_view(pending_).substr(pending_.size() - kTail) : pending_;
+        if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
+        result_ = file_.write(pending_.data(), pending_.size());
+        written_ += pending_.size();
+        pending_.clear();
+    }
+
+    WholeFile& file_;
+    Result<void> result_;
+    std::string pending_, head_, tail_;
+    std::uint64_t written_ = 0;
+};
+
+// Writes the PDF of the files straight into file, created for name
+// (Windows-1252), and completes it with its information; the destination is
 // replaced only when the caller puts the file in place.
 Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies,
                       const std::vector<std::string>& files) {
     const std::string shown = cp1252_to_utf8(name);
     if (auto created = file.create(name); !created) return created;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    WholeFileDevice out(file);
     {
-        QPdfWriter pdf(&buffer);
+        QPdfWriter pdf(&out);
         pdf.setResolution(kPdfResolution);
         pdf.setCreator(QString::fromStdString(info.creator));
         pdf.setTitle(QString::fromStdString(info.title));
@@ -168,10 +215,10 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
         // The PDF engine knows no copy count: each copy repeats the pages.
         if (auto painted = paint_files(pdf, files, copies, shown); !painted) return painted;
     }
-    const QByteArray& made = buffer.data();
-    auto completed = pdf_with_info({made.constData(), static_cast<std::size_t>(made.size())}, info, shown);
-    if (!completed) return completed.error();
-    if (auto written = file.write(completed->data(), completed->size()); !written) return written;
+    if (auto flushed = out.flush(); !flushed) return flushed;
+    auto update = pdf_info_update(out.head(), out.tail(), out.written(), info, shown);
+    if (!update) return update.error();
+    if (auto written = file.write(update->data(), update->size()); !written) return written;
     return file.finish();
 }
 

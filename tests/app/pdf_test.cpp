@@ -150,6 +150,34 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
     }
 }
 
+// The PDF goes into its file as it is made and its information is appended:
+// the file is whole for an independent reader whether it holds one page or
+// hundreds, the last page included.
+TEST(Pdf, AOnePageAndAHundredsOfPagesPdfAreWhole) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-4001"});
+    const struct {
+        int copies;
+        const char* options;
+    } cases[] = {{1, ""}, {1, " --pdf-a"}, {400, ""}, {400, " --pdf-a"}};
+    for (const auto& c : cases) {
+        const std::string pages = std::to_string(c.copies);
+        SCOPED_TRACE(pages + c.options);
+        const fs::path pdf = db.dir / ("copias " + pages + c.options + ".pdf");
+        const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --copias " + pages +
+                                         c.options + " --pdf " + quoted(pdf.string()) + " 1"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto check = run_process("qpdf --check " + quoted(pdf.string()));
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
+        const std::string info = pdfinfo(pdf);
+        EXPECT_EQ(test::pdfinfo_value(info, "Pages"), pages) << info;
+        EXPECT_EQ(test::pdfinfo_value(info, "Subject"), "Factura de venta FV-4001") << info;
+        const auto last = run_process("pdftotext -f " + pages + " -l " + pages + " " + quoted(pdf.string()) + " -");
+        EXPECT_NE(last.out.find("FV-4001"), std::string::npos) << last.out;
+    }
+}
+
 // The per-invoice PDFs go in place as one set: one that cannot, because a
 // folder has its name, keeps every other one out, and nothing half made stays.
 TEST(Pdf, PerInvoicePdfsArriveAllOrNone) {
