@@ -175,9 +175,9 @@ TEST(PagePainter, GaramondDigitsStandAsTallAsCapitals) {
 // An underline runs under the whole text, its blanks included, as GDI draws it.
 TEST(PagePainter, UnderlinedTextIsUnderlinedFromEndToEnd) {
     Page page;
-    FontSpec spec = FontSpec::make("Arial", 10, false);
-    spec.underline = 1;
-    const auto f = page.font(spec);
+    FontSpec underlined = FontSpec::make("Arial", 10, false);
+    underlined.underline = 1;
+    const auto f = page.font(underlined);
     const std::int16_t advances[] = {300, 300, 300, 300, 300, 300, 300};
     page.text(1000, 1000, f, "AB   CD", advances, nullptr);
     const QImage image = painted(page);
