@@ -72,6 +72,8 @@ int print(Options& o) {
     // The PDF of --pdf is a print file of its own, whatever the destination.
     if (auto allowed = outputs_allowed("Disco", o.device.print_file, o.database); !allowed)
         return fail(allowed.error().message);
+    if (auto apart = print_file_apart(d, o.device.tmpfile, o.device.print_file, o.device.print_folder); !apart)
+        return fail(apart.error().message);
     if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
 
     HostSetup& host = host_setup();

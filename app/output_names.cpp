@@ -84,4 +84,35 @@ Result<void> outputs_allowed(std::string_view destino, std::string_view base, co
     return {};
 }
 
+Result<void> print_file_apart(std::string_view destino, std::string_view base, std::string_view print_file,
+                              std::string_view per_invoice_folder) {
+    if (print_file.empty()) return {};
+    namespace fs = std::filesystem;
+    const fs::path pdf = fs::weakly_canonical(fs::absolute(os_path(print_file)));
+    const std::string shown = os_path(print_file);
+    // The per-invoice PDFs take names from their invoices: any PDF of that folder may be one of them.
+    if (!per_invoice_folder.empty() &&
+        pdf.parent_path() == fs::weakly_canonical(fs::absolute(os_path(per_invoice_folder))))
+        return Error{"El archivo PDF " + shown + " está en la carpeta de los PDF por factura: elija otra carpeta.", shown};
+    if (base.empty()) return {};
+    const fs::path stem = fs::weakly_canonical(fs::absolute(os_path(base)));
+    const std::string name = pdf.filename().string(), stem_name = stem.filename().string();
+    bool taken = false;
+    if (pdf.parent_path() == stem.parent_path()) {
+        if (equals_padded(destino, "Disco")) taken = taken || name == stem_name;
+        if (equals_padded_nocase(destino, "Archivo")) taken = taken || name == stem_name + ".krt";
+        if (equals_padded_nocase(destino, "MetaFile")) {
+            bool copy = name.size() >= stem_name.size() + 7 && name.starts_with(stem_name) && name.ends_with(".wmf");
+            for (std::size_t i = stem_name.size(); copy && i < name.size() - 4; ++i)
+                copy = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+            taken = taken || copy || name == stem_name + ".wkr";
+        }
+    }
+    if (taken)
+        return Error{"El archivo PDF " + shown + " es uno de los archivos del destino " + cp1252_to_utf8(destino) +
+                         ": no se escribe uno sobre otro.",
+                     shown};
+    return {};
+}
+
 }  // namespace vta

@@ -394,5 +394,43 @@ TEST(WholeOutput, OutputNamesAPersonCouldNotReadBackAreRefused) {
     EXPECT_TRUE(fs::exists(test::copy_name(base, 1)));
 }
 
+// One output of a run never lands on another: the print file of --pdf is none
+// of the destination's files and stands outside the per-invoice PDFs' folder.
+TEST(WholeOutput, APrintFileThatWouldReplaceAnotherOutputIsRefused) {
+    struct Case {
+        std::string what, options, message;
+    } cases[] = {
+        {"the list file", "--destino MetaFile --archivo @/m/f --pdf @/m/f.wkr", "es uno de los archivos del destino MetaFile"},
+        {"a page copy", "--destino MetaFile --archivo @/m/f --pdf @/m/f001.wmf", "es uno de los archivos del destino MetaFile"},
+        {"the plain file", "--destino Archivo --archivo @/m/g --pdf @/m/g.krt", "es uno de los archivos del destino Archivo"},
+        {"a per-invoice PDF", "--pdf-por-factura @/p --pdf @/p/FV-0001.pdf", "en la carpeta de los PDF por factura"},
+        {"the per-invoice folder by another path", "--pdf-por-factura @/p --pdf @/m/../p/todas.pdf",
+         "en la carpeta de los PDF por factura"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompanyDb db;
+        test::add_many_invoices(db, 2);
+        fs::create_directory(db.dir / "m");
+        fs::create_directory(db.dir / "p");
+        // "@" stands for the company's folder.
+        std::string options;
+        for (const char ch : c.options) options += ch == '@' ? db.dir.path().string() : std::string(1, ch);
+        const auto r = run_process(test::vta51(print_args(db, options + " 1 2")));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(db.dir / "m"));
+        EXPECT_TRUE(fs::is_empty(db.dir / "p"));
+    }
+    // A print file of its own beside the destination's files is as welcome as before.
+    CompanyDb db;
+    test::add_many_invoices(db, 2);
+    const auto r = run_process(test::vta51(print_args(
+        db, "--destino MetaFile --archivo " + quoted((db.dir / "f").string()) + " --pdf " + quoted((db.dir / "f.pdf").string()) + " 1 2")));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(db.dir / "f.pdf"));
+    EXPECT_TRUE(fs::exists(db.dir / "f.wkr"));
+}
+
 }  // namespace
 }  // namespace vta
