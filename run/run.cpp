@@ -53,7 +53,10 @@ void close_and_return(Run& run) {
     if (run.tables_opened != 0)
         for (TableId t : kRelationsClosed) relation(t).close(0);
     GLOBALRESPONSE = static_cast<std::uint8_t>(run.local_response != 0 ? run.local_response : 2);
-    run.state->outcome.interrupted_by = interrupting_signal();
+    // A signal counts when it cut the run short; one that came once everything
+    // was produced changed nothing.
+    RunOutcome& outcome = run.state->outcome;
+    if (outcome.failed() || !outcome.output_errors.empty()) outcome.interrupted_by = interrupting_signal();
     receive_run_outcome(std::move(run.state->outcome));
     run.preview.reset();
     run.pages.reset();
