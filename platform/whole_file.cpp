@@ -190,9 +190,12 @@ Result<void> WholeFileSet::put_in_place() {
     // synced one by one: a sync of the whole file system would also write out
     // the run's page files, only for them to be removed.
     Result<void> synced;
-    if (names_.size() <= kSyncedOneByOne) {
+    // One sync of the folder's file system serves only when every file is in that folder.
+    bool one_folder = lock >= 0;
+    for (std::size_t i = 1; one_folder && i < names_.size(); ++i) one_folder = split(os_path(names_[i])).first == folder;
+    if (names_.size() <= kSyncedOneByOne || !one_folder) {
         for (std::size_t i = 0; synced && i < names_.size(); ++i) synced = sync_file(names_[i], suffixes_[i]);
-    } else if (lock >= 0 && ::syncfs(lock) != 0) {
+    } else if (::syncfs(lock) != 0) {
         synced = file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), errno);
     }
     if (!synced) {
