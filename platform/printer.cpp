@@ -26,7 +26,6 @@
 namespace vta {
 
 std::string PrinterSettings::current_printer() {
-    const std::lock_guard lock(mutex_);
     if (!printer_known_) {
         ensure_gui_application();
         printer_ = utf8_to_cp1252(QPrinterInfo::defaultPrinterName().toStdString());
@@ -36,58 +35,47 @@ std::string PrinterSettings::current_printer() {
 }
 
 void PrinterSettings::set_current_printer(std::string_view name) {
-    const std::lock_guard lock(mutex_);
     printer_ = name;
     printer_known_ = true;
 }
 
 bool PrinterSettings::print_to_file() {
-    const std::lock_guard lock(mutex_);
     return to_file_;
 }
 
 void PrinterSettings::set_print_to_file(bool on) {
-    const std::lock_guard lock(mutex_);
     to_file_ = on;
 }
 
 std::string PrinterSettings::print_file_name() {
-    const std::lock_guard lock(mutex_);
     return file_name_;
 }
 
 void PrinterSettings::set_print_file_name(std::string_view name) {
-    const std::lock_guard lock(mutex_);
     file_name_ = name;
 }
 
 std::string PrinterSettings::print_folder() {
-    const std::lock_guard lock(mutex_);
     return folder_;
 }
 
 void PrinterSettings::set_print_folder(std::string_view name) {
-    const std::lock_guard lock(mutex_);
     folder_ = name;
 }
 
 bool PrinterSettings::pdf_a() {
-    const std::lock_guard lock(mutex_);
     return pdf_a_;
 }
 
 void PrinterSettings::set_pdf_a(bool on) {
-    const std::lock_guard lock(mutex_);
     pdf_a_ = on;
 }
 
 int PrinterSettings::copies() {
-    const std::lock_guard lock(mutex_);
     return copies_;
 }
 
 void PrinterSettings::set_copies(int n) {
-    const std::lock_guard lock(mutex_);
     copies_ = std::max(n, 1);
 }
 

@@ -3,7 +3,6 @@
 // Printer and file names are Windows-1252 bytes.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +32,6 @@ public:
     void set_copies(int n);
 
 private:
-    std::mutex mutex_;
     bool printer_known_ = false;
     std::string printer_;
     bool to_file_ = false;
