@@ -16,6 +16,7 @@
 
 #include "tests/platform/qt_support.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
@@ -76,7 +77,7 @@ TEST(QtDeviceDialog, ShowsTheAnswersItWasGiven) {
         EXPECT_EQ(field<QFontComboBox>(d, "typeface")->currentText(), "Garamond");
         EXPECT_EQ(field<QSpinBox>(d, "fontsize")->value(), 12);
         EXPECT_TRUE(field<QCheckBox>(d, "landscape")->isChecked());
-        const auto png = std::filesystem::temp_directory_path() / "vta51-device-dialog.png";
+        const auto png = test::binary_dir() / "vta51-device-dialog.png";
         EXPECT_TRUE(d->grab().save(QString::fromStdString(png.string()), "PNG"));
         press(d, "Cancelar");
     });

@@ -235,9 +235,9 @@ TEST(QtPreview, ScreenshotOfTheFirstPageShowsItsText) {
         p->fit_width();
         QApplication::processEvents();
         const QImage image = p->view().grab().toImage();
-        const auto png = std::filesystem::temp_directory_path() / "vta51-preview-page1.png";
+        const auto png = test::binary_dir() / "vta51-preview-page1.png";
         EXPECT_TRUE(image.save(QString::fromStdString(png.string()), "PNG"));
-        const auto window_png = std::filesystem::temp_directory_path() / "vta51-preview-window.png";
+        const auto window_png = test::binary_dir() / "vta51-preview-window.png";
         EXPECT_TRUE(p->grab().save(QString::fromStdString(window_png.string()), "PNG"));
 
         // The page is white and lies on a grey ground.

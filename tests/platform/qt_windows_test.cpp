@@ -15,6 +15,7 @@
 #include "form/progress_window.h"
 #include "platform/windows.h"
 #include "tests/platform/qt_support.h"
+#include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
@@ -108,7 +109,7 @@ TEST(QtProgressWindow, TextsAsCreatedOpenedAndDuringTheBatch) {
     EXPECT_EQ(w.window().text(PROGRESS_USERSTRING), "Generando Factura 25");
     EXPECT_EQ(pct->text(), "0% Proceso");
     EXPECT_EQ(d->windowTitle(), "Generando   Reporte");
-    const auto png = std::filesystem::temp_directory_path() / "vta51-progress.png";
+    const auto png = test::binary_dir() / "vta51-progress.png";
     EXPECT_TRUE(d->grab().save(QString::fromStdString(png.string()), "PNG"));
 
     // Windows-1252 bytes reach the screen as the characters they stand for.
