@@ -21,14 +21,14 @@ Error error_with_detail(std::string lead, std::string subject, std::string_view 
 namespace {
 
 // The reasons a person meets most, in Spanish; the system's own words otherwise.
-const char* reason(int errnum) {
+const char* reason(int errnum, Attempt attempt) {
     switch (errnum) {
         case ENOSPC:
         case EDQUOT: return "no queda espacio en el disco";
         case EFBIG: return "el archivo supera el tamaño máximo permitido";
         case EROFS: return "el sistema de archivos es de solo lectura";
         case EACCES:
-        case EPERM: return "no hay permiso para escribir allí";
+        case EPERM: return attempt == Attempt::read ? "no hay permiso para leerlo" : "no hay permiso para escribir allí";
         case ENOENT: return "no existe el archivo o su carpeta";
         case ENOTDIR: return "una parte de la ruta no es una carpeta";
         case EISDIR: return "es una carpeta";
@@ -40,8 +40,8 @@ const char* reason(int errnum) {
 
 }  // namespace
 
-Error system_error(std::string lead, std::string subject, int errnum) {
-    return error_with_detail(std::move(lead), std::move(subject), reason(errnum));
+Error system_error(std::string lead, std::string subject, int errnum, Attempt attempt) {
+    return error_with_detail(std::move(lead), std::move(subject), reason(errnum, attempt));
 }
 
 }  // namespace vta

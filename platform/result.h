@@ -22,8 +22,10 @@ struct Error {
 // that names the subject: "No se pudo escribir la página X: <detail>".
 Error error_with_detail(std::string lead, std::string subject, std::string_view detail);
 // The same with the reason errnum gives: in Spanish for the common ones (a full
-// disk, a read-only file system, no permission), else strerror.
-Error system_error(std::string lead, std::string subject, int errnum);
+// disk, a read-only file system, no permission), else strerror. A refused
+// access is named as the reading or the writing that was tried.
+enum class Attempt { read, write };
+Error system_error(std::string lead, std::string subject, int errnum, Attempt attempt = Attempt::write);
 
 template <class T>
 struct is_unique_ptr : std::false_type {};

@@ -32,9 +32,9 @@ Error refused(std::string_view name, const char* what) {
 }
 
 // A Spanish sentence naming the file (Windows-1252), with the reason errnum gives.
-Error file_error(std::string_view lead, std::string_view name, int errnum) {
+Error file_error(std::string_view lead, std::string_view name, int errnum, Attempt attempt = Attempt::write) {
     const std::string shown = cp1252_to_utf8(name);
-    return system_error(std::string(lead) + " " + shown, shown, errnum);
+    return system_error(std::string(lead) + " " + shown, shown, errnum, attempt);
 }
 
 // The hidden name of the destination's folder that a temporary for path takes.
@@ -138,7 +138,7 @@ Result<void> WholeFile::write(const void* data, std::size_t size) {
 Result<void> WholeFile::copy_from(std::string_view source) {
     if (fd_ < 0) return file_error("No se pudo escribir el archivo", name_, EBADF);
     const int from = ::open(os_path(source).c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return file_error("No se pudo leer el archivo", source, errno);
+    if (from < 0) return file_error("No se pudo leer el archivo", source, errno, Attempt::read);
     const int e = copy_descriptor(from, fd_);
     ::close(from);
     if (e != 0) return file_error("No se pudo copiar " + cp1252_to_utf8(source) + " en", name_, e);

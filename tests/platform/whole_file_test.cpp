@@ -80,6 +80,11 @@ TEST(WholeFile, AWriteThatFailsNamesTheFileAndTheReason) {
     EXPECT_EQ(copied.error().message,
               "No se pudo leer el archivo " + (dir / "falta.wmf").string() + ": no existe el archivo o su carpeta.");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+    // A refused access is named as what was tried (the superuser is never refused, so directly).
+    EXPECT_EQ(system_error("No se pudo leer el archivo x", "x", EACCES, Attempt::read).message,
+              "No se pudo leer el archivo x: no hay permiso para leerlo.");
+    EXPECT_EQ(system_error("No se pudo escribir el archivo x", "x", EACCES).message,
+              "No se pudo escribir el archivo x: no hay permiso para escribir allí.");
 }
 
 // A copy beside its source is a second name of it; from another file system
