@@ -13,8 +13,18 @@
 
 namespace vta {
 
+namespace {
+
+// The file name of page number `page` in the folder.
+std::string page_name(int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/pagina%04d.wmf", page);
+    return name;
+}
+
+}  // namespace
+
 PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
-    if (kept) writeback_ = std::make_unique<EarlyWriteback>();
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
@@ -27,6 +37,7 @@ PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
     if (::mkdtemp(pattern.data())) {
         folder_os_ = pattern;
         folder_ = utf8_to_cp1252(pattern);
+        writer_ = std::make_unique<FileWriter>(kept);
     } else {
         if (parent.empty()) parent = "/";
         folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
@@ -34,7 +45,8 @@ PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
 }
 
 PageStore::~PageStore() {
-    writeback_.reset();
+    // The files under way are written before the folder goes, so that none outlives it.
+    writer_.reset();
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
@@ -42,14 +54,25 @@ PageStore::~PageStore() {
 
 Result<void> PageStore::store(const Page& page) {
     if (folder_error_) return *folder_error_;
-    char name[32];
-    std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
+    const std::string name = page_name(++pages_);
+    ByteBuffer bytes = writer_->buffer();
+    write_wmf(page, bytes);
+    writer_->write(static_cast<std::size_t>(pages_), folder_os_ + name, std::move(bytes));
     path_.assign(folder_).append(name);
-    if (auto written = write_wmf_file(page, path_); !written) return written.error();
-    ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
-    if (writeback_) writeback_->add(folder_os_ + name);
     return {};
+}
+
+PageStore::Failures PageStore::finish() {
+    Failures f;
+    if (!writer_) return f;
+    const std::vector<FileWriter::Failure> failed = writer_->wait();
+    f.pages = static_cast<int>(failed.size());
+    if (!failed.empty()) {
+        const std::string shown = cp1252_to_utf8(folder_) + page_name(static_cast<int>(failed.front().number));
+        f.first = system_error("No se pudo escribir la página " + shown, shown, failed.front().errnum);
+    }
+    return f;
 }
 
 }  // namespace vta

@@ -1,7 +1,9 @@
 // Where finished pages go once a page-image queue is attached: one WMF file per
 // page in a private folder of the run, its full name appended to the queue.
-// The folder and its files go when the store does. A stored file is never
-// written again, so that an export may give it a second name instead of copying it.
+// Threads of their own write the files while the run composes the next page;
+// finish tells which could not be written. The folder and its files go when
+// the store does. A stored file is never written again, so that an export may
+// give it a second name instead of copying it.
 #pragma once
 
 #include <memory>
@@ -11,7 +13,7 @@
 #include "host/page_queue.h"
 #include "platform/page.h"
 #include "platform/result.h"
-#include "platform/writeback.h"
+#include "platform/file_writer.h"
 
 namespace vta {
 
@@ -20,15 +22,24 @@ public:
     // Creates the folder (mode 0700) under $TMPDIR, or /tmp; when it cannot,
     // every store() tells why.
     // kept: the pages will outlive the run (an export gives them second
-    // names), so their write-out to the disk starts as each is stored.
+    // names), so their write-out to the disk starts as each is written.
     PageStore(PageImageQueue& queue, bool kept);
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Writes the page as the next numbered file and appends its name; an error
-    // (and nothing appended) when the file cannot be written.
+    // Hands the page over as the next numbered file and appends its name; an
+    // error (and nothing appended) when there is no folder for it.
     Result<void> store(const Page& page);
+    // Whether a page handed over could not be written so far; it does not wait.
+    bool failing() const { return writer_ && writer_->failed(); }
+
+    struct Failures {
+        int pages = 0;
+        std::optional<Error> first;
+    };
+    // Waits until every page handed over is written: how many could not be, and why the first could not.
+    Failures finish();
 
     const std::string& folder() const { return folder_; }  // empty when it could not be created
 
@@ -39,7 +50,7 @@ private:
     std::optional<Error> folder_error_;
     std::string path_;
     int pages_ = 0;
-    std::unique_ptr<EarlyWriteback> writeback_;
+    std::unique_ptr<FileWriter> writer_;
 };
 
 }  // namespace vta

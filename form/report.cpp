@@ -266,6 +266,11 @@ void Report::withdraw_invoice() {
 void Report::end_page() {
     if (page_open_) finish_page();
     store_waiting_pages();
+    if (store_) {
+        PageStore::Failures failed = store_->finish();
+        if (pages_not_stored_ == 0 && failed.first) store_error_ = std::move(failed.first);
+        pages_not_stored_ += failed.pages;
+    }
     incomplete_printed_ = false;
     whole_.reset();
 }

@@ -69,7 +69,8 @@ public:
     void mark_electronic(ElectronicMark mark) override;
     void invoice_complete() override;
     void withdraw_invoice() override;
-    // Finishes the open page, if any, and stores every page still waiting.
+    // Finishes the open page, if any, stores every page still waiting and
+    // waits until their files are written.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
     void close();
@@ -83,7 +84,7 @@ public:
     const std::optional<Error>& store_error() const { return store_error_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
-    bool failed() const override { return store_error_.has_value(); }
+    bool failed() const override { return store_error_.has_value() || (store_ && store_->failing()); }
 
 private:
     void begin_page();

@@ -1,0 +1,118 @@
+#include "platform/file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "platform/file_copy.h"
+#include "platform/interrupt.h"
+
+namespace vta {
+
+namespace {
+
+// Two threads keep up with the pages of one run: one creates the next file
+// while the other writes its bytes.
+constexpr int kThreads = 2;
+
+// Files handed over and not yet written: a few pages' worth of memory.
+constexpr std::size_t kMostUnderWay = 8;
+
+}  // namespace
+
+FileWriter::FileWriter(bool write_out) : write_out_(write_out) {
+    // The threads start with the stopping signals held back, and keep them so:
+    // they go to the thread that checks for them.
+    const InterruptsHeld held;
+    try {
+        for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { run(); });
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: write writes at once.
+    }
+}
+
+FileWriter::~FileWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+ByteBuffer FileWriter::buffer() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return under_way_ < kMostUnderWay; });
+    if (free_.empty()) return {};
+    ByteBuffer b = std::move(free_.back());
+    free_.pop_back();
+    return b;
+}
+
+void FileWriter::write(std::size_t number, std::string path, ByteBuffer buffer) {
+    File file{number, std::move(path), std::move(buffer)};
+    if (threads_.empty()) {
+        const int e = write_file(file);
+        const std::lock_guard lock(mutex_);
+        ++under_way_;
+        done(file, e);
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(file));
+        ++under_way_;
+    }
+    work_.notify_one();
+}
+
+std::vector<FileWriter::Failure> FileWriter::wait() {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return under_way_ == 0; });
+    std::vector<Failure> failures = std::move(failures_);
+    failures_.clear();
+    std::sort(failures.begin(), failures.end(), [](const Failure& a, const Failure& b) { return a.number < b.number; });
+    return failures;
+}
+
+void FileWriter::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        File file = std::move(waiting_.front());
+        waiting_.pop_front();
+        lock.unlock();
+        const int e = write_file(file);
+        lock.lock();
+        done(file, e);
+        finished_.notify_all();
+    }
+}
+
+void FileWriter::done(File& file, int errnum) {
+    if (errnum != 0) {
+        failures_.push_back({file.number, errnum});
+        failed_.store(true, std::memory_order_relaxed);
+    }
+    file.buffer.size = 0;
+    free_.push_back(std::move(file.buffer));
+    --under_way_;
+}
+
+int FileWriter::write_file(const File& file) const {
+    // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int e = write_all(fd, file.buffer.bytes.get(), file.buffer.size);
+    // Failures of the early write-out do not matter: the sync that follows reports them.
+    if (e == 0 && write_out_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(fd) != 0 && e == 0) e = errno;
+    return e;
+}
+
+}  // namespace vta

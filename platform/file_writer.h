@@ -1,0 +1,73 @@
+// Writes whole files on threads of their own while the caller goes on with the
+// next: the caller hands over a name and a buffer of bytes, the threads create
+// the file, write it and give the buffer back for reuse. A file that fails is
+// kept by its number and errno, for the caller to tell when it asks.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/byte_buffer.h"
+
+namespace vta {
+
+class FileWriter {
+public:
+    // write_out: the files will outlive the run (an export keeps them), so
+    // their write-out to the disk starts as each is written, and a later sync
+    // finds little left to do. Without threads to be had, write writes at once.
+    explicit FileWriter(bool write_out);
+    // Waits for the files under way.
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // A buffer for the next file: one a written file gave back, or a new one.
+    // Waits while the threads are far behind, so that the bytes waiting stay few.
+    ByteBuffer buffer();
+    // Creates path (as the file system names it), or empties the file there,
+    // with the bytes of buffer, as the file numbered `number`.
+    void write(std::size_t number, std::string path, ByteBuffer buffer);
+
+    // Whether a file failed so far; it does not wait.
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    struct Failure {
+        std::size_t number;
+        int errnum;
+    };
+    // Waits until every file handed over is written; those that failed since
+    // the last wait, by number.
+    std::vector<Failure> wait();
+
+private:
+    struct File {
+        std::size_t number;
+        std::string path;
+        ByteBuffer buffer;
+    };
+    void run();
+    // 0, or the errno of the step that failed.
+    int write_file(const File& file) const;
+    void done(File& file, int errnum);
+
+    const bool write_out_;
+    std::mutex mutex_;
+    std::condition_variable work_;      // a file waits, or the writer ends
+    std::condition_variable finished_;  // a file was written
+    std::deque<File> waiting_;
+    std::vector<ByteBuffer> free_;
+    std::size_t under_way_ = 0;  // waiting or being written
+    std::vector<Failure> failures_;
+    std::atomic<bool> failed_ = false;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vta
