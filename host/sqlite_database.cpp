@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -159,6 +160,11 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMode mode) {
+    // Nothing reads SQLite's count of the memory it holds, and keeping it takes
+    // a lock of the whole process at every allocation. A host that started
+    // SQLite before keeps its own choice (the call is then refused).
+    static std::once_flag unmetered;
+    std::call_once(unmetered, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     // Each thread opens its own connection, so SQLite need not lock for threads.
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {

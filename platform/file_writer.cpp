@@ -62,12 +62,16 @@ void FileWriter::write(std::size_t number, std::string path, ByteBuffer buffer) 
         done(file, e);
         return;
     }
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         waiting_.push_back(std::move(file));
         ++under_way_;
+        // A thread that is writing takes the next file when it is done; another
+        // is woken (which costs more than a small file) only when files pile up.
+        wake = writing_ == 0 || waiting_.size() > 1;
     }
-    work_.notify_one();
+    if (wake) work_.notify_one();
 }
 
 std::vector<FileWriter::Failure> FileWriter::wait() {
@@ -86,9 +90,11 @@ void FileWriter::run() {
         if (waiting_.empty()) return;
         File file = std::move(waiting_.front());
         waiting_.pop_front();
+        ++writing_;
         lock.unlock();
         const int e = write_file(file);
         lock.lock();
+        --writing_;
         done(file, e);
         finished_.notify_all();
     }

@@ -64,6 +64,7 @@ private:
     std::deque<File> waiting_;
     std::vector<ByteBuffer> free_;
     std::size_t under_way_ = 0;  // waiting or being written
+    int writing_ = 0;            // threads writing a file
     std::vector<Failure> failures_;
     std::atomic<bool> failed_ = false;
     bool ending_ = false;
