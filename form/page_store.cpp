@@ -24,7 +24,7 @@ std::string page_name(int page) {
 
 }  // namespace
 
-PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
+PageStore::PageStore(PageImageQueue& queue, bool kept, Written written) : queue_(queue), first_entry_(queue.size()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
@@ -37,7 +37,12 @@ PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
     if (::mkdtemp(pattern.data())) {
         folder_os_ = pattern;
         folder_ = utf8_to_cp1252(pattern);
-        writer_ = std::make_unique<FileWriter>(kept);
+        FileWriter::Written told;
+        if (written)
+            told = [this, written = std::move(written)](std::size_t page) {
+                written(first_entry_ + page - 1, folder_ + page_name(static_cast<int>(page)));
+            };
+        writer_ = std::make_unique<FileWriter>(kept, std::move(told));
     } else {
         if (parent.empty()) parent = "/";
         folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);

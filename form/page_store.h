@@ -6,6 +6,8 @@
 // give it a second name instead of copying it.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +25,10 @@ public:
     // every store() tells why.
     // kept: the pages will outlive the run (an export gives them second
     // names), so their write-out to the disk starts as each is written.
-    PageStore(PageImageQueue& queue, bool kept);
+    // written, when given, is called on the store's threads once a page's
+    // file is written whole: its entry in the queue and its name.
+    using Written = std::function<void(std::size_t entry, const std::string& name)>;
+    PageStore(PageImageQueue& queue, bool kept, Written written = {});
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
@@ -45,6 +50,7 @@ public:
 
 private:
     PageImageQueue& queue_;
+    const std::size_t first_entry_;  // the queue's entry of page 1
     std::string folder_;     // Windows-1252, as the queue names it
     std::string folder_os_;  // as the file system names it
     std::optional<Error> folder_error_;

@@ -135,8 +135,8 @@ void Report::find_row_limits() {
     }
 }
 
-void Report::attach_page_store(PageImageQueue& queue, bool kept) {
-    store_ = std::make_unique<PageStore>(queue, kept);
+void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
+    store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
     page_invoices_.clear();
 }
 

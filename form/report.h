@@ -59,8 +59,9 @@ public:
     // every position inside a band stays as it is.
     void set_landscape();
     // Every page finished afterwards becomes a file named in the queue; kept:
-    // the files will outlive the run, so they start for the disk at once.
-    void attach_page_store(PageImageQueue& queue, bool kept = false);
+    // the files will outlive the run, so they start for the disk at once;
+    // written: as PageStore's.
+    void attach_page_store(PageImageQueue& queue, bool kept = false, PageStore::Written written = {});
     // The image file of an image control (?LOGO) for every band drawn afterwards;
     // an empty name leaves its rectangle empty.
     void set_image_file(int control, std::string_view file) override;

@@ -24,7 +24,8 @@ constexpr std::size_t kMostUnderWay = 8;
 
 }  // namespace
 
-FileWriter::FileWriter(bool write_out) : write_out_(write_out) {
+FileWriter::FileWriter(bool write_out, Written written)
+    : write_out_(write_out), written_(std::move(written)) {
     // The threads start with the stopping signals held back, and keep them so:
     // they go to the thread that checks for them.
     const InterruptsHeld held;
@@ -118,6 +119,7 @@ int FileWriter::write_file(const File& file) const {
     // Failures of the early write-out do not matter: the sync that follows reports them.
     if (e == 0 && write_out_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0 && written_) written_(file.number);
     return e;
 }
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +23,10 @@ public:
     // write_out: the files will outlive the run (an export keeps them), so
     // their write-out to the disk starts as each is written, and a later sync
     // finds little left to do. Without threads to be had, write writes at once.
-    explicit FileWriter(bool write_out);
+    // written, when given, is called for each file written whole, with its
+    // number, on the thread that wrote it.
+    using Written = std::function<void(std::size_t number)>;
+    explicit FileWriter(bool write_out, Written written = {});
     // Waits for the files under way.
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
@@ -58,6 +62,7 @@ private:
     void done(File& file, int errnum);
 
     const bool write_out_;
+    const Written written_;
     std::mutex mutex_;
     std::condition_variable work_;      // a file waits, or the writer ends
     std::condition_variable finished_;  // a file was written

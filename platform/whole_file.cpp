@@ -153,10 +153,19 @@ Result<void> WholeFile::finish() {
     return {};
 }
 
+std::uint32_t WholeFile::release() {
+    made_ = false;
+    return suffix_;
+}
+
+void remove_temporary(std::string_view name, std::uint32_t suffix) {
+    ::unlink(temporary_name(os_path(name), suffix).c_str());
+}
+
 WholeFileSet::~WholeFileSet() { discard(0); }
 
 void WholeFileSet::discard(std::size_t from) {
-    for (std::size_t i = from; i < names_.size(); ++i) ::unlink(temporary_name(os_path(names_[i]), suffixes_[i]).c_str());
+    for (std::size_t i = from; i < names_.size(); ++i) remove_temporary(names_[i], suffixes_[i]);
     names_.clear();
     suffixes_.clear();
 }
@@ -170,6 +179,11 @@ Result<void> WholeFileSet::add(WholeFile& file) {
     suffixes_.push_back(file.suffix_);
     file.made_ = false;  // the set removes it now
     return {};
+}
+
+void WholeFileSet::add_made(std::string_view name, std::uint32_t suffix) {
+    names_.push_back(name);
+    suffixes_.push_back(suffix);
 }
 
 Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view source) {

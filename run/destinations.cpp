@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/globals.h"
@@ -29,23 +30,23 @@ struct FileName {
     std::string_view view() const { return {bytes, size}; }
 };
 
+// base & the ordinal in three digits & ".wmf"; past 999 the number grows a digit.
+FileName copy_name(std::string_view base, std::int32_t ordinal) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(ordinal));
+    FileName name;
+    TextBuilder b(name.bytes, kNameBytes);
+    b << base << std::string_view(digits, static_cast<std::size_t>(n)) << ".wmf";
+    name.size = b.size();
+    return name;
+}
+
 FileName base_with(std::string_view suffix) {
     FileName n;
     TextBuilder b(n.bytes, kNameBytes);
     b << KRX.TMPFILE.clip() << suffix;
     n.size = b.size();
     return n;
-}
-
-// base & the ordinal in three digits & ".wmf"; past 999 the number grows a digit.
-FileName copy_name(std::int32_t ordinal) {
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(ordinal));
-    FileName name;
-    TextBuilder b(name.bytes, kNameBytes);
-    b << KRX.TMPFILE.clip() << std::string_view(digits, static_cast<std::size_t>(n)) << ".wmf";
-    name.size = b.size();
-    return name;
 }
 
 // Line ends of the list file's records.
@@ -92,7 +93,40 @@ void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
 
 void close_plain_file(TextFile& file) { file.close(); }
 
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
+PreparedCopies::PreparedCopies() : base_(KRX.TMPFILE.clip()) {}
+
+PreparedCopies::~PreparedCopies() {
+    for (std::size_t entry = 0; entry < made_.size(); ++entry)
+        if (made_[entry]) remove_temporary(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), *made_[entry]);
+}
+
+void PreparedCopies::make(std::size_t entry, const std::string& page) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (ended_) return;
+    }
+    WholeFile copy;
+    const bool made = static_cast<bool>(copy.create_copy(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), page));
+    const std::lock_guard lock(mutex_);
+    if (!made) {
+        ended_ = true;
+        return;
+    }
+    if (made_.size() <= entry) made_.resize(entry + 1);
+    made_[entry] = copy.release();
+}
+
+std::optional<std::uint32_t> PreparedCopies::take(std::size_t entry) {
+    const std::lock_guard lock(mutex_);
+    if (entry >= made_.size()) return std::nullopt;
+    return std::exchange(made_[entry], std::nullopt);
+}
+
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome,
+                                PreparedCopies* prepared) {
+    const std::string_view base = KRX.TMPFILE.clip();
+    // Copies made for another base are not this export's.
+    if (prepared && prepared->base_ != base) prepared = nullptr;
     WholeFileSet copies;
     const std::size_t n = pages.size();
     const auto failed = [&outcome](const Error& error) {
@@ -112,8 +146,15 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
             continue;
         }
         file.close();
-        const Result<void> written =
-            copies.add_copy(copy_name(static_cast<std::int32_t>(copies.size() + 1)).view(), page);
+        const auto ordinal = static_cast<std::int32_t>(copies.size() + 1);
+        const FileName name = copy_name(base, ordinal);
+        // A copy made beforehand serves when this page is that many-th copy.
+        if (prepared && static_cast<std::size_t>(ordinal) == i + 1)
+            if (const auto suffix = prepared->take(i)) {
+                copies.add_made(name.view(), *suffix);
+                continue;
+            }
+        const Result<void> written = copies.add_copy(name.view(), page);
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
