@@ -1,6 +1,7 @@
 #include "form/page_store.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
@@ -52,6 +54,7 @@ PageStore::PageStore(PageImageQueue& queue, bool kept, Written written) : queue_
 PageStore::~PageStore() {
     // The files under way are written before the folder goes, so that none outlives it.
     writer_.reset();
+    if (remover_.joinable()) remover_.join();
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
@@ -66,6 +69,22 @@ Result<void> PageStore::store(const Page& page) {
     path_.assign(folder_).append(name);
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
     return {};
+}
+
+void PageStore::drop_files() {
+    if (folder_.empty() || remover_.joinable()) return;
+    if (writer_) writer_->wait();
+    // The thread holds the stopping signals back: they go to the run's thread.
+    const InterruptsHeld held;
+    try {
+        remover_ = std::thread([folder = std::filesystem::path(folder_os_)] {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                ::unlink(it->path().c_str());
+        });
+    } catch (const std::system_error&) {
+        // The store's end removes them.
+    }
 }
 
 PageStore::Failures PageStore::finish() {

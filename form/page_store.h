@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
@@ -45,6 +46,9 @@ public:
     };
     // Waits until every page handed over is written: how many could not be, and why the first could not.
     Failures finish();
+    // Nothing reads the page files any more: their removal starts now, on a
+    // thread of its own, and the store's end waits for it.
+    void drop_files();
 
     const std::string& folder() const { return folder_; }  // empty when it could not be created
 
@@ -57,6 +61,7 @@ private:
     std::string path_;
     int pages_ = 0;
     std::unique_ptr<FileWriter> writer_;
+    std::thread remover_;
 };
 
 }  // namespace vta

@@ -286,6 +286,10 @@ void Report::close() {
     store_.reset();
 }
 
+void Report::drop_page_files() {
+    if (store_) store_->drop_files();
+}
+
 void Report::begin_page() {
     clear_page();
     page_.width = static_cast<std::int16_t>(frame_.width);

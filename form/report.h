@@ -75,6 +75,9 @@ public:
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
     void close();
+    // Nothing reads the page files any more: their removal starts at once,
+    // alongside what the run still does; close waits for it.
+    void drop_page_files();
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open

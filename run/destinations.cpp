@@ -123,7 +123,7 @@ std::optional<std::uint32_t> PreparedCopies::take(std::size_t entry) {
 }
 
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome,
-                                PreparedCopies* prepared) {
+                                PreparedCopies* prepared, const std::function<void()>& pages_read) {
     const std::string_view base = KRX.TMPFILE.clip();
     // Copies made for another base are not this export's.
     if (prepared && prepared->base_ != base) prepared = nullptr;
@@ -158,6 +158,7 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
+    if (pages_read) pages_read();
     const std::size_t count = copies.size();
     if (count == 0) return 0;
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,7 +55,8 @@ public:
     void make(std::size_t entry, const std::string& page);
 
 private:
-    friend std::int32_t export_page_images(const PageImageQueue&, TextFile&, RunOutcome&, PreparedCopies*);
+    friend std::int32_t export_page_images(const PageImageQueue&, TextFile&, RunOutcome&, PreparedCopies*,
+                                           const std::function<void()>&);
     // The temporary made for entry as copy entry + 1, taken out; none when it was not made.
     std::optional<std::uint32_t> take(std::size_t entry);
 
@@ -71,8 +73,10 @@ private:
 // earlier export exactly as it was. Returns the number of copies put in place;
 // the outcome names them and the list, or tells the first write that failed.
 // A copy that prepared holds made is taken over instead of made again.
+// pages_read, when given, is called once no page is read any more, before the
+// copies are put in place.
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome,
-                                PreparedCopies* prepared = nullptr);
+                                PreparedCopies* prepared = nullptr, const std::function<void()>& pages_read = {});
 
 // Shows the pages; nonzero when the user chose to print.
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -166,7 +167,13 @@ void run_vta51() {
 
     // A failed run's pages are not all there: none of them goes out.
     if (!outcome.failed()) {
-        if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file, outcome, run.copies.get());
+        if (is_metafile(KRX.DESTINO)) {
+            // When the export is the pages' last reader, their files go while its copies are put in place.
+            const std::function<void()> pages_read = [&run] {
+                if (!run.preview->needs_pages()) run.report->drop_page_files();
+            };
+            run.exported_images = export_page_images(*run.pages, plain_file, outcome, run.copies.get(), pages_read);
+        }
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
         if (run.preview_result != 0)
