@@ -60,12 +60,27 @@ PageStore::~PageStore() {
     std::filesystem::remove_all(folder_os_, ec);
 }
 
-Result<void> PageStore::store(const Page& page) {
+Result<void> PageStore::store(Page& page) {
     if (folder_error_) return *folder_error_;
     const std::string name = page_name(++pages_);
-    ByteBuffer bytes = writer_->buffer();
-    write_wmf(page, bytes);
-    writer_->write(static_cast<std::size_t>(pages_), folder_os_ + name, std::move(bytes));
+    // The page is encoded on the writing thread too; the report composes the
+    // next one in the storage of a page written before.
+    auto taken = std::make_shared<Page>();
+    {
+        const std::lock_guard lock(spare_mutex_);
+        if (!spare_.empty()) {
+            *taken = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    std::swap(*taken, page);
+    page.clear();
+    writer_->write(static_cast<std::size_t>(pages_), folder_os_ + name, [this, taken](ByteBuffer& bytes) {
+        write_wmf(*taken, bytes);
+        taken->clear();
+        const std::lock_guard lock(spare_mutex_);
+        spare_.push_back(std::move(*taken));
+    });
     path_.assign(folder_).append(name);
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
     return {};

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/page_queue.h"
 #include "platform/page.h"
@@ -34,9 +36,10 @@ public:
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Hands the page over as the next numbered file and appends its name; an
-    // error (and nothing appended) when there is no folder for it.
-    Result<void> store(const Page& page);
+    // Takes the page over as the next numbered file (page is left empty, with
+    // the storage of an earlier one) and appends its name; an error (and
+    // nothing appended, the page left as it was) when there is no folder for it.
+    Result<void> store(Page& page);
     // Whether a page handed over could not be written so far; it does not wait.
     bool failing() const { return writer_ && writer_->failed(); }
 
@@ -60,6 +63,8 @@ private:
     std::optional<Error> folder_error_;
     std::string path_;
     int pages_ = 0;
+    std::mutex spare_mutex_;
+    std::vector<Page> spare_;  // pages written, kept for their storage
     std::unique_ptr<FileWriter> writer_;
     std::thread remover_;
 };

@@ -317,7 +317,7 @@ void Report::finish_page() {
     page_open_ = false;
 }
 
-void Report::store_page(const Page& page, std::string invoice) {
+void Report::store_page(Page& page, std::string invoice) {
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();

@@ -93,7 +93,7 @@ public:
 private:
     void begin_page();
     void finish_page();
-    void store_page(const Page& page, std::string invoice);
+    void store_page(Page& page, std::string invoice);
     void store_waiting_pages();
     void clear_page();
     // The page's index of the control's font, searched once per page and control.

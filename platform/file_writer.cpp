@@ -45,27 +45,31 @@ FileWriter::~FileWriter() {
     for (std::thread& t : threads_) t.join();
 }
 
-ByteBuffer FileWriter::buffer() {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return under_way_ < kMostUnderWay; });
+ByteBuffer FileWriter::take_buffer() {
     if (free_.empty()) return {};
     ByteBuffer b = std::move(free_.back());
     free_.pop_back();
     return b;
 }
 
-void FileWriter::write(std::size_t number, std::string path, ByteBuffer buffer) {
-    File file{number, std::move(path), std::move(buffer)};
+void FileWriter::write(std::size_t number, std::string path, Fill fill) {
+    File file{number, std::move(path), std::move(fill)};
     if (threads_.empty()) {
-        const int e = write_file(file);
+        ByteBuffer buffer;
+        {
+            const std::lock_guard lock(mutex_);
+            buffer = take_buffer();
+            ++under_way_;
+        }
+        const int e = write_file(file, buffer);
         const std::lock_guard lock(mutex_);
-        ++under_way_;
-        done(file, e);
+        done(file, std::move(buffer), e);
         return;
     }
     bool wake = false;
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [this] { return under_way_ < kMostUnderWay; });
         waiting_.push_back(std::move(file));
         ++under_way_;
         // A thread that is writing takes the next file when it is done; another
@@ -91,31 +95,33 @@ void FileWriter::run() {
         if (waiting_.empty()) return;
         File file = std::move(waiting_.front());
         waiting_.pop_front();
+        ByteBuffer buffer = take_buffer();
         ++writing_;
         lock.unlock();
-        const int e = write_file(file);
+        const int e = write_file(file, buffer);
         lock.lock();
         --writing_;
-        done(file, e);
+        done(file, std::move(buffer), e);
         finished_.notify_all();
     }
 }
 
-void FileWriter::done(File& file, int errnum) {
+void FileWriter::done(const File& file, ByteBuffer buffer, int errnum) {
     if (errnum != 0) {
         failures_.push_back({file.number, errnum});
         failed_.store(true, std::memory_order_relaxed);
     }
-    file.buffer.size = 0;
-    free_.push_back(std::move(file.buffer));
+    buffer.size = 0;
+    free_.push_back(std::move(buffer));
     --under_way_;
 }
 
-int FileWriter::write_file(const File& file) const {
+int FileWriter::write_file(const File& file, ByteBuffer& buffer) const {
+    file.fill(buffer);
     // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
     const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    int e = write_all(fd, file.buffer.bytes.get(), file.buffer.size);
+    int e = write_all(fd, buffer.bytes.get(), buffer.size);
     // Failures of the early write-out do not matter: the sync that follows reports them.
     if (e == 0 && write_out_) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(fd) != 0 && e == 0) e = errno;

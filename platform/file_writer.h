@@ -1,7 +1,8 @@
 // Writes whole files on threads of their own while the caller goes on with the
-// next: the caller hands over a name and a buffer of bytes, the threads create
-// the file, write it and give the buffer back for reuse. A file that fails is
-// kept by its number and errno, for the caller to tell when it asks.
+// next: the caller hands over a name and what fills the file's bytes, the
+// threads fill a buffer they reuse file after file, create the file and write
+// it. A file that fails is kept by its number and errno, for the caller to
+// tell when it asks.
 #pragma once
 
 #include <atomic>
@@ -32,12 +33,12 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // A buffer for the next file: one a written file gave back, or a new one.
-    // Waits while the threads are far behind, so that the bytes waiting stay few.
-    ByteBuffer buffer();
     // Creates path (as the file system names it), or empties the file there,
-    // with the bytes of buffer, as the file numbered `number`.
-    void write(std::size_t number, std::string path, ByteBuffer buffer);
+    // with the bytes fill puts in the buffer it is given, as the file numbered
+    // `number`; fill runs on a writing thread. Waits while the threads are far
+    // behind, so that what waits to be written stays little.
+    using Fill = std::function<void(ByteBuffer&)>;
+    void write(std::size_t number, std::string path, Fill fill);
 
     // Whether a file failed so far; it does not wait.
     bool failed() const { return failed_.load(std::memory_order_relaxed); }
@@ -54,12 +55,14 @@ private:
     struct File {
         std::size_t number;
         std::string path;
-        ByteBuffer buffer;
+        Fill fill;
     };
     void run();
-    // 0, or the errno of the step that failed.
-    int write_file(const File& file) const;
-    void done(File& file, int errnum);
+    // Fills buffer and writes it: 0, or the errno of the step that failed.
+    int write_file(const File& file, ByteBuffer& buffer) const;
+    // A buffer a written file gave back, or a new one.
+    ByteBuffer take_buffer();
+    void done(const File& file, ByteBuffer buffer, int errnum);
 
     const bool write_out_;
     const Written written_;

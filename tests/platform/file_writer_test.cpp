@@ -37,15 +37,16 @@ std::uint64_t blocked_signals(const std::string& thread) {
     return 0;
 }
 
-ByteBuffer bytes_of(FileWriter& writer, const std::string& text) {
-    ByteBuffer b = writer.buffer();
-    if (b.capacity < text.size()) {
-        b.bytes = std::make_unique<std::uint8_t[]>(text.size());
-        b.capacity = text.size();
-    }
-    std::memcpy(b.bytes.get(), text.data(), text.size());
-    b.size = text.size();
-    return b;
+// What puts text in a file's buffer.
+FileWriter::Fill bytes_of(const std::string& text) {
+    return [text](ByteBuffer& b) {
+        if (b.capacity < text.size()) {
+            b.bytes = std::make_unique<std::uint8_t[]>(text.size());
+            b.capacity = text.size();
+        }
+        std::memcpy(b.bytes.get(), text.data(), text.size());
+        b.size = text.size();
+    };
 }
 
 // The writing threads live through the run's steps that hold the stopping
@@ -60,7 +61,7 @@ TEST(FileWriter, HoldsTheStoppingSignalsBackAndWritesEveryFileWhole) {
             FileWriter writer(write_out);
             for (int i = 0; i < 40; ++i)
                 writer.write(static_cast<std::size_t>(i), (dir / ("p" + std::to_string(i))).string(),
-                             bytes_of(writer, "página " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, 'x')));
+                             bytes_of("página " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, 'x')));
             std::vector<std::string> started;
             for (const std::string& t : threads())
                 if (!before.count(t)) started.push_back(t);
@@ -93,10 +94,10 @@ TEST(FileWriter, TellsEachFileThatCouldNotBeWrittenByNumber) {
     test::TempDir dir;
     std::ofstream(dir / "b") << std::string(5000, 'z');
     FileWriter writer(false);
-    writer.write(1, (dir / "a").string(), bytes_of(writer, "uno"));
-    writer.write(2, (dir / "falta" / "b").string(), bytes_of(writer, "dos"));
-    writer.write(3, (dir / "b").string(), bytes_of(writer, "tres"));
-    writer.write(4, (dir / "falta" / "c").string(), bytes_of(writer, "cuatro"));
+    writer.write(1, (dir / "a").string(), bytes_of("uno"));
+    writer.write(2, (dir / "falta" / "b").string(), bytes_of("dos"));
+    writer.write(3, (dir / "b").string(), bytes_of("tres"));
+    writer.write(4, (dir / "falta" / "c").string(), bytes_of("cuatro"));
     const std::vector<FileWriter::Failure> failed = writer.wait();
     ASSERT_EQ(failed.size(), 2u);
     EXPECT_EQ(failed[0].number, 2u);
