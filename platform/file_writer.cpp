@@ -15,9 +15,9 @@ namespace vta {
 
 namespace {
 
-// Two threads keep up with the pages of one run: one creates the next file
-// while the other writes its bytes.
-constexpr int kThreads = 2;
+// Three threads keep up with the pages of one run: the files of one folder are
+// created one at a time, while others are encoded, written and sent to the disk.
+constexpr int kThreads = 3;
 
 // Files handed over and not yet written: a few pages' worth of memory.
 constexpr std::size_t kMostUnderWay = 8;
