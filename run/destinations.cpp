@@ -96,14 +96,17 @@ void close_plain_file(TextFile& file) { file.close(); }
 PreparedCopies::PreparedCopies() : base_(KRX.TMPFILE.clip()) {}
 
 PreparedCopies::~PreparedCopies() {
-    for (std::size_t entry = 0; entry < made_.size(); ++entry)
-        if (made_[entry]) remove_temporary(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), *made_[entry]);
+    for (std::size_t i = 0; i < made_.size(); ++i) drop(first_ + i, made_[i]);
+}
+
+void PreparedCopies::drop(std::size_t entry, std::optional<std::uint32_t> suffix) const {
+    if (suffix) remove_temporary(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), *suffix);
 }
 
 void PreparedCopies::make(std::size_t entry, const std::string& page) {
     {
         const std::lock_guard lock(mutex_);
-        if (ended_) return;
+        if (ended_ || entry < first_) return;
     }
     WholeFile copy;
     const bool made = static_cast<bool>(copy.create_copy(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), page));
@@ -112,14 +115,26 @@ void PreparedCopies::make(std::size_t entry, const std::string& page) {
         ended_ = true;
         return;
     }
-    if (made_.size() <= entry) made_.resize(entry + 1);
-    made_[entry] = copy.release();
+    const std::size_t at = entry - first_;
+    if (made_.size() <= at) made_.resize(at + 1);
+    made_[at] = copy.release();
 }
 
 std::optional<std::uint32_t> PreparedCopies::take(std::size_t entry) {
     const std::lock_guard lock(mutex_);
-    if (entry >= made_.size()) return std::nullopt;
-    return std::exchange(made_[entry], std::nullopt);
+    // The export goes forward: the entries before this one are not asked for
+    // again, and what they hold goes now, so that the export's own list of
+    // names grows as this one shrinks.
+    while (first_ < entry && !made_.empty()) {
+        drop(first_, made_.front());
+        made_.pop_front();
+        ++first_;
+    }
+    if (first_ != entry || made_.empty()) return std::nullopt;
+    const std::optional<std::uint32_t> suffix = made_.front();
+    made_.pop_front();
+    ++first_;
+    return suffix;
 }
 
 std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome,

@@ -57,12 +57,15 @@ public:
 private:
     friend std::int32_t export_page_images(const PageImageQueue&, TextFile&, RunOutcome&, PreparedCopies*,
                                            const std::function<void()>&);
-    // The temporary made for entry as copy entry + 1, taken out; none when it was not made.
+    // The temporary made for entry as copy entry + 1, taken out; none when it
+    // was not made. Asked for in the order of the entries.
     std::optional<std::uint32_t> take(std::size_t entry);
+    void drop(std::size_t entry, std::optional<std::uint32_t> suffix) const;
 
     const std::string base_;
     std::mutex mutex_;
-    std::deque<std::optional<std::uint32_t>> made_;  // by entry
+    std::size_t first_ = 0;                          // the entry of made_'s front
+    std::deque<std::optional<std::uint32_t>> made_;  // the suffix of each entry's copy, when made
     bool ended_ = false;
 };
 
