@@ -1,6 +1,7 @@
 #include "form/page_store.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +10,23 @@
 #include <system_error>
 
 #include "platform/encoding.h"
+#include "platform/interrupt.h"
 #include "platform/wmf_writer.h"
 
 namespace vta {
 
-PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
-    if (kept) writeback_ = std::make_unique<EarlyWriteback>();
+namespace {
+
+// The file name of page number `page` in the folder.
+std::string page_name(int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/pagina%04d.wmf", page);
+    return name;
+}
+
+}  // namespace
+
+PageStore::PageStore(PageImageQueue& queue, bool kept, Written written) : queue_(queue), first_entry_(queue.size()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
     pattern += "/vta51-XXXXXX";
@@ -27,6 +39,12 @@ PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
     if (::mkdtemp(pattern.data())) {
         folder_os_ = pattern;
         folder_ = utf8_to_cp1252(pattern);
+        FileWriter::Written told;
+        if (written)
+            told = [this, written = std::move(written)](std::size_t page) {
+                written(first_entry_ + page - 1, folder_ + page_name(static_cast<int>(page)));
+            };
+        writer_ = std::make_unique<FileWriter>(kept, std::move(told));
     } else {
         if (parent.empty()) parent = "/";
         folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
@@ -34,22 +52,66 @@ PageStore::PageStore(PageImageQueue& queue, bool kept) : queue_(queue) {
 }
 
 PageStore::~PageStore() {
-    writeback_.reset();
+    // The files under way are written before the folder goes, so that none outlives it.
+    writer_.reset();
+    if (remover_.joinable()) remover_.join();
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
 }
 
-Result<void> PageStore::store(const Page& page) {
+Result<void> PageStore::store(Page& page) {
     if (folder_error_) return *folder_error_;
-    char name[32];
-    std::snprintf(name, sizeof name, "/pagina%04d.wmf", pages_ + 1);
+    const std::string name = page_name(++pages_);
+    // The page is encoded on the writing thread too; the report composes the
+    // next one in the storage of a page written before.
+    auto taken = std::make_shared<Page>();
+    {
+        const std::lock_guard lock(spare_mutex_);
+        if (!spare_.empty()) {
+            *taken = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    std::swap(*taken, page);
+    page.clear();
+    writer_->write(static_cast<std::size_t>(pages_), folder_os_ + name, [this, taken](ByteBuffer& bytes) {
+        write_wmf(*taken, bytes);
+        taken->clear();
+        const std::lock_guard lock(spare_mutex_);
+        spare_.push_back(std::move(*taken));
+    });
     path_.assign(folder_).append(name);
-    if (auto written = write_wmf_file(page, path_); !written) return written.error();
-    ++pages_;
     queue_.push_back(PageImageEntry{FixedString<256>(path_)});
-    if (writeback_) writeback_->add(folder_os_ + name);
     return {};
+}
+
+void PageStore::drop_files() {
+    if (folder_.empty() || remover_.joinable()) return;
+    if (writer_) writer_->wait();
+    // The thread holds the stopping signals back: they go to the run's thread.
+    const InterruptsHeld held;
+    try {
+        remover_ = std::thread([folder = std::filesystem::path(folder_os_)] {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                ::unlink(it->path().c_str());
+        });
+    } catch (const std::system_error&) {
+        // The store's end removes them.
+    }
+}
+
+PageStore::Failures PageStore::finish() {
+    Failures f;
+    if (!writer_) return f;
+    const std::vector<FileWriter::Failure> failed = writer_->wait();
+    f.pages = static_cast<int>(failed.size());
+    if (!failed.empty()) {
+        const std::string shown = cp1252_to_utf8(folder_) + page_name(static_cast<int>(failed.front().number));
+        f.first = system_error("No se pudo escribir la página " + shown, shown, failed.front().errnum);
+    }
+    return f;
 }
 
 }  // namespace vta

@@ -135,8 +135,8 @@ void Report::find_row_limits() {
     }
 }
 
-void Report::attach_page_store(PageImageQueue& queue, bool kept) {
-    store_ = std::make_unique<PageStore>(queue, kept);
+void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
+    store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
     page_invoices_.clear();
 }
 
@@ -266,6 +266,11 @@ void Report::withdraw_invoice() {
 void Report::end_page() {
     if (page_open_) finish_page();
     store_waiting_pages();
+    if (store_) {
+        PageStore::Failures failed = store_->finish();
+        if (pages_not_stored_ == 0 && failed.first) store_error_ = std::move(failed.first);
+        pages_not_stored_ += failed.pages;
+    }
     incomplete_printed_ = false;
     whole_.reset();
 }
@@ -279,6 +284,10 @@ void Report::close() {
     whole_.reset();
     clear_page();
     store_.reset();
+}
+
+void Report::drop_page_files() {
+    if (store_) store_->drop_files();
 }
 
 void Report::begin_page() {
@@ -308,7 +317,7 @@ void Report::finish_page() {
     page_open_ = false;
 }
 
-void Report::store_page(const Page& page, std::string invoice) {
+void Report::store_page(Page& page, std::string invoice) {
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();

@@ -59,8 +59,9 @@ public:
     // every position inside a band stays as it is.
     void set_landscape();
     // Every page finished afterwards becomes a file named in the queue; kept:
-    // the files will outlive the run, so they start for the disk at once.
-    void attach_page_store(PageImageQueue& queue, bool kept = false);
+    // the files will outlive the run, so they start for the disk at once;
+    // written: as PageStore's.
+    void attach_page_store(PageImageQueue& queue, bool kept = false, PageStore::Written written = {});
     // The image file of an image control (?LOGO) for every band drawn afterwards;
     // an empty name leaves its rectangle empty.
     void set_image_file(int control, std::string_view file) override;
@@ -69,10 +70,14 @@ public:
     void mark_electronic(ElectronicMark mark) override;
     void invoice_complete() override;
     void withdraw_invoice() override;
-    // Finishes the open page, if any, and stores every page still waiting.
+    // Finishes the open page, if any, stores every page still waiting and
+    // waits until their files are written.
     void end_page();
     // Ends printing: the open page is dropped, the page files are removed.
     void close();
+    // Nothing reads the page files any more: their removal starts at once,
+    // alongside what the run still does; close waits for it.
+    void drop_page_files();
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
@@ -83,12 +88,12 @@ public:
     const std::optional<Error>& store_error() const { return store_error_; }
     // The folder of the attached page store; empty when none.
     std::string page_folder() const;
-    bool failed() const override { return store_error_.has_value(); }
+    bool failed() const override { return store_error_.has_value() || (store_ && store_->failing()); }
 
 private:
     void begin_page();
     void finish_page();
-    void store_page(const Page& page, std::string invoice);
+    void store_page(Page& page, std::string invoice);
     void store_waiting_pages();
     void clear_page();
     // The page's index of the control's font, searched once per page and control.

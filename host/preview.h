@@ -20,6 +20,9 @@ public:
     std::uint8_t display(int zoom, int page, int across, int down);
     // Lets go of the queue; display shows no pages afterwards.
     void close();
+    // Whether display will read the pages or answer that they are to be
+    // printed: a preview without windows told not to print needs none.
+    bool needs_pages() const;
 
 private:
     PageImageQueue* queue_ = nullptr;

@@ -1,9 +1,12 @@
 // The SQLite face of the company database, through the C API.
 #include <sqlite3.h>
 
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/database.h"
 
@@ -16,11 +19,53 @@ bool is_lock(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// A statement the connection keeps prepared for texts that differ only in
+// their closing quoted value; lent to one selection at a time.
+struct KeptStatement {
+    std::string head;  // the text before the value
+    sqlite3_stmt* stmt = nullptr;
+    bool lent = false;
+};
+
+// The text before a closing quoted value and the value itself, for a
+// comparison by = with nothing quoted, no parameter and no comment before it:
+// "SELECT * FROM FCT WHERE FCT.CNSFCT = 'A''7'" gives "... = " and "A'7".
+std::optional<std::pair<std::string_view, std::string>> split_value(std::string_view text) {
+    const std::size_t quote = text.find('\'');
+    if (quote == std::string_view::npos) return std::nullopt;
+    const std::string_view head = text.substr(0, quote);
+    if (head.find_first_of("\"`[?:@$;") != std::string_view::npos || head.find("--") != std::string_view::npos ||
+        head.find("/*") != std::string_view::npos)
+        return std::nullopt;
+    const std::size_t last = head.find_last_not_of(' ');
+    if (last == std::string_view::npos || head[last] != '=') return std::nullopt;
+    std::string value;
+    for (std::size_t i = quote + 1; i < text.size(); ++i) {
+        if (text[i] != '\'') {
+            value += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '\'') {
+            value += '\'';
+            ++i;
+        } else {
+            if (i + 1 != text.size()) return std::nullopt;
+            return std::pair{head, std::move(value)};
+        }
+    }
+    return std::nullopt;
+}
+
 class SqliteRows final : public Rows {
 public:
     SqliteRows(sqlite3_stmt* stmt, bool owned, const std::string& path) : stmt_(stmt), owned_(owned), path_(path) {}
+    // Rows of a kept statement, handed back to the connection when they go.
+    SqliteRows(KeptStatement& kept, const std::string& path) : SqliteRows(kept.stmt, false, path) { kept_ = &kept; }
     ~SqliteRows() override {
         if (owned_) sqlite3_finalize(stmt_);
+        if (kept_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+            kept_->lent = false;
+        }
     }
     SqliteRows(const SqliteRows&) = delete;
     SqliteRows& operator=(const SqliteRows&) = delete;
@@ -61,7 +106,7 @@ public:
         }
     }
     bool rerun() override {
-        if (!owned_) return false;
+        if (!owned_ && !kept_) return false;
         sqlite3_reset(stmt_);
         restart();
         return true;
@@ -75,6 +120,7 @@ public:
 private:
     sqlite3_stmt* stmt_;
     bool owned_;
+    KeptStatement* kept_ = nullptr;
     const std::string& path_;
     bool done_ = false;
     std::optional<Error> error_;
@@ -114,11 +160,23 @@ private:
 class SqliteConnection final : public Connection {
 public:
     SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
-    ~SqliteConnection() override { sqlite3_close_v2(db_); }
+    ~SqliteConnection() override {
+        for (KeptStatement& k : kept_) sqlite3_finalize(k.stmt);
+        sqlite3_close_v2(db_);
+    }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
+        if (auto split = split_value(statement))
+            if (KeptStatement* kept = keep(split->first)) {
+                // Bound, the value compares as the quoted text does: neither has an affinity of its own.
+                if (sqlite3_bind_text(kept->stmt, 1, split->second.data(), static_cast<int>(split->second.size()),
+                                      SQLITE_TRANSIENT) != SQLITE_OK)
+                    return statement_error(path_, last_error());
+                kept->lent = true;
+                return std::unique_ptr<Rows>(std::make_unique<SqliteRows>(*kept, path_));
+            }
         sqlite3_stmt* stmt = prepared(statement);
         if (!stmt) return refused();
         return std::unique_ptr<Rows>(std::make_unique<SqliteRows>(stmt, true, path_));
@@ -142,6 +200,21 @@ private:
         if (locked()) return read_error(path_, {}, true);
         return statement_error(path_, last_error());
     }
+    // The batch reads each invoice by a text of its own ("... = '0042'"):
+    // its statement is prepared once, with a parameter for the value. Null
+    // when that statement is lent already, or the connection keeps enough.
+    KeptStatement* keep(std::string_view head) {
+        for (KeptStatement& k : kept_)
+            if (k.head == head) return k.lent ? nullptr : &k;
+        if (kept_.size() == kMostKept) return nullptr;
+        std::string text(head);
+        text += '?';
+        sqlite3_stmt* stmt = prepared(text);
+        if (!stmt) return nullptr;
+        return &kept_.emplace_back(KeptStatement{std::string(head), stmt, false});
+    }
+    static constexpr std::size_t kMostKept = 8;
+
     // Only the first statement of the text is prepared.
     sqlite3_stmt* prepared(std::string_view statement) {
         sqlite3_stmt* stmt = nullptr;
@@ -154,11 +227,17 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    std::deque<KeptStatement> kept_;  // a deque: lent rows point into it
 };
 
 }  // namespace
 
 Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMode mode) {
+    // Nothing reads SQLite's count of the memory it holds, and keeping it takes
+    // a lock of the whole process at every allocation. A host that started
+    // SQLite before keeps its own choice (the call is then refused).
+    static std::once_flag unmetered;
+    std::call_once(unmetered, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     // Each thread opens its own connection, so SQLite need not lock for threads.
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {

@@ -37,12 +37,17 @@ Error file_error(std::string_view lead, std::string_view name, int errnum, Attem
     return system_error(std::string(lead) + " " + shown, shown, errnum, attempt);
 }
 
-// The hidden name of the destination's folder that a temporary for path takes.
-std::string temporary_name(const std::string& path, std::uint32_t suffix) {
-    const auto [folder, file] = split(path);
+// The hidden name, in the destination's folder, of the temporary for the file.
+std::string temporary_file(const std::string& file, std::uint32_t suffix) {
     char hex[16];
     std::snprintf(hex, sizeof hex, ".%08x", static_cast<unsigned>(suffix));
-    return folder + "/." + file + hex;
+    return "." + file + hex;
+}
+
+// The temporary for path, beside it.
+std::string temporary_name(const std::string& path, std::uint32_t suffix) {
+    const auto [folder, file] = split(path);
+    return folder + "/" + temporary_file(file, suffix);
 }
 
 constexpr std::size_t kSyncedOneByOne = 8;
@@ -57,15 +62,21 @@ Result<void> sync_file(const std::string& name, std::uint32_t suffix) {
     return {};
 }
 
+// Whether what lstat (or fstatat without following links) found at name, if
+// it found anything, may be replaced.
+Result<void> replaceable(std::string_view name, bool found, const struct stat& st) {
+    if (!found || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return refused(name, "es una carpeta, no un archivo");
+    if (S_ISLNK(st.st_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
+    return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
+}
+
 }  // namespace
 
 Result<void> check_destination(std::string_view name) {
     struct stat st {};
-    if (::lstat(os_path(name).c_str(), &st) != 0) return {};
-    if (S_ISREG(st.st_mode)) return {};
-    if (S_ISDIR(st.st_mode)) return refused(name, "es una carpeta, no un archivo");
-    if (S_ISLNK(st.st_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
-    return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
+    const bool found = ::lstat(os_path(name).c_str(), &st) == 0;
+    return replaceable(name, found, st);
 }
 
 WholeFile::~WholeFile() { discard(); }
@@ -153,10 +164,19 @@ Result<void> WholeFile::finish() {
     return {};
 }
 
+std::uint32_t WholeFile::release() {
+    made_ = false;
+    return suffix_;
+}
+
+void remove_temporary(std::string_view name, std::uint32_t suffix) {
+    ::unlink(temporary_name(os_path(name), suffix).c_str());
+}
+
 WholeFileSet::~WholeFileSet() { discard(0); }
 
 void WholeFileSet::discard(std::size_t from) {
-    for (std::size_t i = from; i < names_.size(); ++i) ::unlink(temporary_name(os_path(names_[i]), suffixes_[i]).c_str());
+    for (std::size_t i = from; i < names_.size(); ++i) remove_temporary(names_[i], suffixes_[i]);
     names_.clear();
     suffixes_.clear();
 }
@@ -170,6 +190,11 @@ Result<void> WholeFileSet::add(WholeFile& file) {
     suffixes_.push_back(file.suffix_);
     file.made_ = false;  // the set removes it now
     return {};
+}
+
+void WholeFileSet::add_made(std::string_view name, std::uint32_t suffix) {
+    names_.push_back(name);
+    suffixes_.push_back(suffix);
 }
 
 Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view source) {
@@ -207,11 +232,28 @@ Result<void> WholeFileSet::put_in_place() {
     std::size_t placed = 0;
     {
         const InterruptsHeld held;
-        for (std::size_t i = 0; result && i < names_.size(); ++i)
-            if (auto usable = check_destination(names_[i]); !usable) result = usable;
+        // In one folder the names are found from its descriptor, without
+        // walking the folder's path again for every file.
+        const auto in_folder = [&](std::size_t i) { return split(os_path(names_[i])).second; };
+        for (std::size_t i = 0; result && i < names_.size(); ++i) {
+            if (one_folder) {
+                struct stat st {};
+                const bool found = ::fstatat(lock, in_folder(i).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+                result = replaceable(names_[i], found, st);
+            } else {
+                result = check_destination(names_[i]);
+            }
+        }
         while (result && placed < names_.size()) {
             const std::string name = names_[placed];
-            if (std::rename(temporary_name(os_path(name), suffixes_[placed]).c_str(), os_path(name).c_str()) != 0)
+            int moved;
+            if (one_folder) {
+                const std::string file = in_folder(placed);
+                moved = ::renameat(lock, temporary_file(file, suffixes_[placed]).c_str(), lock, file.c_str());
+            } else {
+                moved = std::rename(temporary_name(os_path(name), suffixes_[placed]).c_str(), os_path(name).c_str());
+            }
+            if (moved != 0)
                 result = file_error("No se pudo poner en su lugar el archivo", name, errno);
             else
                 ++placed;

@@ -41,6 +41,9 @@ public:
     // Closes the temporary; the destination is still untouched.
     Result<void> finish();
     const std::string& name() const { return name_; }
+    // Lets go of a finished temporary, for a holder that keeps only its
+    // suffix: WholeFileSet::add_made takes it over, remove_temporary removes it.
+    std::uint32_t release();
 
 private:
     friend class WholeFileSet;
@@ -77,6 +80,8 @@ public:
     Result<void> add(WholeFile& file);
     // Adds name with the bytes of source, as WholeFile::create_copy makes them.
     Result<void> add_copy(std::string_view name, std::string_view source);
+    // Takes over the temporary for name that a WholeFile finished and released.
+    void add_made(std::string_view name, std::uint32_t suffix);
     std::size_t size() const { return names_.size(); }
     std::string name(std::size_t i) const { return names_[i]; }
 
@@ -90,6 +95,9 @@ private:
     PathList names_;  // Windows-1252
     std::deque<std::uint32_t> suffixes_;
 };
+
+// Removes the temporary for name that a WholeFile finished and released.
+void remove_temporary(std::string_view name, std::uint32_t suffix);
 
 // Renames finished files over their destinations as one step: under an
 // exclusive lock of the first file's folder, so that two runs' sets never mix

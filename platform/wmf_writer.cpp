@@ -21,12 +21,12 @@ namespace {
 using namespace wmf;
 
 // Little-endian, field by field: the format has unaligned 32-bit fields.
-// Bytes are stored in place into a buffer of the thread that only grows, so a
-// field costs a store rather than a checked push and a page clears nothing;
-// the finished page is copied out once, or written to its file from there.
+// Bytes are stored in place into a buffer that only grows (the thread's, or
+// one the page store hands to its writing threads), so a field costs a store
+// rather than a checked push and a page clears nothing.
 class Writer {
 public:
-    Writer() : buffer_(storage()) {}
+    explicit Writer(ByteBuffer& buffer) : buffer_(buffer) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -85,16 +85,8 @@ public:
     std::uint32_t max_record() const { return max_record_; }
 
 private:
-    struct Buffer {
-        std::unique_ptr<std::uint8_t[]> bytes;
-        std::size_t capacity = 0;
-    };
-    static Buffer& storage() {
-        thread_local Buffer b;
-        return b;
-    }
     std::uint8_t* room(std::size_t n) {
-        Buffer& b = buffer_;
+        ByteBuffer& b = buffer_;
         if (b.capacity - at_ < n) {
             const std::size_t capacity = std::max({b.capacity * 2, at_ + n, kInitialBytes});
             auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
@@ -108,7 +100,7 @@ private:
     }
 
     static constexpr std::size_t kInitialBytes = 64 * 1024;
-    Buffer& buffer_;
+    ByteBuffer& buffer_;
     std::size_t at_ = 0;
     std::size_t record_at_ = 0;
     std::uint32_t max_record_ = 0;
@@ -216,9 +208,9 @@ void stretch_dib(Writer& w, const ImageOp& im) {
     w.end();
 }
 
-// The page's metafile in the thread's buffer, valid until the thread encodes another.
-std::span<const std::uint8_t> encode(const Page& page) {
-    Writer w;
+// The page's metafile in buffer.
+std::span<const std::uint8_t> encode(const Page& page, ByteBuffer& buffer) {
+    Writer w(buffer);
 
     // Placeable header: a box of the page in thousandths of an inch.
     w.u32(kPlaceableKey);
@@ -332,10 +324,19 @@ std::span<const std::uint8_t> encode(const Page& page) {
     w.put_u32(header_at + 6, static_cast<std::uint32_t>((w.size() - header_at) / 2));
     w.put_u16(header_at + 10, static_cast<std::uint16_t>(objects.high()));
     w.put_u32(header_at + 12, w.max_record());
+    buffer.size = w.size();
     return {w.data(), w.size()};
 }
 
+// The page's metafile in the thread's buffer, valid until the thread encodes another.
+std::span<const std::uint8_t> encode(const Page& page) {
+    thread_local ByteBuffer buffer;
+    return encode(page, buffer);
+}
+
 }  // namespace
+
+void write_wmf(const Page& page, ByteBuffer& out) { encode(page, out); }
 
 void write_wmf(const Page& page, std::vector<std::uint8_t>& out) {
     const std::span<const std::uint8_t> bytes = encode(page);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_buffer.h"
 #include "platform/page.h"
 #include "platform/result.h"
 
@@ -63,6 +64,7 @@ constexpr std::size_t kDibHeaderBytes = 40;   // BITMAPINFOHEADER
 
 // Replaces the contents of out with the metafile; out's capacity is reused.
 void write_wmf(const Page& page, std::vector<std::uint8_t>& out);
+void write_wmf(const Page& page, ByteBuffer& out);
 
 // Writes the metafile to path (a Windows-1252 name); an error
 // naming the file when it cannot be written.

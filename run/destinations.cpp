@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/globals.h"
@@ -29,23 +30,23 @@ struct FileName {
     std::string_view view() const { return {bytes, size}; }
 };
 
+// base & the ordinal in three digits & ".wmf"; past 999 the number grows a digit.
+FileName copy_name(std::string_view base, std::int32_t ordinal) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(ordinal));
+    FileName name;
+    TextBuilder b(name.bytes, kNameBytes);
+    b << base << std::string_view(digits, static_cast<std::size_t>(n)) << ".wmf";
+    name.size = b.size();
+    return name;
+}
+
 FileName base_with(std::string_view suffix) {
     FileName n;
     TextBuilder b(n.bytes, kNameBytes);
     b << KRX.TMPFILE.clip() << suffix;
     n.size = b.size();
     return n;
-}
-
-// base & the ordinal in three digits & ".wmf"; past 999 the number grows a digit.
-FileName copy_name(std::int32_t ordinal) {
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(ordinal));
-    FileName name;
-    TextBuilder b(name.bytes, kNameBytes);
-    b << KRX.TMPFILE.clip() << std::string_view(digits, static_cast<std::size_t>(n)) << ".wmf";
-    name.size = b.size();
-    return name;
 }
 
 // Line ends of the list file's records.
@@ -92,7 +93,55 @@ void prepare_plain_file(TextFile& file, RunOutcome& outcome) {
 
 void close_plain_file(TextFile& file) { file.close(); }
 
-std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome) {
+PreparedCopies::PreparedCopies() : base_(KRX.TMPFILE.clip()) {}
+
+PreparedCopies::~PreparedCopies() {
+    for (std::size_t i = 0; i < made_.size(); ++i) drop(first_ + i, made_[i]);
+}
+
+void PreparedCopies::drop(std::size_t entry, std::optional<std::uint32_t> suffix) const {
+    if (suffix) remove_temporary(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), *suffix);
+}
+
+void PreparedCopies::make(std::size_t entry, const std::string& page) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (ended_ || entry < first_) return;
+    }
+    WholeFile copy;
+    const bool made = static_cast<bool>(copy.create_copy(copy_name(base_, static_cast<std::int32_t>(entry + 1)).view(), page));
+    const std::lock_guard lock(mutex_);
+    if (!made) {
+        ended_ = true;
+        return;
+    }
+    const std::size_t at = entry - first_;
+    if (made_.size() <= at) made_.resize(at + 1);
+    made_[at] = copy.release();
+}
+
+std::optional<std::uint32_t> PreparedCopies::take(std::size_t entry) {
+    const std::lock_guard lock(mutex_);
+    // The export goes forward: the entries before this one are not asked for
+    // again, and what they hold goes now, so that the export's own list of
+    // names grows as this one shrinks.
+    while (first_ < entry && !made_.empty()) {
+        drop(first_, made_.front());
+        made_.pop_front();
+        ++first_;
+    }
+    if (first_ != entry || made_.empty()) return std::nullopt;
+    const std::optional<std::uint32_t> suffix = made_.front();
+    made_.pop_front();
+    ++first_;
+    return suffix;
+}
+
+std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, RunOutcome& outcome,
+                                PreparedCopies* prepared, const std::function<void()>& pages_read) {
+    const std::string_view base = KRX.TMPFILE.clip();
+    // Copies made for another base are not this export's.
+    if (prepared && prepared->base_ != base) prepared = nullptr;
     WholeFileSet copies;
     const std::size_t n = pages.size();
     const auto failed = [&outcome](const Error& error) {
@@ -112,11 +161,19 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
             continue;
         }
         file.close();
-        const Result<void> written =
-            copies.add_copy(copy_name(static_cast<std::int32_t>(copies.size() + 1)).view(), page);
+        const auto ordinal = static_cast<std::int32_t>(copies.size() + 1);
+        const FileName name = copy_name(base, ordinal);
+        // A copy made beforehand serves when this page is that many-th copy.
+        if (prepared && static_cast<std::size_t>(ordinal) == i + 1)
+            if (const auto suffix = prepared->take(i)) {
+                copies.add_made(name.view(), *suffix);
+                continue;
+            }
+        const Result<void> written = copies.add_copy(name.view(), page);
         // A list of some of the pages would pass for the whole export.
         if (!written) return failed(written.error());
     }
+    if (pages_read) pages_read();
     const std::size_t count = copies.size();
     if (count == 0) return 0;
 

@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ struct Run {
     std::uint8_t preview_result = 1;
     std::int32_t exported_images = 0;
     std::unique_ptr<ProgressWindow> progress;
+    // Outlives the report, whose page store's threads make the copies.
+    std::unique_ptr<PreparedCopies> copies;
     std::unique_ptr<Report> report;
 };
 
@@ -61,6 +64,7 @@ void close_and_return(Run& run) {
     run.preview.reset();
     run.pages.reset();
     run.report.reset();
+    run.copies.reset();
     run.progress.reset();
     run.state.reset();
 }
@@ -141,8 +145,14 @@ void run_vta51() {
         for (int control = 1; control <= Report::highest_control(); ++control)
             report.set_font(control, KRX.TYPEFACE.clip(), KRX.FONTSIZE, KRX.FONTCOLOR, KRX.FONTSTYLE);
     if (KRX.LANDSCAPE != 0) report.set_landscape();
-    // The export keeps the pages themselves, under second names.
-    report.attach_page_store(*run.pages, is_metafile(KRX.DESTINO));
+    // The export keeps the pages themselves, under second names, which each
+    // page gets as soon as its file is written.
+    PageStore::Written written;
+    if (is_metafile(KRX.DESTINO)) {
+        run.copies = std::make_unique<PreparedCopies>();
+        written = [copies = run.copies.get()](std::size_t entry, const std::string& page) { copies->make(entry, page); };
+    }
+    report.attach_page_store(*run.pages, is_metafile(KRX.DESTINO), std::move(written));
 
     if (!outcome.failed()) run_batch(state);
     run.local_response = 1;
@@ -157,7 +167,13 @@ void run_vta51() {
 
     // A failed run's pages are not all there: none of them goes out.
     if (!outcome.failed()) {
-        if (is_metafile(KRX.DESTINO)) run.exported_images = export_page_images(*run.pages, plain_file, outcome);
+        if (is_metafile(KRX.DESTINO)) {
+            // When the export is the pages' last reader, their files go while its copies are put in place.
+            const std::function<void()> pages_read = [&run] {
+                if (!run.preview->needs_pages()) run.report->drop_page_files();
+            };
+            run.exported_images = export_page_images(*run.pages, plain_file, outcome, run.copies.get(), pages_read);
+        }
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
         if (run.preview_result != 0)

@@ -80,6 +80,23 @@ TEST(Output, PdfHasThePagesOfTheExportAndTheInvoiceNumbers) {
     }
 }
 
+// The export is not always the pages' last reader: printed after it, every
+// page reaches the PDF, and the copies are those of a run that prints nothing.
+TEST(Output, PagesPrintedAfterTheExportAreTheExportedOnes) {
+    CompanyDb db;
+    two_invoices(db);
+    const fs::path only = db.dir / "solo", printed = db.dir / "impresa", pdf = db.dir / "facturas.pdf";
+    const auto a = run_process(vta51(print_args(db, "--destino MetaFile --archivo " + quoted(only.string()))));
+    ASSERT_EQ(a.status, 0) << a.err;
+    const auto b = run_process(
+        vta51(print_args(db, "--destino MetaFile --archivo " + quoted(printed.string()) + " --pdf " + quoted(pdf.string()))));
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(pdf_pages(pdf), "3");
+    EXPECT_EQ(test::read_copies(printed).size(), 3u);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(test::read_file(test::copy_name(printed, k)), test::read_file(test::copy_name(only, k))) << k;
+}
+
 TEST(Output, DestinationsWriteOnlyTheirOwnFiles) {
     struct Case {
         std::string args;

@@ -202,7 +202,12 @@ TEST(WholeOutput, APageFolderRemovedDuringTheRunIsAnError) {
     run.wait_until_blocked();
     const fs::path folder = page_folder_of(pages.path());
     ASSERT_FALSE(folder.empty()) << run.err();
-    fs::remove_all(folder);
+    // The page store's threads may still be writing the pages handed to them:
+    // the folder goes once no file appears in it any more.
+    std::error_code removing;
+    for (int tries = 0; tries < 100 && (fs::remove_all(folder, removing), removing); ++tries) {
+    }
+    ASSERT_FALSE(fs::exists(folder)) << removing.message();
     EXPECT_EQ(run.finish(), 3) << run.err();
     EXPECT_NE(run.err().find("vta51: No se pudo escribir la página " + folder.string()), std::string::npos) << run.err();
     EXPECT_EQ(listing(out.path()), before);

@@ -163,6 +163,66 @@ TEST_F(Destinations, ALongerEarlierListIsReplacedWhole) {
     EXPECT_FALSE(fs::exists(dir / "FAC.wkr.tmp"));
 }
 
+// The hidden temporaries beside the copies.
+std::vector<std::string> hidden_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with(".")) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Copies made while the batch went on are the export's when each page is that
+// many-th copy; past a page that does not qualify the export makes them itself,
+// and a copy made for another base, or left over, goes without a trace.
+TEST_F(Destinations, CopiesMadeBeforehandServeOnlyAsTheCopiesTheyWereMadeFor) {
+    const std::string one = wmf_page("UNO"), three = wmf_page("TRES"), four = wmf_page("CUATRO");
+    add_page("page1.wmf", one);
+    add_page("page2.wmf", "");
+    add_page("page3.wmf", three);
+    add_page("page4.wmf", four);
+    write_bytes(dir / "FAC001.wmf", "earlier copy");
+    for (const bool same_base : {true, false}) {
+        SCOPED_TRACE(same_base ? "same base" : "base changed after the copies were made");
+        outcome = {};
+        {
+            PreparedCopies prepared;
+            for (std::size_t i = 0; i < pages.size(); ++i) prepared.make(i, pages.name(i));
+            EXPECT_EQ(hidden_in(dir.path()).size(), 4u);
+            if (!same_base) KRX.TMPFILE = (dir / "OTRA").string();
+            EXPECT_EQ(export_page_images(pages, file, outcome, &prepared), 3);
+            EXPECT_TRUE(outcome.output_errors.empty());
+        }
+        EXPECT_EQ(hidden_in(dir.path()), std::vector<std::string>{});
+        const std::string copies = same_base ? "FAC" : "OTRA";
+        EXPECT_EQ(test::read_file(dir / (copies + "001.wmf")), one);
+        EXPECT_EQ(test::read_file(dir / (copies + "002.wmf")), three);
+        EXPECT_EQ(test::read_file(dir / (copies + "003.wmf")), four);
+        EXPECT_FALSE(fs::exists(dir / (copies + "004.wmf")));
+    }
+}
+
+// The first copy that cannot be made ends the making; the export then tells
+// why, and the earlier export stays as it was.
+TEST_F(Destinations, ACopyThatCannotBeMadeBeforehandIsToldByTheExport) {
+    add_page("page1.wmf", wmf_page("UNO"));
+    add_page("page2.wmf", wmf_page("DOS"));
+    add_page("page3.wmf", wmf_page("TRES"));
+    write_bytes(dir / "FAC001.wmf", "earlier copy");
+    fs::create_directory(dir / "FAC002.wmf");
+    {
+        PreparedCopies prepared;
+        for (std::size_t i = 0; i < pages.size(); ++i) prepared.make(i, pages.name(i));
+        EXPECT_EQ(hidden_in(dir.path()).size(), 1u);
+        EXPECT_EQ(export_page_images(pages, file, outcome, &prepared), 0);
+    }
+    ASSERT_EQ(outcome.output_errors.size(), 1u);
+    EXPECT_EQ(outcome.output_errors[0].message,
+              "El destino " + base + "002.wmf es una carpeta, no un archivo: no se reemplaza.");
+    EXPECT_EQ(test::read_file(dir / "FAC001.wmf"), "earlier copy");
+    EXPECT_EQ(hidden_in(dir.path()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "FAC.wkr"));
+}
+
 // A batch's list runs past the pieces it is written in: every copy is named
 // once, in order, past 999 with a fourth digit, and the last copy is the last page.
 TEST_F(Destinations, AListLongerThanItsPiecesNamesEveryCopyInOrder) {
