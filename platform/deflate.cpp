@@ -1,0 +1,34 @@
+#include "platform/deflate.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+#include <new>
+
+namespace vta {
+
+namespace {
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor per thread and level, made on first use.
+libdeflate_compressor* compressor(int level) {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> made[13];
+    auto& c = made[level];
+    if (!c) c.reset(libdeflate_alloc_compressor(level));
+    if (!c) throw std::bad_alloc();
+    return c.get();
+}
+
+}  // namespace
+
+void flate(std::string_view bytes, std::string& out, int level) {
+    libdeflate_compressor* c = compressor(level < 0 ? 0 : level > 12 ? 12 : level);
+    out.resize(libdeflate_zlib_compress_bound(c, bytes.size()));
+    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+    out.resize(n);
+}
+
+}  // namespace vta

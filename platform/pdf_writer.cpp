@@ -1,0 +1,231 @@
+#include "platform/pdf_writer.h"
+
+#include <QImage>
+
+#include <lcms2.h>
+
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <random>
+
+#include "platform/deflate.h"
+#include "platform/pdf_content.h"
+#include "platform/pdf_file.h"
+#include "platform/pdf_font.h"
+#include "platform/qt_page_painter.h"
+
+namespace vta {
+
+namespace {
+
+// A bitmap's pixels as an image stream: 8-bit RGB rows, compressed.
+struct ImageStream {
+    std::shared_ptr<const Dib> dib;
+    int width = 0, height = 0;
+    std::string pixels;
+};
+
+std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& dib) {
+    const QImage decoded = qt_image(dib);
+    if (decoded.isNull()) return nullptr;
+    const QImage rgb = decoded.convertToFormat(QImage::Format_RGB888);
+    auto s = std::make_shared<ImageStream>();
+    s->dib = dib;
+    s->width = rgb.width();
+    s->height = rgb.height();
+    std::string rows;
+    const auto row = static_cast<std::size_t>(rgb.width()) * 3;
+    rows.reserve(row * static_cast<std::size_t>(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), row);
+    flate(rows, s->pixels);
+    return s;
+}
+
+// Bitmaps compressed lately, found again by their bytes: the logo of every
+// per-invoice PDF of a run is compressed once.
+std::shared_ptr<const ImageStream> image_of(const std::shared_ptr<const Dib>& dib) {
+    static std::mutex mutex;
+    static std::deque<std::shared_ptr<const ImageStream>> made;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& s : made)
+            if (s->dib == dib || s->dib->bytes == dib->bytes) return s;
+    }
+    auto s = make_image(dib);
+    if (!s) return nullptr;
+    const std::lock_guard lock(mutex);
+    made.push_front(s);
+    if (made.size() > 4) made.pop_back();
+    return s;
+}
+
+// The sRGB profile that PDF/A's output intent names, compressed once.
+const std::string& srgb_profile() {
+    static const std::string profile = [] {
+        std::string bytes, compressed;
+        if (cmsHPROFILE p = cmsCreate_sRGBProfile()) {
+            cmsUInt32Number n = 0;
+            if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
+                bytes.resize(n);
+                if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
+            }
+            cmsCloseProfile(p);
+        }
+        flate(bytes, compressed);
+        return compressed;
+    }();
+    return profile;
+}
+
+std::string random_id() {
+    std::random_device random;
+    std::string id = "<";
+    char hex[3];
+    for (int i = 0; i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", random() & 0xFF);
+        id += hex;
+    }
+    return id + ">";
+}
+
+}  // namespace
+
+struct PdfWriter::State final : PdfImages {
+    State(WholeFile& file, PdfInfo i) : pdf(file), info(std::move(i)) {}
+
+    int image(const std::shared_ptr<const Dib>& dib) override {
+        for (std::size_t k = 0; k < images.size(); ++k)
+            if (images[k].dib == dib || images[k].dib->bytes == dib->bytes) {
+                images[k].dib = dib;  // the newest copy, so that its next page matches by address
+                return static_cast<int>(k);
+            }
+        const auto stream = image_of(dib);
+        if (!stream) return -1;
+        const std::uint32_t n = pdf.reserve();
+        std::string entries = "/Type/XObject/Subtype/Image/Width ";
+        put_int(entries, stream->width);
+        entries += "/Height ";
+        put_int(entries, stream->height);
+        entries += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
+        pdf.stream(n, entries, stream->pixels, true);
+        images.push_back({dib, n});
+        return static_cast<int>(images.size() - 1);
+    }
+
+    PdfFile pdf;
+    PdfInfo info;
+    PdfFonts fonts;
+    struct Image {
+        std::shared_ptr<const Dib> dib;
+        std::uint32_t object;
+    };
+    std::vector<Image> images;
+    const std::uint32_t catalog = pdf.reserve(), pages = pdf.reserve(), resources = pdf.reserve();
+    std::vector<std::uint32_t> kids;
+    std::string content, compressed;
+};
+
+PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>(file, std::move(info))) {}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::add(const Page& page) {
+    State& s = *s_;
+    s.content.clear();
+    page_content(page, s.fonts, s, s.pdf, s.content);
+    flate(s.content, s.compressed);
+    const std::uint32_t contents = s.pdf.reserve(), object = s.pdf.reserve();
+    s.pdf.stream(contents, "", s.compressed, true);
+    std::string& o = s.pdf.begin(object);
+    o += "<</Type/Page/Parent ";
+    put_int(o, s.pages);
+    o += " 0 R/MediaBox[0 0 ";
+    put_real(o, page.width * 0.072);
+    o += ' ';
+    put_real(o, page.height * 0.072);
+    o += "]/Resources ";
+    put_int(o, s.resources);
+    o += " 0 R/Contents ";
+    put_int(o, contents);
+    o += " 0 R>>";
+    s.pdf.end();
+    s.kids.push_back(object);
+}
+
+Result<void> PdfWriter::finish() {
+    State& s = *s_;
+    PdfFile& pdf = s.pdf;
+    s.fonts.write(pdf);
+
+    std::string& r = pdf.begin(s.resources);
+    r += "<</ProcSet[/PDF/Text/ImageC]/Font<<";
+    for (std::size_t k = 0; k < s.fonts.fonts().size(); ++k) {
+        r += "/F";
+        put_int(r, static_cast<long long>(k));
+        r += ' ';
+        put_int(r, s.fonts.fonts()[k].object);
+        r += " 0 R";
+    }
+    r += ">>/XObject<<";
+    for (std::size_t k = 0; k < s.images.size(); ++k) {
+        r += "/I";
+        put_int(r, static_cast<long long>(k));
+        r += ' ';
+        put_int(r, s.images[k].object);
+        r += " 0 R";
+    }
+    r += ">>>>";
+    pdf.end();
+
+    std::string& p = pdf.begin(s.pages);
+    p += "<</Type/Pages/Count ";
+    put_int(p, static_cast<long long>(s.kids.size()));
+    p += "/Kids[";
+    for (const std::uint32_t k : s.kids) {
+        put_int(p, k);
+        p += " 0 R ";
+    }
+    p += "]>>";
+    pdf.end();
+
+    const std::string created = pdf_date(std::time(nullptr)), producer = "vta51";
+    const std::uint32_t info = pdf.reserve(), metadata = pdf.reserve();
+    std::string& i = pdf.begin(info);
+    i += "<</Title" + pdf_text(s.info.title) + "/Author" + pdf_text(s.info.author) + "/Subject" +
+         pdf_text(s.info.subject) + "/Creator" + pdf_text(s.info.creator) + "/Producer" + pdf_text(producer) +
+         "/CreationDate(" + created + ")>>";
+    pdf.end();
+    // The metadata stays uncompressed, as PDF/A-1 asks.
+    pdf.stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(s.info, producer, xmp_date(created)), false);
+
+    std::uint32_t intent = 0;
+    if (s.info.pdf_a) {
+        const std::uint32_t profile = pdf.reserve();
+        intent = pdf.reserve();
+        pdf.stream(profile, "/N 3", srgb_profile(), true);
+        std::string& o = pdf.begin(intent);
+        o += "<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
+             "/Info(sRGB IEC61966-2.1)/DestOutputProfile ";
+        put_int(o, profile);
+        o += " 0 R>>";
+        pdf.end();
+    }
+    std::string& c = pdf.begin(s.catalog);
+    c += "<</Type/Catalog/Pages ";
+    put_int(c, s.pages);
+    c += " 0 R/Metadata ";
+    put_int(c, metadata);
+    c += " 0 R";
+    if (intent) {
+        c += "/OutputIntents[";
+        put_int(c, intent);
+        c += " 0 R]";
+    }
+    c += ">>";
+    pdf.end();
+    return pdf.finish(s.catalog, info, random_id());
+}
+
+}  // namespace vta
