@@ -31,4 +31,46 @@ void flate(std::string_view bytes, std::string& out, int level) {
     out.resize(n);
 }
 
+BackgroundFlate::BackgroundFlate() : thread_([this] { run(); }) {}
+
+BackgroundFlate::~BackgroundFlate() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void BackgroundFlate::start(std::string& bytes) {
+    {
+        const std::lock_guard lock(mutex_);
+        in_.swap(bytes);
+        pending_ = true;
+        ready_ = false;
+    }
+    changed_.notify_all();
+}
+
+const std::string& BackgroundFlate::collect() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_; });
+    pending_ = false;
+    return out_;
+}
+
+void BackgroundFlate::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || (pending_ && !ready_); });
+        if (stop_) return;
+        // The piece is the thread's alone until it says it is ready.
+        lock.unlock();
+        flate(in_, out_);
+        lock.lock();
+        ready_ = true;
+        changed_.notify_all();
+    }
+}
+
 }  // namespace vta

@@ -1,16 +1,48 @@
 // Flate compression (the zlib format PDF streams use) through libdeflate.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vta {
 
-// The level PDF streams are compressed at: measured on invoice pages, higher
-// levels cost several times the time for a few percent of size.
-inline constexpr int kFlateLevel = 6;
+// The level PDF streams are compressed at: measured on invoice pages, level 3
+// costs no more time than 1 (the compression runs beside the drawing of the
+// next page) for 4 % less size; level 6 saves 4 % more and makes the run 15 %
+// slower.
+inline constexpr int kFlateLevel = 3;
 
 // Compresses bytes into out, replacing what it held.
 void flate(std::string_view bytes, std::string& out, int level = kFlateLevel);
+
+// Compresses one piece at a time on a thread of its own, so that the next
+// piece is made meanwhile.
+class BackgroundFlate {
+public:
+    BackgroundFlate();
+    ~BackgroundFlate();
+    BackgroundFlate(const BackgroundFlate&) = delete;
+    BackgroundFlate& operator=(const BackgroundFlate&) = delete;
+
+    // Starts compressing bytes, whose contents it takes in exchange for the
+    // storage of an earlier piece. The piece before must have been collected.
+    void start(std::string& bytes);
+    // Waits for the piece started last and gives its compressed bytes.
+    const std::string& collect();
+    // A piece was started and not collected yet.
+    bool pending() const { return pending_; }
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string in_, out_;
+    bool pending_ = false, ready_ = false, stop_ = false;
+    std::thread thread_;
+};
 
 }  // namespace vta

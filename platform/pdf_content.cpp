@@ -118,15 +118,19 @@ private:
 
 // A glyph code, two bytes, inside a literal string.
 void put_code(std::string& o, std::uint32_t glyph) {
-    for (const char c : {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)}) {
-        if (c == '(' || c == ')' || c == '\\') o += '\\';
-        if (c == '\r') {
-            o += "\\r";
-            continue;
-        }
-        o += c;
+    const char code[2] = {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)};
+    const auto plain = [](char c) { return c != '(' && c != ')' && c != '\\' && c != '\r'; };
+    if (plain(code[0]) && plain(code[1])) {
+        o.append(code, 2);
+        return;
+    }
+    for (const char c : code) {
+        if (!plain(c)) o += '\\';
+        o += c == '\r' ? 'r' : c;
     }
 }
+
+long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
 
 void Content::text(const TextOp& t) {
     if (t.font >= page_.fonts.size()) return;
@@ -193,7 +197,7 @@ void Content::text(const TextOp& t) {
         }
         if (glyph < current->shows.size() && glyph != 0) current->shows[glyph] = cp1252_unicode(b);
         // The adjustment that moves the pen to the target, in thousandths of the em.
-        const long long adjust = std::llround((pen - target) * 1000 / size);
+        const long long adjust = rounded((pen - target) * 1000 / size);
         if (adjust != 0) {
             o_ += ')';
             put_int(o_, adjust);
@@ -201,7 +205,7 @@ void Content::text(const TextOp& t) {
             pen -= adjust * size / 1000;
         }
         put_code(o_, glyph);
-        pen += drawn->width(glyph) * size / 1000;
+        pen += (drawn == &face ? face.byte_width(b) : drawn->width(glyph)) * size / 1000;
         target += advance;
     }
     o_ += ")]TJ\nET\n";

@@ -124,39 +124,56 @@ struct PdfWriter::State final : PdfImages {
     std::vector<Image> images;
     const std::uint32_t catalog = pdf.reserve(), pages = pdf.reserve(), resources = pdf.reserve();
     std::vector<std::uint32_t> kids;
-    std::string content, compressed;
+    std::string content;
+    // The last page added, its contents being compressed.
+    BackgroundFlate flate;
+    int pending_width = 0, pending_height = 0;
+
+    // Writes the last page added, if it is not written yet.
+    void write_pending();
 };
 
 PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>(file, std::move(info))) {}
 
 PdfWriter::~PdfWriter() = default;
 
+// The page's contents are compressed on another thread while the next page
+// is read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {
     State& s = *s_;
     s.content.clear();
     page_content(page, s.fonts, s, s.pdf, s.content);
-    flate(s.content, s.compressed);
-    const std::uint32_t contents = s.pdf.reserve(), object = s.pdf.reserve();
-    s.pdf.stream(contents, "", s.compressed, true);
-    std::string& o = s.pdf.begin(object);
+    s.write_pending();
+    s.flate.start(s.content);
+    s.pending_width = page.width;
+    s.pending_height = page.height;
+}
+
+void PdfWriter::State::write_pending() {
+    if (!flate.pending()) return;
+    const std::string& compressed = flate.collect();
+    const std::uint32_t contents = pdf.reserve(), object = pdf.reserve();
+    pdf.stream(contents, "", compressed, true);
+    std::string& o = pdf.begin(object);
     o += "<</Type/Page/Parent ";
-    put_int(o, s.pages);
+    put_int(o, pages);
     o += " 0 R/MediaBox[0 0 ";
-    put_real(o, page.width * 0.072);
+    put_real(o, pending_width * 0.072);
     o += ' ';
-    put_real(o, page.height * 0.072);
+    put_real(o, pending_height * 0.072);
     o += "]/Resources ";
-    put_int(o, s.resources);
+    put_int(o, resources);
     o += " 0 R/Contents ";
     put_int(o, contents);
     o += " 0 R>>";
-    s.pdf.end();
-    s.kids.push_back(object);
+    pdf.end();
+    kids.push_back(object);
 }
 
 Result<void> PdfWriter::finish() {
     State& s = *s_;
     PdfFile& pdf = s.pdf;
+    s.write_pending();
     s.fonts.write(pdf);
 
     std::string& r = pdf.begin(s.resources);

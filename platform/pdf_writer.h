@@ -1,7 +1,7 @@
 // Pages into a PDF file, written as they come: each page's contents go out
-// compressed once the page is drawn, the bitmaps once per document, the
-// fonts (subsets of what the pages used) and the document's information at
-// its end. PDF/A-1b when the information asks for it.
+// compressed (on a thread of the writer's own, while the next page is drawn),
+// the bitmaps once per document, the fonts (subsets of what the pages used)
+// and the document's information at its end. PDF/A-1b when the information asks for it.
 #pragma once
 
 #include <cstdint>
