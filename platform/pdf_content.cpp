@@ -159,11 +159,13 @@ void Content::text(const TextOp& t) {
     o_ += "BT\n";
     PdfFonts::Font* current = nullptr;
     bool first = true;
-    // Where the next glyph would go by the widths shown so far, and where the page wants it.
+    // Where the next glyph would go by the widths shown so far, and where the
+    // page wants it, in thousandths of the em (the unit of widths and adjustments).
+    const double em_per_unit = 1000 / size;
     double pen = 0, target = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const double advance = given ? dx[i] : face.byte_width(b) * size / 1000;
+        const double advance = given ? dx[i] * em_per_unit : face.byte_width(b);
         if (b == ' ') {
             target += advance;
             continue;
@@ -196,22 +198,23 @@ void Content::text(const TextOp& t) {
             o_ += "[(";
         }
         if (glyph < current->shows.size() && glyph != 0) current->shows[glyph] = cp1252_unicode(b);
-        // The adjustment that moves the pen to the target, in thousandths of the em.
-        const long long adjust = rounded((pen - target) * 1000 / size);
+        // The adjustment that moves the pen to the target.
+        const long long adjust = rounded(pen - target);
         if (adjust != 0) {
             o_ += ')';
             put_int(o_, adjust);
             o_ += '(';
-            pen -= adjust * size / 1000;
+            pen -= static_cast<double>(adjust);
         }
         put_code(o_, glyph);
-        pen += (drawn == &face ? face.byte_width(b) : drawn->width(glyph)) * size / 1000;
+        pen += drawn == &face ? face.byte_width(b) : drawn->width(glyph);
         target += advance;
     }
     o_ += ")]TJ\nET\n";
     const FontFace::Metrics& m = face.metrics();
-    if (spec.underline) bar(t.x, t.y, target, size, m.underline_offset, m.underline_size);
-    if (spec.strikeout) bar(t.x, t.y, target, size, m.ascent / 3, m.underline_size);
+    const double length = target / em_per_unit;
+    if (spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
+    if (spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
     if (t.clipped) o_ += "Q\n";
 }
 
