@@ -24,7 +24,7 @@ constexpr hb_tag_t kHead = HB_TAG('h', 'e', 'a', 'd'), kPost = HB_TAG('p', 'o', 
                    kOs2 = HB_TAG('O', 'S', '/', '2');
 
 // A font table's bytes, empty when the face has none.
-std::string table(hb_face_t* face, hb_tag_t tag) {
+std::string table_of(hb_face_t* face, hb_tag_t tag) {
     hb_blob_t* blob = hb_face_reference_table(face, tag);
     unsigned length = 0;
     const char* data = hb_blob_get_data(blob, &length);
@@ -66,7 +66,7 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     f->font_ = hb_font_create(face);
     f->upem_ = hb_face_get_upem(face);
     f->glyph_count_ = hb_face_get_glyph_count(face);
-    f->cff_ = !table(face, kCff).empty();
+    f->cff_ = !table_of(face, kCff).empty();
     hb_font_set_scale(f->font_, static_cast<int>(f->upem_), static_cast<int>(f->upem_));
 
     const auto em = [&](double units) { return static_cast<int>(std::lround(units * 1000.0 / f->upem_)); };
@@ -81,12 +81,12 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     m.cap_height = position(HB_OT_METRICS_TAG_CAP_HEIGHT);
     m.underline_offset = position(HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
     m.underline_size = position(HB_OT_METRICS_TAG_UNDERLINE_SIZE);
-    const std::string head = table(face, kHead), post = table(face, kPost);
+    const std::string head = table_of(face, kHead), post = table_of(face, kPost);
     for (int i = 0; i < 4; ++i) m.bbox[i] = em(big_endian(head, 36 + 2 * i, 2, true));
     m.italic_angle = static_cast<std::int32_t>(big_endian(post, 4, 4, false)) / 65536.0;
     m.fixed_pitch = big_endian(post, 12, 4, false) != 0;
     if (m.cap_height == 0) m.cap_height = m.ascent;
-    if (const int w = big_endian(table(face, kOs2), 4, 2, false); w > 0) m.weight_class = w;
+    if (const int w = big_endian(table_of(face, kOs2), 4, 2, false); w > 0) m.weight_class = w;
 
     char name[128];
     unsigned length = sizeof name;
@@ -100,6 +100,10 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
         f->byte_width_[b] = static_cast<std::int16_t>(f->width(f->byte_glyph_[b]));
     }
     return f;
+}
+
+std::string FontFace::table(std::string_view tag) const {
+    return tag.size() == 4 ? table_of(face_, hb_tag_from_string(tag.data(), 4)) : std::string();
 }
 
 FontFace::~FontFace() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/page.h"
 
@@ -44,6 +45,8 @@ public:
     // The outlines are CFF (an OpenType .otf) rather than TrueType.
     bool cff() const { return cff_; }
     unsigned glyph_count() const { return glyph_count_; }
+    // The bytes of a table of the font ("head", "CFF "); empty when it has none.
+    std::string table(std::string_view tag) const;
     hb_face_t* hb_face() const { return face_; }
     const std::string& file() const { return file_; }
 
