@@ -1,6 +1,5 @@
 #include "platform/pdf_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -89,8 +88,15 @@ Result<void> PdfFile::finish(std::uint32_t root, std::uint32_t info, std::string
 
 void put_int(std::string& out, long long v) {
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, end);
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0) *--p = '-';
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 void put_ints(std::string& out, std::initializer_list<long long> v) {
