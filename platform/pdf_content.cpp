@@ -1,6 +1,7 @@
 #include "platform/pdf_content.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -81,6 +82,17 @@ private:
         o_ += " w\n";
         width_ = w;
     }
+    // The font and size, kept from one text to the next like the colours.
+    void select(int font, double size) {
+        if (font == font_ && size == size_) return;
+        o_ += "/F";
+        put_int(o_, font);
+        o_ += ' ';
+        put_real(o_, size);
+        o_ += " Tf\n";
+        font_ = font;
+        size_ = size;
+    }
     void render(int mode) {
         if (mode == render_) return;
         put_int(o_, mode);
@@ -114,21 +126,64 @@ private:
     std::uint32_t fill_ = 0, stroke_ = 0;
     double width_ = 1;
     int render_ = 0;
+    int font_ = -1;
+    double size_ = 0;
 };
 
-// A glyph code, two bytes, inside a literal string.
-void put_code(std::string& o, std::uint32_t glyph) {
-    const char code[2] = {static_cast<char>(glyph >> 8), static_cast<char>(glyph & 0xFF)};
-    const auto plain = [](char c) { return c != '(' && c != ')' && c != '\\' && c != '\r'; };
-    if (plain(code[0]) && plain(code[1])) {
-        o.append(code, 2);
-        return;
+// The glyphs of a text gathered and appended to the contents in one go: they
+// are two-byte codes and small numbers, each too small for an append of its own.
+class Glyphs {
+public:
+    explicit Glyphs(std::string& out) : out_(out) {}
+    ~Glyphs() { flush(); }
+    Glyphs(const Glyphs&) = delete;
+    Glyphs& operator=(const Glyphs&) = delete;
+
+    // A glyph code inside a literal string.
+    void code(std::uint32_t glyph) {
+        room(4);
+        byte(static_cast<unsigned char>(glyph >> 8));
+        byte(static_cast<unsigned char>(glyph));
     }
-    for (const char c : code) {
-        if (!plain(c)) o += '\\';
-        o += c == '\r' ? 'r' : c;
+    // An adjustment between two strings of the array.
+    void adjust(long long v) {
+        room(24);
+        bytes_[n_++] = ')';
+        if (v < 0) bytes_[n_++] = '-';
+        char digits[20];
+        int k = 0;
+        unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            digits[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (k > 0) bytes_[n_++] = digits[--k];
+        bytes_[n_++] = '(';
     }
-}
+    void flush() {
+        out_.append(bytes_, n_);
+        n_ = 0;
+    }
+
+private:
+    void room(std::size_t k) {
+        if (n_ + k > sizeof bytes_) flush();
+    }
+    void byte(unsigned char c) {
+        // The bytes a literal string escapes: its delimiters, the escape and a carriage return.
+        static constexpr std::array<bool, 256> escaped = [] {
+            std::array<bool, 256> e{};
+            for (const unsigned char c : {'(', ')', '\\', '\r'}) e[c] = true;
+            return e;
+        }();
+        if (escaped[c]) bytes_[n_++] = '\\';
+        bytes_[n_++] = c == '\r' ? 'r' : static_cast<char>(c);
+    }
+
+    std::string& out_;
+    char bytes_[2048];
+    std::size_t n_ = 0;
+};
 
 long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
 
@@ -150,6 +205,9 @@ void Content::text(const TextOp& t) {
         width(size * kSyntheticBoldStroke);
     }
     render(r.synthetic_bold ? 2 : 0);
+    // The clip's state ends with it, the font selected within it too.
+    const int font_before = font_;
+    const double size_before = size_;
     if (t.clipped) {
         // Right and bottom edges are outside the rectangle, as in GDI.
         o_ += "q ";
@@ -159,6 +217,7 @@ void Content::text(const TextOp& t) {
     o_ += "BT\n";
     PdfFonts::Font* current = nullptr;
     bool first = true;
+    Glyphs glyphs(o_);
     // Where the next glyph would go by the widths shown so far, and where the
     // page wants it, in thousandths of the em (the unit of widths and adjustments).
     const double em_per_unit = 1000 / size;
@@ -180,13 +239,10 @@ void Content::text(const TextOp& t) {
             }
         }
         if (!current || current->face != drawn) {
+            glyphs.flush();
             if (current) o_ += ")]TJ\n";
             current = &fonts_.font(*drawn, pdf_);
-            o_ += "/F";
-            put_int(o_, current - fonts_.fonts().data());
-            o_ += ' ';
-            put_real(o_, size);
-            o_ += " Tf\n";
+            select(static_cast<int>(current - fonts_.fonts().data()), size);
             if (first) {
                 first = false;
                 o_ += "1 0 ";
@@ -197,25 +253,29 @@ void Content::text(const TextOp& t) {
             }
             o_ += "[(";
         }
-        if (glyph < current->shows.size() && glyph != 0) current->shows[glyph] = cp1252_unicode(b);
+        if (glyph < current->shows.size() && glyph != 0 && !current->shows[glyph])
+            current->shows[glyph] = cp1252_unicode(b);
         // The adjustment that moves the pen to the target.
         const long long adjust = rounded(pen - target);
         if (adjust != 0) {
-            o_ += ')';
-            put_int(o_, adjust);
-            o_ += '(';
+            glyphs.adjust(adjust);
             pen -= static_cast<double>(adjust);
         }
-        put_code(o_, glyph);
+        glyphs.code(glyph);
         pen += drawn == &face ? face.byte_width(b) : drawn->width(glyph);
         target += advance;
     }
+    glyphs.flush();
     o_ += ")]TJ\nET\n";
     const FontFace::Metrics& m = face.metrics();
     const double length = target / em_per_unit;
     if (spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
     if (spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
-    if (t.clipped) o_ += "Q\n";
+    if (t.clipped) {
+        o_ += "Q\n";
+        font_ = font_before;
+        size_ = size_before;
+    }
 }
 
 }  // namespace

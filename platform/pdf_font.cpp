@@ -33,30 +33,34 @@ constexpr hb_tag_t kDropped[] = {
 };
 
 // The subset keeps every glyph at its number, so the codes of the page
-// contents stay the glyph numbers of the face.
+// contents stay the glyph numbers of the face. A face that HarfBuzz cannot
+// subset goes in whole.
 std::shared_ptr<const Subset> make_subset(const FontFace& face, const std::vector<std::uint32_t>& glyphs) {
     auto s = std::make_shared<Subset>();
     s->face = &face;
     s->glyphs = glyphs;
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    if (!input) return nullptr;
-    hb_set_t* keep = hb_subset_input_glyph_set(input);
-    for (const std::uint32_t g : glyphs) hb_set_add(keep, g);
-    hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const hb_tag_t t : kDropped) hb_set_add(dropped, t);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    hb_face_t* subset = hb_subset_or_fail(face.hb_face(), input);
-    hb_subset_input_destroy(input);
-    if (!subset) return nullptr;
+    hb_face_t* subset = nullptr;
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        hb_set_t* keep = hb_subset_input_glyph_set(input);
+        for (const std::uint32_t g : glyphs) hb_set_add(keep, g);
+        hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const hb_tag_t t : kDropped) hb_set_add(dropped, t);
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+        subset = hb_subset_or_fail(face.hb_face(), input);
+        hb_subset_input_destroy(input);
+    }
+    hb_face_t* program = subset ? subset : hb_face_reference(face.hb_face());
     // A CFF program goes in bare, without its OpenType wrapping.
-    hb_blob_t* blob = face.cff() ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' ')) : hb_face_reference_blob(subset);
+    hb_blob_t* blob = face.cff() ? hb_face_reference_table(program, HB_TAG('C', 'F', 'F', ' '))
+                                 : hb_face_reference_blob(program);
     unsigned length = 0;
     const char* data = hb_blob_get_data(blob, &length);
     s->length = length;
     flate(std::string_view(data ? data : "", data ? length : 0), s->program);
     hb_blob_destroy(blob);
-    hb_face_destroy(subset);
+    hb_face_destroy(program);
     if (s->length == 0) return nullptr;
+    if (!subset) return s;
     // The tag is the same for the same glyphs of the same face, different for others.
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -148,7 +152,7 @@ void write_font(PdfFile& pdf, const PdfFonts::Font& f) {
     const auto subset = subset_of(face, glyphs);
     const std::uint32_t cid_font = pdf.reserve(), descriptor = pdf.reserve(), program = pdf.reserve(),
                         unicode = pdf.reserve(), cid_set = pdf.reserve();
-    const std::string name = "/" + (subset ? subset->tag + "+" : "") + face.postscript_name();
+    const std::string name = "/" + (subset && !subset->tag.empty() ? subset->tag + "+" : "") + face.postscript_name();
 
     std::string& t = pdf.begin(f.object);
     t += "<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[";
@@ -185,20 +189,20 @@ void write_font(PdfFile& pdf, const PdfFonts::Font& f) {
     // No font program states its stem width; this estimate from the weight class is customary.
     d += "/StemV ";
     put_int(d, std::lround(10 + 220 * weight * weight));
-    d += face.cff() ? "/FontFile3 " : "/FontFile2 ";
-    put_int(d, program);
-    d += " 0 R/CIDSet ";
+    if (subset) {
+        d += face.cff() ? "/FontFile3 " : "/FontFile2 ";
+        put_int(d, program);
+        d += " 0 R";
+    }
+    d += "/CIDSet ";
     put_int(d, cid_set);
     d += " 0 R>>";
     pdf.end();
 
-    if (subset) {
-        std::string entries = face.cff() ? "/Subtype/CIDFontType0C" : "/Length1 ";
-        if (!face.cff()) put_int(entries, static_cast<long long>(subset->length));
-        pdf.stream(program, entries, subset->program, true);
-    } else {
-        pdf.stream(program, "", "", false);
-    }
+    // Without a program (the file became unreadable) the reader substitutes a face.
+    std::string entries = face.cff() ? "/Subtype/CIDFontType0C" : "/Length1 ";
+    if (subset && !face.cff()) put_int(entries, static_cast<long long>(subset->length));
+    pdf.stream(program, entries, subset ? std::string_view(subset->program) : std::string_view(), subset != nullptr);
 
     std::string compressed;
     flate(to_unicode(f), compressed);
