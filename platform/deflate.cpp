@@ -31,9 +31,10 @@ void flate(std::string_view bytes, std::string& out, int level) {
     out.resize(n);
 }
 
-BackgroundFlate::BackgroundFlate() : thread_([this] { run(); }) {}
+BackgroundFlate::BackgroundFlate() = default;
 
 BackgroundFlate::~BackgroundFlate() {
+    if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
@@ -43,6 +44,7 @@ BackgroundFlate::~BackgroundFlate() {
 }
 
 void BackgroundFlate::start(std::string& bytes) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     {
         const std::lock_guard lock(mutex_);
         in_.swap(bytes);

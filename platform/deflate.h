@@ -18,8 +18,8 @@ inline constexpr int kFlateLevel = 3;
 // Compresses bytes into out, replacing what it held.
 void flate(std::string_view bytes, std::string& out, int level = kFlateLevel);
 
-// Compresses one piece at a time on a thread of its own, so that the next
-// piece is made meanwhile.
+// Compresses one piece at a time on a thread of its own, started with the
+// first piece, so that the next piece is made meanwhile.
 class BackgroundFlate {
 public:
     BackgroundFlate();

@@ -242,6 +242,7 @@ void Content::text(const TextOp& t) {
             glyphs.flush();
             if (current) o_ += ")]TJ\n";
             current = &fonts_.font(*drawn, pdf_);
+            if (drawn == &face && !current->ascii) PdfFonts::include_ascii(*current);
             select(static_cast<int>(current - fonts_.fonts().data()), size);
             if (first) {
                 first = false;

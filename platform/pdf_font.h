@@ -19,10 +19,15 @@ public:
         const FontFace* face;
         std::uint32_t object;         // the font dictionary, written at the end
         std::vector<char32_t> shows;  // by glyph: the character it shows; 0 for a glyph not used
+        bool ascii = false;           // holds every printable ASCII character
     };
 
     // The document's font for face (its resource is /F<index>), added on first use.
     Font& font(const FontFace& face, PdfFile& pdf);
+    // Adds every printable ASCII character to the font of a page font's own
+    // face: the per-invoice PDFs of a run then mostly use the same glyphs, and
+    // the same subset serves them all.
+    static void include_ascii(Font& font);
     const std::vector<Font>& fonts() const { return fonts_; }
 
     // Writes every font with its parts.

@@ -79,12 +79,13 @@ const std::string& srgb_profile() {
     return profile;
 }
 
+// Sixteen random bytes in hexadecimal, from a generator each thread seeds once.
 std::string random_id() {
-    std::random_device random;
+    thread_local std::mt19937_64 random{std::random_device{}()};
     std::string id = "<";
     char hex[3];
     for (int i = 0; i < 16; ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", random() & 0xFF);
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(random() & 0xFF));
         id += hex;
     }
     return id + ">";
@@ -124,43 +125,53 @@ struct PdfWriter::State final : PdfImages {
     std::vector<Image> images;
     const std::uint32_t catalog = pdf.reserve(), pages = pdf.reserve(), resources = pdf.reserve();
     std::vector<std::uint32_t> kids;
-    std::string content;
-    // The last page added, its contents being compressed.
+    // The page being drawn, the last one drawn (held until another comes,
+    // so that a document of one page is compressed here and needs no
+    // thread), and the one before, being compressed.
+    std::string drawing, held;
+    bool holding = false;
+    Rect held_size, compressing_size;
     BackgroundFlate flate;
-    int pending_width = 0, pending_height = 0;
 
-    // Writes the last page added, if it is not written yet.
-    void write_pending();
+    // Writes the page being compressed, if any.
+    void write_compressed();
+    void write_page(std::string_view compressed, const Rect& size);
 };
 
 PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>(file, std::move(info))) {}
 
 PdfWriter::~PdfWriter() = default;
 
-// The page's contents are compressed on another thread while the next page
-// is read and drawn; the objects go into the file in the same order either way.
+// A page's contents are compressed on another thread while the next page is
+// read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {
     State& s = *s_;
-    s.content.clear();
-    page_content(page, s.fonts, s, s.pdf, s.content);
-    s.write_pending();
-    s.flate.start(s.content);
-    s.pending_width = page.width;
-    s.pending_height = page.height;
+    s.drawing.clear();
+    page_content(page, s.fonts, s, s.pdf, s.drawing);
+    if (s.holding) {
+        s.write_compressed();
+        s.compressing_size = s.held_size;
+        s.flate.start(s.held);
+    }
+    std::swap(s.held, s.drawing);
+    s.holding = true;
+    s.held_size = Rect{0, 0, page.width, page.height};
 }
 
-void PdfWriter::State::write_pending() {
-    if (!flate.pending()) return;
-    const std::string& compressed = flate.collect();
+void PdfWriter::State::write_compressed() {
+    if (flate.pending()) write_page(flate.collect(), compressing_size);
+}
+
+void PdfWriter::State::write_page(std::string_view compressed, const Rect& size) {
     const std::uint32_t contents = pdf.reserve(), object = pdf.reserve();
     pdf.stream(contents, "", compressed, true);
     std::string& o = pdf.begin(object);
     o += "<</Type/Page/Parent ";
     put_int(o, pages);
     o += " 0 R/MediaBox[0 0 ";
-    put_real(o, pending_width * 0.072);
+    put_real(o, size.right * 0.072);
     o += ' ';
-    put_real(o, pending_height * 0.072);
+    put_real(o, size.bottom * 0.072);
     o += "]/Resources ";
     put_int(o, resources);
     o += " 0 R/Contents ";
@@ -173,7 +184,13 @@ void PdfWriter::State::write_pending() {
 Result<void> PdfWriter::finish() {
     State& s = *s_;
     PdfFile& pdf = s.pdf;
-    s.write_pending();
+    s.write_compressed();
+    if (s.holding) {
+        std::string compressed;
+        flate(s.held, compressed);
+        s.write_page(compressed, s.held_size);
+        s.holding = false;
+    }
     s.fonts.write(pdf);
 
     std::string& r = pdf.begin(s.resources);
