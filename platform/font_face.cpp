@@ -68,6 +68,9 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     f->glyph_count_ = hb_face_get_glyph_count(face);
     f->cff_ = !table_of(face, kCff).empty();
     hb_font_set_scale(f->font_, static_cast<int>(f->upem_), static_cast<int>(f->upem_));
+    // Runs on several threads read one face at once.
+    hb_face_make_immutable(face);
+    hb_font_make_immutable(f->font_);
 
     const auto em = [&](double units) { return static_cast<int>(std::lround(units * 1000.0 / f->upem_)); };
     const auto position = [&](hb_ot_metrics_tag_t tag) {
