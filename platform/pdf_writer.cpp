@@ -127,13 +127,20 @@ struct PdfWriter::State final : PdfImages {
     std::vector<std::uint32_t> kids;
     // The page being drawn, the last one drawn (held until another comes,
     // so that a document of one page is compressed here and needs no
-    // thread), and the one before, being compressed.
+    // thread), and the two before, being compressed by turns on two threads:
+    // compressing takes longer than drawing.
     std::string drawing, held;
     bool holding = false;
-    Rect held_size, compressing_size;
-    BackgroundFlate flate;
+    Rect held_size;
+    struct Compressing {
+        BackgroundFlate flate;
+        Rect size;
+    } compressing[2];
+    std::size_t started = 0;  // pages given to compress; the next goes to compressing[started % 2]
 
-    // Writes the page being compressed, if any.
+    // Hands the held page to the next thread, first writing the page that thread had.
+    void compress_held();
+    // Writes the pages being compressed, in their order.
     void write_compressed();
     void write_page(std::string_view compressed, const Rect& size);
 };
@@ -142,24 +149,29 @@ PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>
 
 PdfWriter::~PdfWriter() = default;
 
-// A page's contents are compressed on another thread while the next page is
+// A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {
     State& s = *s_;
     s.drawing.clear();
     page_content(page, s.fonts, s, s.pdf, s.drawing);
-    if (s.holding) {
-        s.write_compressed();
-        s.compressing_size = s.held_size;
-        s.flate.start(s.held);
-    }
+    if (s.holding) s.compress_held();
     std::swap(s.held, s.drawing);
     s.holding = true;
     s.held_size = Rect{0, 0, page.width, page.height};
 }
 
+void PdfWriter::State::compress_held() {
+    Compressing& c = compressing[started % 2];
+    if (c.flate.pending()) write_page(c.flate.collect(), c.size);
+    c.size = held_size;
+    c.flate.start(held);
+    ++started;
+}
+
 void PdfWriter::State::write_compressed() {
-    if (flate.pending()) write_page(flate.collect(), compressing_size);
+    for (std::size_t k = started; k < started + 2; ++k)
+        if (Compressing& c = compressing[k % 2]; c.flate.pending()) write_page(c.flate.collect(), c.size);
 }
 
 void PdfWriter::State::write_page(std::string_view compressed, const Rect& size) {

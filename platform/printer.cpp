@@ -14,6 +14,7 @@
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/page.h"
+#include "platform/page_reader.h"
 #include "platform/pdf_info.h"
 #include "platform/pdf_writer.h"
 #include "platform/qt_app.h"
@@ -147,17 +148,16 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
     const std::string shown = cp1252_to_utf8(name);
     if (auto created = file.create(name); !created) return created;
     PdfWriter pdf(file, info);
+    PageReader pages(files, copies);
     Page page;
     std::string read_error;
-    for (int round = 0; round < copies; ++round) {
-        for (const std::string& f : files) {
-            if (interrupted()) return Error{"Se interrumpió la impresión en " + shown + ".", shown};
-            if (!read_wmf_file(f, page, read_error)) {
-                const std::string page_name = cp1252_to_utf8(f);
-                return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
-            }
-            pdf.add(page);
+    for (std::size_t n = 0; n < files.size() * static_cast<std::size_t>(copies); ++n) {
+        if (interrupted()) return Error{"Se interrumpió la impresión en " + shown + ".", shown};
+        if (!pages.next(page, read_error)) {
+            const std::string page_name = cp1252_to_utf8(pages.file());
+            return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
         }
+        pdf.add(page);
     }
     if (auto written = pdf.finish(); !written) return written;
     return file.finish();
