@@ -1,83 +1,18 @@
 #include "platform/pdf_writer.h"
 
-#include <QImage>
-
-#include <lcms2.h>
-
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <mutex>
 #include <random>
 
 #include "platform/deflate.h"
 #include "platform/pdf_content.h"
 #include "platform/pdf_file.h"
 #include "platform/pdf_font.h"
-#include "platform/qt_page_painter.h"
+#include "platform/pdf_image.h"
 
 namespace vta {
 
 namespace {
-
-// A bitmap's pixels as an image stream: 8-bit RGB rows, compressed.
-struct ImageStream {
-    std::shared_ptr<const Dib> dib;
-    int width = 0, height = 0;
-    std::string pixels;
-};
-
-std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& dib) {
-    const QImage decoded = qt_image(dib);
-    if (decoded.isNull()) return nullptr;
-    const QImage rgb = decoded.convertToFormat(QImage::Format_RGB888);
-    auto s = std::make_shared<ImageStream>();
-    s->dib = dib;
-    s->width = rgb.width();
-    s->height = rgb.height();
-    std::string rows;
-    const auto row = static_cast<std::size_t>(rgb.width()) * 3;
-    rows.reserve(row * static_cast<std::size_t>(rgb.height()));
-    for (int y = 0; y < rgb.height(); ++y) rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), row);
-    flate(rows, s->pixels);
-    return s;
-}
-
-// Bitmaps compressed lately, found again by their bytes: the logo of every
-// per-invoice PDF of a run is compressed once.
-std::shared_ptr<const ImageStream> image_of(const std::shared_ptr<const Dib>& dib) {
-    static std::mutex mutex;
-    static std::deque<std::shared_ptr<const ImageStream>> made;
-    {
-        const std::lock_guard lock(mutex);
-        for (const auto& s : made)
-            if (s->dib == dib || s->dib->bytes == dib->bytes) return s;
-    }
-    auto s = make_image(dib);
-    if (!s) return nullptr;
-    const std::lock_guard lock(mutex);
-    made.push_front(s);
-    if (made.size() > 4) made.pop_back();
-    return s;
-}
-
-// The sRGB profile that PDF/A's output intent names, compressed once.
-const std::string& srgb_profile() {
-    static const std::string profile = [] {
-        std::string bytes, compressed;
-        if (cmsHPROFILE p = cmsCreate_sRGBProfile()) {
-            cmsUInt32Number n = 0;
-            if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
-                bytes.resize(n);
-                if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
-            }
-            cmsCloseProfile(p);
-        }
-        flate(bytes, compressed);
-        return compressed;
-    }();
-    return profile;
-}
 
 // Sixteen random bytes in hexadecimal, from a generator each thread seeds once.
 std::string random_id() {
@@ -102,7 +37,7 @@ struct PdfWriter::State final : PdfImages {
                 images[k].dib = dib;  // the newest copy, so that its next page matches by address
                 return static_cast<int>(k);
             }
-        const auto stream = image_of(dib);
+        const auto stream = image_stream(dib);
         if (!stream) return -1;
         const std::uint32_t n = pdf.reserve();
         std::string entries = "/Type/XObject/Subtype/Image/Width ";
