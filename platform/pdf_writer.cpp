@@ -1,6 +1,6 @@
 #include "platform/pdf_writer.h"
 
-#include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <random>
 
