@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,32 @@ TEST(PdfWriter, ALogoOnEveryPageIsStoredOnceLosslessAndUpright) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 45; ++x)
             ASSERT_EQ(logo.pixel(x, y) & 0xFFFFFF, y < 12 ? 0xFF0000u : 0x0000FFu) << x << ", " << y;
+}
+
+// Pages go into the file in their order, whatever the threads that compress
+// them do, and the same pages make the same bytes but for the date and the
+// file's identifier.
+TEST(PdfWriter, ManyPagesKeepTheirOrderAndMakeTheSameBytesEachTime) {
+    test::TempDir dir;
+    std::vector<Page> pages;
+    for (int i = 1; i <= 60; ++i) {
+        Page page = test::sample_page();
+        measured_text(page, 1000, 5000, FontSpec::make("Arial", 10, false), "PAGINA " + std::to_string(i));
+        pages.push_back(std::move(page));
+    }
+    ASSERT_TRUE(written(dir / "1.pdf", pages));
+    ASSERT_TRUE(written(dir / "2.pdf", pages));
+    const auto unstamped = [](std::string pdf) {
+        static const std::regex stamps(R"re(/CreationDate\(D:[^)]*\)|<xmp:CreateDate>[^<]*<|/ID\[<[0-9A-F]+><[0-9A-F]+>\])re");
+        return std::regex_replace(pdf, stamps, "");
+    };
+    EXPECT_TRUE(unstamped(test::read_file(dir / "1.pdf")) == unstamped(test::read_file(dir / "2.pdf")));
+    for (const int k : {1, 2, 3, 31, 59, 60}) {
+        const std::string n = std::to_string(k);
+        const std::string text =
+            run_process("pdftotext -f " + n + " -l " + n + " " + quoted((dir / "1.pdf").string()) + " -").out;
+        EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
+    }
 }
 
 TEST(PdfWriter, APdfAOneBFileCarriesItsProfileAndGlyphSets) {
