@@ -9,7 +9,9 @@
 
 namespace vta {
 
-// A bitmap's pixels as an image stream: 8-bit RGB rows, top first, compressed.
+// A bitmap's pixels as an image stream: 8-bit RGB rows, top first, each row
+// filtered as PNG does (a PDF reader undoes that by the stream's predictor
+// 15), compressed.
 struct ImageStream {
     std::shared_ptr<const Dib> dib;
     int width = 0, height = 0;

@@ -44,7 +44,9 @@ struct PdfWriter::State final : PdfImages {
         put_int(entries, stream->width);
         entries += "/Height ";
         put_int(entries, stream->height);
-        entries += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
+        entries += "/ColorSpace/DeviceRGB/BitsPerComponent 8/DecodeParms<</Predictor 15/Colors 3/Columns ";
+        put_int(entries, stream->width);
+        entries += ">>";
         pdf.stream(n, entries, stream->pixels, true);
         images.push_back({dib, n});
         return static_cast<int>(images.size() - 1);
