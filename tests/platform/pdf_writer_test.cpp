@@ -147,15 +147,18 @@ TEST(PdfWriter, ClippedTextStopsAtTheRectangle) {
     EXPECT_GT(dark_pixels(image, 1000, 1970, 2000, 2000), 10);
 }
 
-TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothing) {
+TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothingButTheLinesAcross) {
     test::TempDir dir;
     Page page;
     FontSpec underlined = FontSpec::make("Arial", 10, false);
     underlined.underline = 1;
     const std::int16_t wide[] = {1000, 1000, 1000};
     page.text(1000, 1000, page.font(FontSpec::make("Arial", 10, true)), "III", wide, nullptr);
+    FontSpec struck = FontSpec::make("Arial", 10, false);
+    struck.strikeout = 1;
     const std::int16_t advances[] = {300, 300, 300, 300, 300, 300, 300};
     page.text(1000, 2000, page.font(underlined), "AB   CD", advances, nullptr);
+    page.text(1000, 3000, page.font(struck), "AB   CD", advances, nullptr);
     ASSERT_TRUE(written(dir / "a.pdf", {page}));
     const QImage image = rendered(dir / "a.pdf");
     for (int x : {1000, 2000, 3000}) EXPECT_GT(dark_pixels(image, x, 850, x + 60, 1010), 5) << x;
@@ -163,6 +166,10 @@ TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothing) {
     // The underline runs from end to end, under the blanks too.
     for (int x = 1000; x < 2900; x += 100) EXPECT_GT(dark_pixels(image, x, 2000, x + 100, 2060), 0) << x;
     EXPECT_EQ(dark_pixels(image, 1600, 1850, 2400, 1990), 0) << "the blanks draw no glyph";
+    // The strike-out crosses the blanks a third of the ascent above the baseline, and only there.
+    EXPECT_GT(dark_pixels(image, 1600, 2930, 2400, 2980), 40);
+    EXPECT_EQ(dark_pixels(image, 1600, 2850, 2400, 2920), 0);
+    EXPECT_EQ(dark_pixels(image, 1600, 2990, 2400, 3060), 0);
 }
 
 TEST(PdfWriter, ALogoOnEveryPageIsStoredOnceLosslessAndUpright) {
