@@ -1,14 +1,12 @@
 // Micro-benchmarks of one page's way out: writing it as a metafile, reading
-// it back, painting it for the preview and into a PDF. The page is the first
+// it back, painting it for the preview and writing it into a PDF. The page is the first
 // of the demo company, with its logo.
 //
 //   build/bench/page_micro [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +17,9 @@
 
 #include "platform/page.h"
 #include "platform/qt_app.h"
-#include "platform/printer.h"
+#include "platform/pdf_writer.h"
 #include "platform/qt_page_painter.h"
+#include "platform/whole_file.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
 
@@ -76,22 +75,20 @@ void PaintForPreview(benchmark::State& state) {
 }
 BENCHMARK(PaintForPreview);
 
-// Pages into one PDF in memory; each new page writes and compresses the last.
-void PaintIntoPdf(benchmark::State& state) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&out);
-    pdf.setResolution(vta::kPdfResolution);
-    QPainter painter(&pdf);
-    const QRect full = pdf.pageLayout().fullRectPixels(pdf.logicalDpiX());
-    for (auto _ : state) {
-        vta::paint_page(demo_page(), painter, QRectF(0, 0, full.width(), full.height()));
-        pdf.newPage();
-    }
-    painter.end();
-    state.counters["bytes/page"] = static_cast<double>(out.size()) / static_cast<double>(state.iterations());
+// Pages into one PDF file, which is dropped afterwards; each page's contents
+// are compressed and written as it is added.
+void WriteIntoPdf(benchmark::State& state) {
+    const std::string name = (fs::temp_directory_path() / ("vta51-micro-" + std::to_string(::getpid()) + ".pdf")).string();
+    vta::WholeFile file;
+    if (!file.create(name)) state.SkipWithError("no temporary file");
+    vta::PdfWriter pdf(file, {"Factura", "Demo", "Factura de venta", "vta51", false});
+    for (auto _ : state) pdf.add(demo_page());
+    state.PauseTiming();
+    const bool written = static_cast<bool>(pdf.finish());
+    state.ResumeTiming();
+    if (!written) state.SkipWithError("the PDF could not be written");
 }
-BENCHMARK(PaintIntoPdf);
+BENCHMARK(WriteIntoPdf);
 
 }  // namespace
 

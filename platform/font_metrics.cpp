@@ -63,7 +63,7 @@ QFont qt_font(const FontSpec& wanted) {
     ensure_gui_application();
     static const bool substituted = [] {
         // EB Garamond with lining figures as its default digits (scripts/setup derives it).
-        QFont::insertSubstitution(QStringLiteral("Garamond"), QStringLiteral("Garamond Lining"));
+        QFont::insertSubstitution(QString::fromLatin1(kGaramondFace), QString::fromLatin1(kGaramondLining));
         return true;
     }();
     (void)substituted;

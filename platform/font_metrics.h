@@ -26,6 +26,10 @@ struct FontMetrics {
 // stays valid for the life of the process. Thread-safe.
 const FontMetrics& metrics_for(const FontSpec& font);
 
+// The face the pages call "Garamond" and the one that draws it.
+inline constexpr const char* kGaramondFace = "Garamond";
+inline constexpr const char* kGaramondLining = "Garamond Lining";
+
 // The Qt font for a page font, pixel size = em height, so that one pixel is one
 // logical unit. "Garamond" is looked for as Garamond Lining: EB Garamond's
 // optical-size 08 faces, which hold every Spanish letter, with full-height digits.

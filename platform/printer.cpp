@@ -1,10 +1,8 @@
 #include "platform/printer.h"
 
-#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -16,7 +14,9 @@
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/page.h"
+#include "platform/page_reader.h"
 #include "platform/pdf_info.h"
+#include "platform/pdf_writer.h"
 #include "platform/qt_app.h"
 #include "platform/qt_page_painter.h"
 #include "platform/safe_name.h"
@@ -140,73 +140,26 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     return {};
 }
 
-// Passes what the PDF engine writes on to a file in pieces of 64 KB, so that
-// a PDF of any size takes no more memory than a page, and keeps the first
-// piece (the engine's catalog and information) and the last few KB (its
-// trailer) for the update that completes it.
-class WholeFileDevice final : public QIODevice {
-public:
-    explicit WholeFileDevice(WholeFile& file) : file_(file) {
-        open(QIODevice::WriteOnly);
-        pending_.reserve(kPiece);
-    }
-    // Writes what is still pending; the first failure of any write.
-    const Result<void>& flush() {
-        put();
-        return result_;
-    }
-    std::string_view head() const { return head_; }
-    std::string_view tail() const { return tail_; }
-    std::uint64_t written() const { return written_ + pending_.size(); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (!result_) return -1;
-        pending_.append(data, static_cast<std::size_t>(size));
-        if (pending_.size() >= kPiece) put();
-        return result_ ? size : -1;
-    }
-
-private:
-    static constexpr std::size_t kPiece = 64 * 1024, kTail = 4 * 1024;
-    void put() {
-        if (!result_ || pending_.empty()) return;
-        if (head_.size() < kPiece) head_.append(pending_, 0, kPiece - head_.size());
-        tail_ += pending_.size() >= kTail ? std::string_view(pending_).substr(pending_.size() - kTail) : pending_;
-        if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
-        result_ = file_.write(pending_.data(), pending_.size());
-        written_ += pending_.size();
-        pending_.clear();
-    }
-
-    WholeFile& file_;
-    Result<void> result_;
-    std::string pending_, head_, tail_;
-    std::uint64_t written_ = 0;
-};
-
 // Writes the PDF of the files straight into file, created for name
-// (Windows-1252), and completes it with its information; the destination is
-// replaced only when the caller puts the file in place.
+// (Windows-1252), `copies` times over; the destination is replaced only when
+// the caller puts the file in place.
 Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies,
                       const std::vector<std::string>& files) {
     const std::string shown = cp1252_to_utf8(name);
     if (auto created = file.create(name); !created) return created;
-    WholeFileDevice out(file);
-    {
-        QPdfWriter pdf(&out);
-        pdf.setResolution(kPdfResolution);
-        pdf.setCreator(QString::fromStdString(info.creator));
-        pdf.setTitle(QString::fromStdString(info.title));
-        if (info.pdf_a) pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-        // The PDF engine knows no copy count: each copy repeats the pages.
-        if (auto painted = paint_files(pdf, files, copies, shown); !painted) return painted;
+    PdfWriter pdf(file, info);
+    PageReader pages(files, copies);
+    Page page;
+    std::string read_error;
+    for (std::size_t n = 0; n < files.size() * static_cast<std::size_t>(copies); ++n) {
+        if (interrupted()) return Error{"Se interrumpió la impresión en " + shown + ".", shown};
+        if (!pages.next(page, read_error)) {
+            const std::string page_name = cp1252_to_utf8(pages.file());
+            return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
+        }
+        pdf.add(page);
     }
-    if (auto flushed = out.flush(); !flushed) return flushed;
-    auto update = pdf_info_update(out.head(), out.tail(), out.written(), info, shown);
-    if (!update) return update.error();
-    if (auto written = file.write(update->data(), update->size()); !written) return written;
+    if (auto written = pdf.finish(); !written) return written;
     return file.finish();
 }
 

@@ -68,10 +68,6 @@ struct PrintTarget {
     std::string folder;  // the per-document PDFs; empty when none
 };
 
-// The PDF's unit is the page's own thousandth of an inch: every position and
-// font size of a page goes into the file as the whole number the page holds.
-inline constexpr int kPdfResolution = 1000;
-
 // Reads each page image and prints the pages in order, the whole set as many
 // times as the copies say: with printing to a file on, into the print file
 // and, when a print folder is set, one file per document there; else as one

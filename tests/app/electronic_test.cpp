@@ -96,7 +96,7 @@ TEST(ElectronicPages, TheQrCodeReadsBackExactlyFromThePdfAndFromTheWmfReaders) {
     const auto printed = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --compania 01 --sin-ventanas --pdf " +
                                            quoted(pdf.string()) + " E1"));
     ASSERT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(decoded(pdf_picture(pdf)), expected) << "Qt painter, PDF";
+    EXPECT_EQ(decoded(pdf_picture(pdf)), expected) << "PDF";
 
     const auto exported = test::export_pages(db.path(), db.dir.path(), "E1");
     ASSERT_EQ(exported.process.status, 0) << exported.process.err;

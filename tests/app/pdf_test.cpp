@@ -137,6 +137,12 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
         EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), i == 0 ? "2" : "1");
         EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Subject"), "Factura de venta " + e.number);
         EXPECT_NE(pdfinfo(pdf, "-meta").find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+        // Each file embeds the fonts it uses.
+        const auto check = run_process("qpdf --check " + quoted(pdf.string()));
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        const std::string fonts = run_process("pdffonts " + quoted(pdf.string())).out;
+        EXPECT_NE(fonts.find("+LiberationSans "), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;
         const std::string text = pdftext(pdf);
         // The items of the k-th invoice are worth k,007.00 each.
         const auto amount = [](std::size_t k) { return std::to_string(k + 1) + ",007.00"; };

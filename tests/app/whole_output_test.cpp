@@ -122,11 +122,15 @@ TEST(WholeOutput, APageOrPdfThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne) 
         std::string what, destination, prefix, reason;
         int status;
         bool own_page_folder = true;  // TMPDIR is a folder of the case's own
+        std::string options = "";
     } cases[] = {
         // A page is 6 to 7 KB, the PDF of three pages some 50 KB.
         {"file size limit on the pages", "MetaFile", "prlimit --fsize=4000 ",
          "el archivo supera el tamaño máximo permitido", 3},
         {"file size limit on the PDF", "pdf", "prlimit --fsize=20000 ", "el archivo supera el tamaño máximo permitido", 4},
+        // Three hundred pages make some 1 MB: the limit is met after the first pieces went out.
+        {"file size limit within a long PDF", "pdf", "prlimit --fsize=400000 ",
+         "el archivo supera el tamaño máximo permitido", 4, true, " --copias 100"},
         {"page folder not creatable", "MetaFile", "TMPDIR=" + quoted((not_a_folder / "sub").string()) + " ",
          "No se pudo crear la carpeta temporal de las páginas", 3, false},
     };
@@ -138,7 +142,8 @@ TEST(WholeOutput, APageOrPdfThatCannotBeWrittenEndsTheRunAndKeepsTheEarlierOne) 
         const auto before = listing(out.path());
         const std::string tmpdir = c.own_page_folder ? "TMPDIR=" + quoted(pages.path().string()) + " " : "";
         const auto r = run_process(tmpdir + c.prefix + "env " +
-                                   test::vta51(print_args(db, destination_args(c.destination, base) + " 1 2 3")));
+                                   test::vta51(print_args(db, destination_args(c.destination, base) + c.options +
+                                                              " 1 2 3")));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         expect_no_output_claimed(r.out);

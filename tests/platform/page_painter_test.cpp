@@ -11,19 +11,13 @@
 #include "platform/qt_app.h"
 #include "platform/wmf_player.h"
 #include "platform/wmf_writer.h"
+#include "tests/platform/page_pixels.h"
 #include "tests/platform/wmf_sample.h"
 
 namespace vta {
 namespace {
 
-// Pixels of the page at 100 dpi: one pixel is ten logical units.
-int dark_pixels(const QImage& image, int l, int t, int r, int b) {
-    int n = 0;
-    for (int y = std::max(0, t / 10); y < std::min(image.height(), b / 10); ++y)
-        for (int x = std::max(0, l / 10); x < std::min(image.width(), r / 10); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++n;
-    return n;
-}
+using test::dark_pixels;
 
 QImage painted(const Page& page) {
     ensure_gui_application();

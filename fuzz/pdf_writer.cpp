@@ -1,0 +1,54 @@
+// Any bytes read as a page image and written into a PDF give a whole file:
+// never a crash, and a cross-reference table whose every entry points at its
+// object, found where startxref says.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fuzz/check.h"
+#include "platform/pdf_writer.h"
+#include "platform/whole_file.h"
+#include "platform/wmf_player.h"
+
+using namespace vta;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Page page;
+    std::string error;
+    if (!read_wmf({data, size}, page, error)) return 0;
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("vta51-fuzz-" + std::to_string(::getpid()) + ".pdf")).string();
+    {
+        WholeFile file;
+        fuzz::check(static_cast<bool>(file.create(name)), "the temporary file is made");
+        PdfWriter pdf(file, {"T", "A", "S", "vta51", size % 2 == 0});
+        pdf.add(page);
+        fuzz::check(pdf.finish() && file.finish() && put_in_place({&file, 1}), "the PDF is written");
+    }
+    std::stringstream read;
+    read << std::ifstream(name, std::ios::binary).rdbuf();
+    std::filesystem::remove(name);
+    const std::string pdf = read.str();
+    const std::size_t startxref = pdf.rfind("startxref\n");
+    fuzz::check(startxref != std::string::npos && pdf.ends_with("%%EOF\n"), "the file ends with its trailer");
+    const std::size_t xref = std::stoull(pdf.substr(startxref + 10));
+    fuzz::check(pdf.compare(xref, 7, "xref\n0 ") == 0, "startxref points at the table");
+    const std::size_t count = std::stoull(pdf.substr(xref + 7));
+    const std::size_t first = pdf.find('\n', xref + 7) + 1 + 20;
+    for (std::size_t n = 1; n < count; ++n) {
+        const std::size_t offset = std::stoull(pdf.substr(first + (n - 1) * 20, 10));
+        fuzz::check(pdf.compare(offset, std::to_string(n).size() + 7, std::to_string(n) + " 0 obj\n") == 0,
+                    "each entry points at its object");
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+// PDFs of the writer, read back by poppler (text, fonts, images, pixels) and
+// checked by qpdf.
+#include "platform/pdf_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/font_metrics.h"
+#include "platform/whole_file.h"
+#include "tests/platform/page_pixels.h"
+#include "tests/platform/wmf_sample.h"
+#include "tests/support/pages.h"
+#include "tests/support/test_env.h"
+
+namespace vta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::quoted;
+using test::dark_pixels;
+using test::run_process;
+
+// The pages as a PDF in place at name.
+testing::AssertionResult written(const fs::path& name, const std::vector<Page>& pages, bool pdf_a = false) {
+    WholeFile file;
+    if (auto r = file.create(name.string()); !r) return testing::AssertionFailure() << r.error().message;
+    PdfWriter pdf(file, {"Prueba", "Autor", "Asunto", "vta51", pdf_a});
+    for (const Page& p : pages) pdf.add(p);
+    if (auto r = pdf.finish(); !r) return testing::AssertionFailure() << r.error().message;
+    if (auto r = file.finish(); !r) return testing::AssertionFailure() << r.error().message;
+    if (auto r = put_in_place({&file, 1}); !r) return testing::AssertionFailure() << r.error().message;
+    const auto check = run_process("qpdf --check " + quoted(name.string()));
+    if (check.status != 0) return testing::AssertionFailure() << check.out << check.err;
+    return testing::AssertionSuccess();
+}
+
+// Text with the advances the page's composer gives it.
+void measured_text(Page& page, int x, int y, const FontSpec& font, std::string_view text, const Rect* clip = nullptr) {
+    const FontMetrics& m = metrics_for(font);
+    std::vector<std::int16_t> dx;
+    for (const char c : text) dx.push_back(m.advance[static_cast<unsigned char>(c)]);
+    page.text(x, y, page.font(font), text, dx, clip);
+}
+
+// The first page at 100 dpi: one pixel is ten units of the page.
+QImage rendered(const fs::path& pdf) {
+    const std::string prefix = pdf.string() + "-render";
+    const auto r = run_process("pdftoppm -r 100 -f 1 -l 1 -png -singlefile " + quoted(pdf.string()) + " " +
+                               quoted(prefix));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return QImage(QString::fromStdString(prefix + ".png"));
+}
+
+std::string pdffonts(const fs::path& pdf) { return run_process("pdffonts " + quoted(pdf.string())).out; }
+
+TEST(PdfWriter, TextReadsBackWithItsAccentsEnyeAndEuroInEveryFace) {
+    test::TempDir dir;
+    // "Año Ñandú €1.500 ¿Qué? pingüino" in Windows-1252.
+    const std::string text = "A\xF1o \xD1" "and\xFA \x80" "1.500 \xBFQu\xE9? ping\xFCino";
+    Page page;
+    const struct {
+        const char* face;
+        bool bold, italic;
+    } fonts[] = {{"Arial", false, false}, {"Arial", true, false}, {"Arial", false, true},
+                 {"Garamond", false, false}, {"Garamond", true, false}, {"Garamond", false, true}};
+    int y = 1000;
+    for (const auto& f : fonts) {
+        FontSpec spec = FontSpec::make(f.face, 10, f.bold);
+        spec.italic = f.italic;
+        measured_text(page, 1000, y, spec, text);
+        y += 400;
+    }
+    ASSERT_TRUE(written(dir / "t.pdf", {page}));
+    const std::string extracted = run_process("pdftotext -raw " + quoted((dir / "t.pdf").string()) + " -").out;
+    std::string expected;
+    for (std::size_t i = 0; i < std::size(fonts); ++i) expected += cp1252_to_utf8(text) + "\n";
+    EXPECT_EQ(extracted, expected + "\f");
+    // Each face embedded as a subset; Garamond's bold is made from its regular face.
+    const std::string fonts_used = pdffonts(dir / "t.pdf");
+    for (const char* face : {"+LiberationSans ", "+LiberationSans-Bold ", "+LiberationSans-Italic ",
+                             "+GaramondLining-Regular ", "+GaramondLining-Italic "})
+        EXPECT_NE(fonts_used.find(face), std::string::npos) << face << "\n" << fonts_used;
+    EXPECT_EQ(fonts_used.find(" no "), std::string::npos) << "every font embedded, subset, with its characters\n"
+                                                          << fonts_used;
+}
+
+TEST(PdfWriter, ABoldTheFaceLacksIsDrawnHeavierThanItsRegular) {
+    test::TempDir dir;
+    Page page;
+    measured_text(page, 1000, 1000, FontSpec::make("Garamond", 14, false), "MMMMMMMMMM");
+    measured_text(page, 1000, 2000, FontSpec::make("Garamond", 14, true), "MMMMMMMMMM");
+    ASSERT_TRUE(written(dir / "b.pdf", {page}));
+    const QImage image = rendered(dir / "b.pdf");
+    const int regular = dark_pixels(image, 1000, 700, 5000, 1000), bold = dark_pixels(image, 1000, 1700, 5000, 2000);
+    EXPECT_GT(regular, 100);
+    EXPECT_GT(bold, regular * 11 / 10);
+}
+
+TEST(PdfWriter, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
+    test::TempDir dir;
+    Page page;
+    // Garamond Lining has no trade mark sign nor bullet.
+    const FontSpec garamond = FontSpec::make("Garamond", 14, false);
+    measured_text(page, 1000, 1000, garamond, "Calidad\x99 \x95 uno");
+    ASSERT_TRUE(written(dir / "f.pdf", {page}));
+    EXPECT_EQ(run_process("pdftotext -raw " + quoted((dir / "f.pdf").string()) + " -").out,
+              "Calidad\xE2\x84\xA2 \xE2\x80\xA2 uno\n\f");
+    const std::string fonts_used = pdffonts(dir / "f.pdf");
+    EXPECT_NE(fonts_used.find("+GaramondLining-Regular "), std::string::npos) << fonts_used;
+    // Below the two header lines, the face of the letters and the one of the other two.
+    EXPECT_EQ(std::count(fonts_used.begin(), fonts_used.end(), '\n'), 4) << fonts_used;
+    const FontMetrics& m = metrics_for(garamond);
+    const QImage image = rendered(dir / "f.pdf");
+    const struct {
+        std::string_view before;
+        unsigned char lacking;
+    } drawn[] = {{"Calidad", 0x99}, {"Calidad\x99 ", 0x95}};
+    for (const auto& d : drawn) {
+        const int x = 1000 + m.width(d.before);
+        EXPECT_GT(dark_pixels(image, x, 800, x + m.advance[d.lacking], 1010), 3) << d.before;
+    }
+}
+
+TEST(PdfWriter, ClippedTextStopsAtTheRectangle) {
+    test::TempDir dir;
+    Page page;
+    const FontSpec f = FontSpec::make("Arial", 10, true);
+    // Right and bottom edges excluded: the bottom cuts through the letters.
+    const Rect clip{1000, 850, 2000, 960};
+    measured_text(page, 1000, 1000, f, "WWWWWWWWWWWWWWWWWWWWWWWW", &clip);
+    measured_text(page, 1000, 2000, f, "WWWWWWWWWWWWWWWWWWWWWWWW");
+    ASSERT_TRUE(written(dir / "c.pdf", {page}));
+    const QImage image = rendered(dir / "c.pdf");
+    EXPECT_GT(dark_pixels(image, 1000, 850, 2000, 960), 50);
+    EXPECT_EQ(dark_pixels(image, 2000, 850, 8500, 1060), 0);
+    EXPECT_EQ(dark_pixels(image, 1000, 970, 2000, 1060), 0);
+    // Unclipped, the same text runs on past those edges.
+    EXPECT_GT(dark_pixels(image, 2000, 1850, 8500, 2060), 50);
+    EXPECT_GT(dark_pixels(image, 1000, 1970, 2000, 2000), 10);
+}
+
+TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothingButTheLinesAcross) {
+    test::TempDir dir;
+    Page page;
+    FontSpec underlined = FontSpec::make("Arial", 10, false);
+    underlined.underline = 1;
+    const std::int16_t wide[] = {1000, 1000, 1000};
+    page.text(1000, 1000, page.font(FontSpec::make("Arial", 10, true)), "III", wide, nullptr);
+    FontSpec struck = FontSpec::make("Arial", 10, false);
+    struck.strikeout = 1;
+    const std::int16_t advances[] = {300, 300, 300, 300, 300, 300, 300};
+    page.text(1000, 2000, page.font(underlined), "AB   CD", advances, nullptr);
+    page.text(1000, 3000, page.font(struck), "AB   CD", advances, nullptr);
+    ASSERT_TRUE(written(dir / "a.pdf", {page}));
+    const QImage image = rendered(dir / "a.pdf");
+    for (int x : {1000, 2000, 3000}) EXPECT_GT(dark_pixels(image, x, 850, x + 60, 1010), 5) << x;
+    for (int x : {1200, 2200}) EXPECT_EQ(dark_pixels(image, x, 850, x + 600, 1010), 0) << x;
+    // The underline runs from end to end, under the blanks too.
+    for (int x = 1000; x < 2900; x += 100) EXPECT_GT(dark_pixels(image, x, 2000, x + 100, 2060), 0) << x;
+    EXPECT_EQ(dark_pixels(image, 1600, 1850, 2400, 1990), 0) << "the blanks draw no glyph";
+    // The strike-out crosses the blanks a third of the ascent above the baseline, and only there.
+    EXPECT_GT(dark_pixels(image, 1600, 2930, 2400, 2980), 40);
+    EXPECT_EQ(dark_pixels(image, 1600, 2850, 2400, 2920), 0);
+    EXPECT_EQ(dark_pixels(image, 1600, 2990, 2400, 3060), 0);
+}
+
+TEST(PdfWriter, ALogoOnEveryPageIsStoredOnceLosslessAndUpright) {
+    test::TempDir dir;
+    // Each page read from its file brings its own copy of the logo; the last
+    // page shows another bitmap.
+    std::vector<Page> pages(4);
+    for (int i = 0; i < 3; ++i) pages[i].image(Rect{115, 177, 115 + 1365, 177 + 740}, test::two_colour_dib(45, 24));
+    pages[3].image(Rect{115, 177, 115 + 1365, 177 + 740}, test::two_colour_dib(45, 26));
+    ASSERT_TRUE(written(dir / "l.pdf", pages));
+    const std::string list = run_process("pdfimages -list " + quoted((dir / "l.pdf").string())).out;
+    // page num type width height color comp bpc enc interp object ID ...
+    std::vector<std::string> objects, encodings;
+    std::size_t at = list.find('\n', list.find('\n') + 1) + 1;
+    for (std::size_t next; (next = list.find('\n', at)) != std::string::npos; at = next + 1) {
+        std::vector<std::string> column;
+        std::string word;
+        for (const char c : list.substr(at, next - at) + " ") {
+            if (c != ' ') word += c;
+            else if (!word.empty()) column.push_back(word), word.clear();
+        }
+        ASSERT_GE(column.size(), 12u) << list;
+        encodings.push_back(column[8]);
+        objects.push_back(column[10]);
+    }
+    ASSERT_EQ(objects.size(), 4u) << list;
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(objects[0], objects[2]);
+    EXPECT_NE(objects[0], objects[3]);
+    for (const std::string& e : encodings) EXPECT_EQ(e, "image") << "compressed without loss\n" << list;
+
+    const auto extracted = run_process("pdfimages -png -f 1 -l 1 " + quoted((dir / "l.pdf").string()) + " " +
+                                       quoted((dir / "logo").string()));
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    const QImage logo(QString::fromStdString((dir / "logo-000.png").string()));
+    ASSERT_EQ(logo.size(), QSize(45, 24));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 45; ++x)
+            ASSERT_EQ(logo.pixel(x, y) & 0xFFFFFF, y < 12 ? 0xFF0000u : 0x0000FFu) << x << ", " << y;
+}
+
+// Pages go into the file in their order, whatever the threads that compress
+// them do, and the same pages make the same bytes but for the date and the
+// file's identifier.
+TEST(PdfWriter, ManyPagesKeepTheirOrderAndMakeTheSameBytesEachTime) {
+    test::TempDir dir;
+    std::vector<Page> pages;
+    for (int i = 1; i <= 60; ++i) {
+        Page page = test::sample_page();
+        measured_text(page, 1000, 5000, FontSpec::make("Arial", 10, false), "PAGINA " + std::to_string(i));
+        pages.push_back(std::move(page));
+    }
+    ASSERT_TRUE(written(dir / "1.pdf", pages));
+    ASSERT_TRUE(written(dir / "2.pdf", pages));
+    const auto unstamped = [](std::string pdf) {
+        static const std::regex stamps(R"re(/CreationDate\(D:[^)]*\)|<xmp:CreateDate>[^<]*<|/ID\[<[0-9A-F]+><[0-9A-F]+>\])re");
+        return std::regex_replace(pdf, stamps, "");
+    };
+    EXPECT_TRUE(unstamped(test::read_file(dir / "1.pdf")) == unstamped(test::read_file(dir / "2.pdf")));
+    for (const int k : {1, 2, 3, 31, 59, 60}) {
+        const std::string n = std::to_string(k);
+        const std::string text =
+            run_process("pdftotext -f " + n + " -l " + n + " " + quoted((dir / "1.pdf").string()) + " -").out;
+        EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
+    }
+}
+
+TEST(PdfWriter, APdfAOneBFileCarriesItsProfileAndGlyphSets) {
+    test::TempDir dir;
+    ASSERT_TRUE(written(dir / "a.pdf", {test::sample_page()}, true));
+    const std::string raw = test::read_file(dir / "a.pdf");
+    EXPECT_TRUE(raw.starts_with("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    // The output intent's profile is an sRGB ICC profile.
+    const std::string key = "/DestOutputProfile ";
+    const auto at = raw.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const std::string object = std::to_string(std::stoi(raw.substr(at + key.size())));
+    const auto profile = run_process("qpdf --show-object=" + object + " --filtered-stream-data " +
+                                     quoted((dir / "a.pdf").string()));
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    ASSERT_GT(profile.out.size(), 128u);
+    EXPECT_EQ(profile.out.substr(36, 4), "acsp");
+    EXPECT_EQ(profile.out.substr(16, 4), "RGB ");
+    // Subset fonts say which glyphs they hold; nothing is transparent.
+    EXPECT_NE(raw.find("/CIDSet "), std::string::npos);
+    for (const char* absent : {"/SMask", "/CA ", "/ca ", "/Interpolate true", "/Transparency"})
+        EXPECT_EQ(raw.find(absent), std::string::npos) << absent;
+    const std::string xmp = run_process("pdfinfo -meta " + quoted((dir / "a.pdf").string())).out;
+    EXPECT_NE(xmp.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos) << xmp;
+}
+
+}  // namespace
+}  // namespace vta
