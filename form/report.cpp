@@ -322,7 +322,7 @@ void Report::store_page(Page& page, std::string invoice) {
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();
     } else {
-        page_invoices_.push_back(std::move(invoice));
+        page_invoices_.push_back(invoice);
     }
 }
 

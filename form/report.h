@@ -32,6 +32,7 @@
 #include "form/pictures.h"
 #include "host/page_queue.h"
 #include "platform/page.h"
+#include "platform/text_list.h"
 
 namespace vta {
 
@@ -82,7 +83,7 @@ public:
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
     // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's order.
-    const std::vector<std::string>& page_invoices() const { return page_invoices_; }
+    const TextList& page_invoices() const { return page_invoices_; }
     // Finished pages the attached store could not keep, and why the first could not.
     int pages_not_stored() const { return pages_not_stored_; }
     const std::optional<Error>& store_error() const { return store_error_; }
@@ -161,7 +162,7 @@ private:
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
     std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
-    std::vector<std::string> page_invoices_;
+    TextList page_invoices_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};

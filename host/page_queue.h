@@ -25,6 +25,7 @@ public:
 
     // The file name of entry i, without trailing blanks.
     std::string name(std::size_t i) const { return names_[i]; }
+    const PathList& names() const { return names_; }
     PageImageEntry operator[](std::size_t i) const { return PageImageEntry{FixedString<256>(name(i))}; }
     class const_iterator {
     public:

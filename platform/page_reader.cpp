@@ -6,7 +6,7 @@
 
 namespace vta {
 
-PageReader::PageReader(const std::vector<std::string>& files, int rounds)
+PageReader::PageReader(PathSpan files, int rounds)
     : files_(files), total_(files.size() * static_cast<std::size_t>(rounds > 0 ? rounds : 0)) {
     if (total_ > 1) thread_ = std::thread([this] { read_ahead(); });
 }

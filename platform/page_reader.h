@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/page.h"
+#include "platform/path_list.h"
 
 namespace vta {
 
@@ -17,7 +18,7 @@ class PageReader {
 public:
     // The files (Windows-1252 names), `rounds` times over. One page alone is
     // read on the caller's thread.
-    PageReader(const std::vector<std::string>& files, int rounds);
+    PageReader(PathSpan files, int rounds);
     // Stops reading ahead.
     ~PageReader();
     PageReader(const PageReader&) = delete;
@@ -28,12 +29,12 @@ public:
     // why (UTF-8). Nothing is read after a file that could not be.
     bool next(Page& page, std::string& error);
     // The file of the page last given or refused.
-    const std::string& file() const { return files_[(given_ == 0 ? 0 : given_ - 1) % files_.size()]; }
+    std::string file() const { return files_[(given_ == 0 ? 0 : given_ - 1) % files_.size()]; }
 
 private:
     void read_ahead();
 
-    const std::vector<std::string>& files_;
+    const PathSpan files_;
     const std::size_t total_;
     std::size_t given_ = 0;
     bool failed_ = false;

@@ -28,4 +28,13 @@ private:
     TextList leaves_;
 };
 
+// A run of a list's names, as many as count from first.
+struct PathSpan {
+    const PathList* list = nullptr;
+    std::size_t first = 0, count = 0;
+    std::string operator[](std::size_t i) const { return (*list)[first + i]; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+};
+
 }  // namespace vta

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/result.h"
 #include "platform/whole_file.h"
@@ -41,7 +41,9 @@ private:
     Result<void> result_;
     std::string pending_;
     std::uint64_t written_ = 0;
-    std::vector<std::uint64_t> offsets_{0};  // by object number; 0 is the free list's head
+    // By object number; 0 is the free list's head. A deque: a long document
+    // grows it without copying it.
+    std::deque<std::uint64_t> offsets_{0};
 };
 
 // Appends a whole number, whole numbers each followed by a blank, a number

@@ -1,8 +1,10 @@
 #include "platform/pdf_writer.h"
 
 #include <cstdio>
+#include <deque>
 #include <ctime>
 #include <random>
+#include <vector>
 
 #include "platform/deflate.h"
 #include "platform/pdf_content.h"
@@ -61,7 +63,7 @@ struct PdfWriter::State final : PdfImages {
     };
     std::vector<Image> images;
     const std::uint32_t catalog = pdf.reserve(), pages = pdf.reserve(), resources = pdf.reserve();
-    std::vector<std::uint32_t> kids;
+    std::deque<std::uint32_t> kids;  // grows without copying itself
     // The page being drawn, the last one drawn (held until another comes,
     // so that a document of one page is compressed here and needs no
     // thread), and the two before, being compressed by turns on two threads:

@@ -104,8 +104,7 @@ QPageLayout layout_for(const Page& page) {
 
 // Paints the files in order onto device, `rounds` times over. The painter
 // starts once the first page's layout is set, as paged devices require.
-Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::string>& files, int rounds,
-                         const std::string& target) {
+Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, int rounds, const std::string& target) {
     QPainter painter;
     // A printer job already started is withdrawn rather than sent half done.
     const auto withdraw = [&] {
@@ -114,7 +113,8 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
     Page page;
     std::string read_error;
     for (int round = 0; round < rounds; ++round) {
-        for (const std::string& file : files) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string file = files[i];
             if (interrupted()) {
                 withdraw();
                 return Error{"Se interrumpió la impresión en " + target + ".", target};
@@ -143,8 +143,7 @@ Result<void> paint_files(QPagedPaintDevice& device, const std::vector<std::strin
 // Writes the PDF of the files straight into file, created for name
 // (Windows-1252), `copies` times over; the destination is replaced only when
 // the caller puts the file in place.
-Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies,
-                      const std::vector<std::string>& files) {
+Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies, PathSpan files) {
     const std::string shown = cp1252_to_utf8(name);
     if (auto created = file.create(name); !created) return created;
     PdfWriter pdf(file, info);
@@ -167,14 +166,11 @@ PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
     return {cp1252_to_utf8(job.title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
 }
 
-std::vector<std::string> all_files(const PrintJob& job) {
-    std::vector<std::string> files;
-    for (const PrintDocument& d : job.documents) files.insert(files.end(), d.files.begin(), d.files.end());
-    return files;
+PathSpan all_files(const PrintJob& job) {
+    return {job.files, 0, job.files ? job.files->size() : 0};
 }
 
-Result<void> print_to_printer(const std::string& name, const std::string& title, int copies,
-                              const std::vector<std::string>& files) {
+Result<void> print_to_printer(const std::string& name, const std::string& title, int copies, PathSpan files) {
     const std::string shown = cp1252_to_utf8(name);
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
     if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
@@ -195,7 +191,7 @@ Result<void> print_to_printer(const std::string& name, const std::string& title,
 // paper); all of them are put in place together or none is.
 Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int copies, bool pdf_a) {
     std::vector<WholeFile> made;
-    made.reserve(job.documents.size() + 1);
+    made.reserve(target.folder.empty() ? 1 : job.documents.size() + 1);
     if (!target.name.empty()) {
         made.emplace_back();
         if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.subject, pdf_a), copies, all_files(job)); !pdf)
@@ -204,10 +200,12 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
     if (!target.folder.empty()) {
         SafeNames names;
         for (const PrintDocument& d : job.documents) {
-            if (d.files.empty()) continue;
+            const PathSpan files{job.files, d.first, d.count};
+            if (files.empty()) continue;
             const std::string name = target.folder + "/" + names.next(d.name, ".pdf", "documento");
             made.emplace_back();
-            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, d.subject, pdf_a), 1, d.files); !pdf) return pdf;
+            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, job.document_subject + d.name, pdf_a), 1, files); !pdf)
+                return pdf;
         }
     }
     if (made.empty()) return {};
@@ -221,7 +219,7 @@ Result<PrintTarget> print_page_files(const PrintJob& job) {
     const int copies = settings.copies();
     PrintTarget target;
     target.to_file = settings.print_to_file();
-    const std::vector<std::string> files = all_files(job);
+    const PathSpan files = all_files(job);
     if (files.empty()) return target;
     ensure_gui_application();
     if (!target.to_file) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_list.h"
 #include "platform/result.h"
 
 namespace vta {
@@ -46,17 +47,21 @@ PrinterSettings& printer_settings();
 // The machine's printers (its CUPS queues), by name.
 std::vector<std::string> printer_names();
 
-// Pages that belong together, such as one invoice's; its name names its own
-// PDF in the print folder (made safe for the file system, never twice).
+// Pages that belong together, such as one invoice's: count of the job's page
+// images from first. Its name names its own PDF in the print folder (made safe
+// for the file system, never twice).
 struct PrintDocument {
     std::string name;
-    std::string subject;
-    std::vector<std::string> files;  // page images, in order
+    std::size_t first = 0, count = 0;
 };
 
-// What a PDF says about itself; texts are Windows-1252.
+// The page images in order, held by the caller, and what a PDF says about
+// itself; texts are Windows-1252. A batch's job holds no copy of its page
+// names and a few dozen bytes per document.
 struct PrintJob {
     std::string title, author, subject;
+    std::string document_subject;  // a document's subject is this followed by its name
+    const PathList* files = nullptr;
     std::vector<PrintDocument> documents;
 };
 

@@ -210,18 +210,24 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
     return result;
 }
 
-void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
+void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
                  std::string_view company, RunOutcome& outcome) {
-    PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, {}};
+    PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", &pages.names(), {}};
     // The pages of one invoice follow each other: the invoice break starts
-    // every invoice on a new page.
+    // every invoice on a new page. Counted first, the documents take no more
+    // room than they fill.
+    const auto number = [&](std::size_t i) {
+        return clip(i < page_invoices.size() ? page_invoices[i] : std::string_view());
+    };
+    std::size_t documents = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) documents += i == 0 || number(i) != number(i - 1);
+    job.documents.reserve(documents);
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::string number(clip(i < page_invoices.size() ? page_invoices[i] : std::string()));
-        if (job.documents.empty() || job.documents.back().name != number)
-            job.documents.push_back({number, "Factura de venta " + number, {}});
-        job.documents.back().files.emplace_back(pages.name(i));
+        if (job.documents.empty() || job.documents.back().name != number(i))
+            job.documents.push_back({std::string(number(i)), i, 0});
+        ++job.documents.back().count;
     }
-    if (job.documents.size() == 1) job.subject = job.documents.front().subject;
+    if (job.documents.size() == 1) job.subject = job.document_subject + job.documents.front().name;
     else if (!job.documents.empty())
         job.subject = "Facturas de venta " + job.documents.front().name + " a " + job.documents.back().name;
     auto printed = print_page_files(job);

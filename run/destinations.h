@@ -17,6 +17,7 @@
 #include "host/preview.h"
 #include "host/run_outcome.h"
 #include "platform/text.h"
+#include "platform/text_list.h"
 #include "platform/text_file.h"
 
 namespace vta {
@@ -88,7 +89,7 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 // VENTA" of the company, one document per invoice: page_invoices holds the
 // invoice number of each page. The outcome says where they went, or why they
 // could not be printed.
-void print_pages(const PageImageQueue& pages, const std::vector<std::string>& page_invoices,
+void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
                  std::string_view company, RunOutcome& outcome);
 
 }  // namespace vta

@@ -84,12 +84,18 @@ protected:
 };
 
 // One document of these pages, as a printer job.
-PrintJob job_of(std::vector<std::string> files) {
-    PrintJob job;
-    job.title = "Prueba";
-    job.documents.push_back({"", "", std::move(files)});
-    return job;
-}
+struct OneDocument {
+    explicit OneDocument(const std::vector<std::string>& names) {
+        for (const std::string& n : names) files.push_back(n);
+        job.title = "Prueba";
+        job.files = &files;
+        job.documents.push_back({"", 0, files.size()});
+    }
+    OneDocument(const OneDocument&) = delete;
+    OneDocument& operator=(const OneDocument&) = delete;
+    PathList files;
+    PrintJob job;  // refers to files
+};
 
 // No partial file is left beside the print file.
 bool no_partial_beside(const std::filesystem::path& dir) {
@@ -100,7 +106,7 @@ bool no_partial_beside(const std::filesystem::path& dir) {
 
 // Printing succeeded into the print file of the fixture's settings.
 testing::AssertionResult printed(const std::vector<std::string>& files) {
-    const auto r = print_page_files(job_of(files));
+    const auto r = print_page_files(OneDocument(files).job);
     if (!r) return testing::AssertionFailure() << r.error().message;
     if (!r->to_file || r->name != printer_settings().print_file_name())
         return testing::AssertionFailure() << "printed elsewhere: " << r->name;
@@ -159,7 +165,7 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
     std::ofstream(dir / "out.pdf") << "earlier";
     std::ofstream(dir / "bad.wmf") << "not a metafile";
     const std::vector<std::string> files = {page_file(dir, "p1.wmf", "UNO"), (dir / "bad.wmf").string()};
-    const auto r = print_page_files(job_of(files));
+    const auto r = print_page_files(OneDocument(files).job);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("No se pudo leer la página"), std::string::npos) << r.error().message;
     EXPECT_EQ(r.error().subject, (dir / "bad.wmf").string());
@@ -168,7 +174,7 @@ TEST_F(Printer, AnUnreadablePageFailsAndKeepsAnEarlierPrintFile) {
 }
 
 TEST_F(Printer, NoPagesPrintNothing) {
-    EXPECT_TRUE(print_page_files(job_of({})));
+    EXPECT_TRUE(print_page_files(OneDocument({}).job));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 }
 
@@ -176,20 +182,20 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     PrinterSettings& s = printer_settings();
     s.set_print_to_file(false);
     s.set_current_printer("Impresora Inexistente 7f3a");
-    const auto unknown = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
+    const auto unknown = print_page_files(OneDocument({page_file(dir, "p1.wmf", "UNO")}).job);
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().message, "No hay impresora disponible: Impresora Inexistente 7f3a.");
     EXPECT_EQ(unknown.error().subject, "Impresora Inexistente 7f3a");
 
     s.set_current_printer("");
-    const auto none = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
+    const auto none = print_page_files(OneDocument({page_file(dir, "p1.wmf", "UNO")}).job);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "No hay una impresora predeterminada.");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
     printer_settings().set_print_file_name("");
-    const auto r = print_page_files(job_of({page_file(dir, "p1.wmf", "UNO")}));
+    const auto r = print_page_files(OneDocument({page_file(dir, "p1.wmf", "UNO")}).job);
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().message.empty());
 }
