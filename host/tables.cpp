@@ -63,7 +63,7 @@ struct ThreadTables {
     std::array<KeyedStatement, kPreparedCount> keyed;
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
-    std::string sql, key1, key2;
+    std::string sql, ahead, key1, key2;
     std::vector<std::string> trace;
     std::array<Relation, kTableCount> relations = per_table<Relation>(std::make_index_sequence<kTableCount>());
     std::array<Access, kTableCount> accesses = per_table<Access>(std::make_index_sequence<kTableCount>());
@@ -315,6 +315,17 @@ Result<void> Access::set_sql(std::string_view statement) {
         }
     }
     return {};
+}
+
+void Access::read_ahead(std::string_view statement) {
+    // A master table's rows are kept for the run once read.
+    if (is_master(table_)) return;
+    ThreadTables& t = tables();
+    db::Connection* connection = thread_connection();
+    if (!connection) return;
+    t.ahead.clear();
+    append_cp1252_as_utf8(statement, t.ahead);
+    connection->read_ahead(t.ahead);
 }
 
 Result<bool> Access::next() {

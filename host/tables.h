@@ -35,6 +35,10 @@ public:
     // Sets the statement (Windows-1252 text) that the following next() reads;
     // an error when the database cannot be opened or the statement not prepared.
     Result<void> set_sql(std::string_view statement);
+    // A statement that set_sql will likely be given soon, after the ones said
+    // before it: a server may start reading it now. It changes nothing of what
+    // set_sql and next() then give, and it is never an error.
+    void read_ahead(std::string_view statement);
     // Fills the record with the next row: true then, false when there are no
     // more; an error when the read fails, the rows already read stand, and
     // the selection reads nothing more.

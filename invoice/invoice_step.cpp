@@ -94,10 +94,20 @@ void compute_totals(WorkingRecord& LOC) {
     LOC.TOTAL = LOC.SUBTOTAL + LOC.IVA;
 }
 
+void read_invoice_ahead(std::string_view consecutive) {
+    consecutive = clip(consecutive);
+    if (consecutive.empty()) return;
+    const std::string literal = FNSQLFMT(consecutive);
+    read_statement_ahead(TableId::FCT, kHeaderSelection, literal);
+    // The items are selected by the header's consecutive, which the header
+    // selection found equal to this one.
+    read_statement_ahead(TableId::FCTI, kItemSelection, literal);
+}
+
 void invoice_step(RunState& st) {
     auto& LOC = st.LOC;
     const std::string consecutive(GLO.QGCIG.current.CNSFCT.clip());
-    if (!set_statement(st, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ", FNSQLFMT(consecutive))) return;
+    if (!set_statement(st, TableId::FCT, kHeaderSelection, FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
     int headers_read = 0;
     int printed = 0;

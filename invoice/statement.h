@@ -13,6 +13,10 @@
 
 namespace vta {
 
+// The invoice's headers and its items, each selected by the consecutive.
+inline constexpr std::string_view kHeaderSelection = "SELECT * FROM FCT WHERE FCT.CNSFCT = ";
+inline constexpr std::string_view kItemSelection = "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ";
+
 inline bool set_statement(RunState& st, TableId table, std::string_view text, std::string_view literal) {
     assign_joined(st.LOC.FILTRADO, {text, literal});
     if (auto set = access(table).set_sql(st.LOC.FILTRADO.clip()); !set) {
@@ -20,6 +24,14 @@ inline bool set_statement(RunState& st, TableId table, std::string_view text, st
         return false;
     }
     return true;
+}
+
+// The statement set_statement would set, told to the table ahead of time;
+// LOC.FILTRADO keeps the statement of the read under way.
+inline void read_statement_ahead(TableId table, std::string_view text, std::string_view literal) {
+    thread_local decltype(WorkingRecord::FILTRADO) statement;
+    assign_joined(statement, {text, literal});
+    access(table).read_ahead(statement.clip());
 }
 
 // A row read or a keyed look-up: true when it gave a row; false at the end of
