@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -54,11 +55,11 @@ public:
     // An error naming the database when the statement cannot be prepared.
     virtual Result<std::unique_ptr<Rows>> query(std::string_view statement) = 0;
     virtual Result<std::unique_ptr<Statement>> prepare(std::string_view statement) = 0;
-    // A selection that query() will likely be given soon: a server face may
-    // send it now and keep its rows for that query(), which still gives what
-    // it would have read (a read ahead that failed is read again then).
-    // Nothing happens on a face that gains nothing from it.
-    virtual void read_ahead(std::string_view statement) { (void)statement; }
+    // Selections that query() will likely be given soon, in this order: a
+    // server face may send them now and keep their rows for those queries,
+    // which still give what they would have read (a read ahead that failed is
+    // read again then). Nothing happens on a face that gains nothing from it.
+    virtual void read_ahead(const std::vector<std::string>& statements) { (void)statements; }
     // Runs statements separated by semicolons, for schema creation and test data.
     virtual Result<void> execute(std::string_view script) = 0;
     // The engine's own words on its last failure, for a message that gives

@@ -454,26 +454,30 @@ public:
         if (!result) return statement_error(shown_, last_error());
         return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
     }
-    // Sent in the connection's pipeline, with a sync of its own so that its
-    // failure touches nothing else; only a shape the server has prepared, and
-    // only a few at a time.
-    void read_ahead(std::string_view statement) override {
+    // Sent in the connection's pipeline, all in one message with one sync:
+    // should one fail, the server skips the rest, and each is then read again
+    // at its query. Only shapes the server has prepared, only a few at a time.
+    void read_ahead(const std::vector<std::string>& statements) override {
         constexpr std::size_t kMostAhead = 8;
-        if (ahead_.size() >= kMostAhead || PQstatus(conn_) != CONNECTION_OK) return;
-        for (const Ahead& a : ahead_)
-            if (a.statement == statement) return;
-        if (!literal_shape(statement, shape_, values_)) return;
-        const auto shape = shapes_.find(shape_);
-        if (shape == shapes_.end() || shape->second.empty()) return;
-        if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) return;
-        pointers_.clear();
-        for (const std::string& v : values_) pointers_.push_back(v.c_str());
-        if (!PQsendQueryPrepared(conn_, shape->second.c_str(), static_cast<int>(pointers_.size()), pointers_.data(),
-                                 nullptr, nullptr, 0))
-            return;
-        // Once sent, its answer is in the connection's stream and must be read, even when the sync is not.
-        ahead_.push_back({std::string(statement), false, nullptr});
-        PQpipelineSync(conn_);
+        bool sent = false;
+        for (const std::string& statement : statements) {
+            if (ahead_.size() >= kMostAhead || PQstatus(conn_) != CONNECTION_OK) break;
+            if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.statement == statement; }))
+                continue;
+            if (!literal_shape(statement, shape_, values_)) continue;
+            const auto shape = shapes_.find(shape_);
+            if (shape == shapes_.end() || shape->second.empty()) continue;
+            if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) break;
+            pointers_.clear();
+            for (const std::string& v : values_) pointers_.push_back(v.c_str());
+            if (!PQsendQueryPrepared(conn_, shape->second.c_str(), static_cast<int>(pointers_.size()), pointers_.data(),
+                                     nullptr, nullptr, 0))
+                break;
+            // Once sent, its answer is in the connection's stream and must be read.
+            ahead_.push_back({statement, false, false, nullptr});
+            sent = true;
+        }
+        if (sent) ahead_.back().synced = PQpipelineSync(conn_) == 1;
     }
     Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
         settle();
@@ -520,33 +524,27 @@ private:
     struct Ahead {
         std::string statement;
         bool received = false;
+        bool synced = false;  // the sync of its message follows it
         ResultPtr rows;
     };
 
-    // The answer of the oldest selection still in the stream, read up to its
-    // sync. Any failure, a lost server included, keeps no rows: the query
-    // then runs as if nothing had been sent, and fails as it would have.
+    // The answer of the oldest selection still in the stream. Any failure, a
+    // lost server included, keeps no rows: the query then runs as if nothing
+    // had been sent, and fails as it would have.
     void receive(Ahead& a) {
         a.received = true;
-        bool ended = false;  // the selection's own results are over
         while (PQstatus(conn_) == CONNECTION_OK) {
             PGresult* result = PQgetResult(conn_);
-            if (!result) {
-                // Between a selection's last result and its sync comes one nullptr;
-                // a second one means the stream has nothing more for it.
-                if (ended) break;
-                ended = true;
-                continue;
-            }
-            const ExecStatusType status = PQresultStatus(result);
-            if (status == PGRES_PIPELINE_SYNC) {
-                PQclear(result);
-                break;
-            }
-            if (status == PGRES_TUPLES_OK && !ended && !a.rows)
+            if (!result) break;  // the end of its results
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && !a.rows)
                 a.rows.reset(result);
             else
                 PQclear(result);
+        }
+        if (a.synced && PQstatus(conn_) == CONNECTION_OK) {
+            PGresult* sync = PQgetResult(conn_);
+            if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) a.rows.reset();
+            PQclear(sync);
         }
         if (PQstatus(conn_) != CONNECTION_OK) a.rows.reset();
     }

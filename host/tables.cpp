@@ -63,7 +63,8 @@ struct ThreadTables {
     std::array<KeyedStatement, kPreparedCount> keyed;
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
-    std::string sql, ahead, key1, key2;
+    std::string sql, key1, key2;
+    std::vector<std::string> ahead;  // UTF-8 forms of the selections read ahead
     std::vector<std::string> trace;
     std::array<Relation, kTableCount> relations = per_table<Relation>(std::make_index_sequence<kTableCount>());
     std::array<Access, kTableCount> accesses = per_table<Access>(std::make_index_sequence<kTableCount>());
@@ -317,17 +318,6 @@ Result<void> Access::set_sql(std::string_view statement) {
     return {};
 }
 
-void Access::read_ahead(std::string_view statement) {
-    // A master table's rows are kept for the run once read.
-    if (is_master(table_)) return;
-    ThreadTables& t = tables();
-    db::Connection* connection = thread_connection();
-    if (!connection) return;
-    t.ahead.clear();
-    append_cp1252_as_utf8(statement, t.ahead);
-    connection->read_ahead(t.ahead);
-}
-
 Result<bool> Access::next() {
     Selection& s = tables().selections[index(table_)];
     if (s.replaying) return replay_next(s, table_);
@@ -350,6 +340,17 @@ Result<bool> Access::next() {
 Result<bool> Access::fetch(Key key) { return look_up_key(table_, key); }
 
 Result<bool> Access::get(Key key) { return look_up_key(table_, key); }
+
+void read_ahead(std::span<const SelectionAhead> selections) {
+    db::Connection* connection = thread_connection();
+    if (!connection) return;
+    std::vector<std::string>& statements = tables().ahead;
+    statements.clear();
+    // A master table's rows are kept for the run once read.
+    for (const SelectionAhead& s : selections)
+        if (!is_master(s.table)) append_cp1252_as_utf8(s.statement, statements.emplace_back());
+    if (!statements.empty()) connection->read_ahead(statements);
+}
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 

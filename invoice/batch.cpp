@@ -32,8 +32,7 @@ void run_batch(RunState& st) {
         st.progress->event_pass();
         // The server reads this invoice (unless it already is) and the next
         // one while this one is composed.
-        read_invoice_ahead(GLO.QGCIG.consecutive(c.queue_position));
-        read_invoice_ahead(GLO.QGCIG.consecutive(c.queue_position + 1));
+        read_invoices_ahead(GLO.QGCIG.consecutive(c.queue_position), GLO.QGCIG.consecutive(c.queue_position + 1));
         invoice_step(st);
         // Nothing is printed from a run that failed: the rest would be wasted
         // work, and the invoice it failed at is not whole.

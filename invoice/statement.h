@@ -4,6 +4,7 @@
 // run at the current invoice: false then.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/globals.h"
@@ -26,12 +27,11 @@ inline bool set_statement(RunState& st, TableId table, std::string_view text, st
     return true;
 }
 
-// The statement set_statement would set, told to the table ahead of time;
-// LOC.FILTRADO keeps the statement of the read under way.
-inline void read_statement_ahead(TableId table, std::string_view text, std::string_view literal) {
+// The statement set_statement would set; LOC.FILTRADO keeps the one of the read under way.
+inline std::string statement_text(std::string_view text, std::string_view literal) {
     thread_local decltype(WorkingRecord::FILTRADO) statement;
     assign_joined(statement, {text, literal});
-    access(table).read_ahead(statement.clip());
+    return std::string(statement.clip());
 }
 
 // A row read or a keyed look-up: true when it gave a row; false at the end of

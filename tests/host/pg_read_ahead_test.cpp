@@ -52,28 +52,24 @@ TEST_F(PgReadAhead, EachQueryGivesItsOwnRowsWhateverWasSentAhead) {
     const std::vector<std::string> uno{"uno"}, dos{"dos"}, tres{"tres"}, none{};
     // Taken in order; the same text twice; one left behind and dropped; one
     // asked that was not sent; a shape that was never prepared.
-    reader_->read_ahead(selection("R2"));
-    reader_->read_ahead(selection("R3"));
-    reader_->read_ahead(selection("R3"));
+    reader_->read_ahead({selection("R2"), selection("R3"), selection("R3")});
     EXPECT_EQ(values(selection("R2")), dos);
     EXPECT_EQ(values(selection("R3")), tres);
     EXPECT_EQ(values(selection("R3")), tres);
 
-    reader_->read_ahead(selection("R1"));
-    reader_->read_ahead(selection("R2"));
-    reader_->read_ahead(selection("nadie"));
+    reader_->read_ahead({selection("R1")});
+    reader_->read_ahead({selection("R2"), selection("nadie")});
     EXPECT_EQ(values(selection("R2")), dos);
     EXPECT_EQ(values(selection("nadie")), none);
     EXPECT_EQ(values(selection("R1")), uno);
 
-    reader_->read_ahead(selection("R3"));
-    reader_->read_ahead("SELECT DESCRIPCION FROM RET WHERE CPTORETEN >= 'R2' ORDER BY 1");
+    reader_->read_ahead({selection("R3"), "SELECT DESCRIPCION FROM RET WHERE CPTORETEN >= 'R2' ORDER BY 1"});
     EXPECT_EQ(values("SELECT DESCRIPCION FROM RET WHERE CPTORETEN >= 'R2' ORDER BY 1"), (std::vector<std::string>{"dos", "tres"}));
     EXPECT_EQ(values(selection("R3")), tres);
 }
 
 TEST_F(PgReadAhead, AKeyedReadBetweenGetsItsOwnAnswerAndTheOneSentAheadIsKept) {
-    reader_->read_ahead(selection("R2"));
+    reader_->read_ahead({selection("R2")});
     // The answer read ahead is the one the server gave; a keyed read between
     // them waits for it first, in the order they were sent.
     auto statement = reader_->prepare("SELECT DESCRIPCION FROM RET WHERE CPTORETEN = ?");
@@ -92,8 +88,9 @@ TEST_F(PgReadAhead, ASelectionThatFailsAheadFailsAtItsQueryAndTheSessionGoesOn) 
     // The literal becomes a parameter: the shape prepares, and each run divides by zero.
     const std::string failing = "SELECT DESCRIPCION FROM RET WHERE 1 / (length('a') - 1) = 0";
     EXPECT_FALSE(reader_->query(failing));
-    reader_->read_ahead(failing);
-    reader_->read_ahead(selection("R2"));
+    // Sent together, the one after the failure is skipped by the server: it is read again at its query.
+    reader_->read_ahead({failing, selection("R2")});
+    reader_->read_ahead({selection("R3")});
     const auto failed = reader_->query(failing);
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("division by zero"), std::string::npos) << failed.error().message;
@@ -107,8 +104,7 @@ TEST_F(PgReadAhead, ASessionLostWithReadsInFlightFailsEveryLaterRead) {
     ASSERT_TRUE(admin);
     // Gone before the selections reach it: no answer can be rows.
     ASSERT_TRUE(admin->execute("SELECT pg_terminate_backend(" + pid + ", 10000)"));
-    reader_->read_ahead(selection("R2"));
-    reader_->read_ahead(selection("R3"));
+    reader_->read_ahead({selection("R2"), selection("R3")});
     for (const std::string& statement : {selection("R2"), selection("R3")}) {
         const auto rows = reader_->query(statement);
         ASSERT_FALSE(rows) << statement;
