@@ -248,6 +248,14 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
+void adopt_thread_connection(std::unique_ptr<db::Connection> connection) {
+    ThreadTables& t = tables();
+    t.drop_connection();
+    t.connection = std::move(connection);
+    t.source = host_setup().database;
+    t.open_failed = false;
+}
+
 void retry_database_outside_run() {
     if (relation(TableId::FCT).opens() == 0) tables().open_failed = false;
 }
