@@ -60,6 +60,9 @@ public:
     // which still give what they would have read (a read ahead that failed is
     // read again then). Nothing happens on a face that gains nothing from it.
     virtual void read_ahead(const std::vector<std::string>& statements) { (void)statements; }
+    // Forgets every read ahead that no query took: a later query reads the
+    // database as it is then.
+    virtual void forget_reads_ahead() {}
     // Runs statements separated by semicolons, for schema creation and test data.
     virtual Result<void> execute(std::string_view script) = 0;
     // The engine's own words on its last failure, for a message that gives

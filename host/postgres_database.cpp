@@ -479,6 +479,10 @@ public:
         }
         if (sent) ahead_.back().synced = PQpipelineSync(conn_) == 1;
     }
+    void forget_reads_ahead() override {
+        settle();
+        ahead_.clear();
+    }
     Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
         settle();
         int count = 0;

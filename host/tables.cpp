@@ -288,7 +288,11 @@ void Relation::close(int mode) {
         Selection& s = tables().selections[index(table_)];
         s.rows.reset();
         s.replaying = false;
-        if (table_ == TableId::FCT) run_cache().end_run();
+        if (table_ == TableId::FCT) {
+            // A run that stopped leaves the reads ahead of invoices it did not reach.
+            if (ThreadTables& t = tables(); t.connection) t.connection->forget_reads_ahead();
+            run_cache().end_run();
+        }
     }
     trace("close", table_, mode);
 }
