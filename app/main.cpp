@@ -17,6 +17,7 @@
 #include "host/host_setup.h"
 #include "host/run_outcome.h"
 #include "host/schema.h"
+#include "host/thread_connection.h"
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
 #include "platform/windows.h"
@@ -52,9 +53,13 @@ int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
     if (!db::is_server_source(o.database) && !std::filesystem::is_regular_file(o.database))
         return fail("No existe la base de datos: " + o.database + ".");
-    if (auto company_database = is_company_database(o.database); !company_database)
+    // One session for the checks, the selection and the run: on a server each
+    // connection costs its log-in.
+    auto database = db::open_database(o.database);
+    if (!database) return fail(database.error().message);
+    if (auto company_database = is_company_database(**database, o.database); !company_database)
         return fail(company_database.error().message);
-    const auto known = company_exists(o.database, o.company);
+    const auto known = company_exists(**database, o.company);
     if (!known) return fail(known.error().message);
     if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
@@ -93,11 +98,12 @@ int print(Options& o) {
     GLO.QGCIG.clear();
     for (const auto& c : o.consecutives) GLO.QGCIG.add(c);
     if (o.all_invoices) {
-        auto all = all_invoice_consecutives(o.database);
+        auto all = all_invoice_consecutives(**database);
         if (!all) return fail(all.error().message);
         for (std::size_t i = 0; i < all->size(); ++i) GLO.QGCIG.add((*all)[i]);
     }
 
+    adopt_thread_connection(std::move(*database));
     VTA51();
 
     const RunOutcome* outcome = last_run_outcome();

@@ -5,10 +5,8 @@
 
 namespace vta {
 
-Result<TextList> all_invoice_consecutives(const std::string& source) {
-    auto db = db::open_database(source);
-    if (!db) return db.error();
-    auto rows = (*db)->query("SELECT CNSFCT FROM FCT GROUP BY CNSFCT ORDER BY LENGTH(CNSFCT), CNSFCT");
+Result<TextList> all_invoice_consecutives(db::Connection& db) {
+    auto rows = db.query("SELECT CNSFCT FROM FCT GROUP BY CNSFCT ORDER BY LENGTH(CNSFCT), CNSFCT");
     if (!rows) return rows.error();
     TextList consecutives;
     for (;;) {
@@ -19,10 +17,8 @@ Result<TextList> all_invoice_consecutives(const std::string& source) {
     }
 }
 
-Result<bool> company_exists(const std::string& source, const std::string& company_1252) {
-    auto db = db::open_database(source);
-    if (!db) return db.error();
-    auto statement = (*db)->prepare("SELECT 1 FROM VSV WHERE CIAUSR = ? UNION ALL SELECT 1 FROM IPF WHERE CIAUSR = ?");
+Result<bool> company_exists(db::Connection& db, const std::string& company_1252) {
+    auto statement = db.prepare("SELECT 1 FROM VSV WHERE CIAUSR = ? UNION ALL SELECT 1 FROM IPF WHERE CIAUSR = ?");
     if (!statement) return statement.error();
     const std::string company = cp1252_to_utf8(company_1252);
     auto rows = (*statement)->run({company, company});

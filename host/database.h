@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -54,6 +55,14 @@ public:
     // An error naming the database when the statement cannot be prepared.
     virtual Result<std::unique_ptr<Rows>> query(std::string_view statement) = 0;
     virtual Result<std::unique_ptr<Statement>> prepare(std::string_view statement) = 0;
+    // Selections that query() will likely be given soon, in this order: a
+    // server face may send them now and keep their rows for those queries,
+    // which still give what they would have read (a read ahead that failed is
+    // read again then). Nothing happens on a face that gains nothing from it.
+    virtual void read_ahead(const std::vector<std::string>& statements) { (void)statements; }
+    // Forgets every read ahead that no query took: a later query reads the
+    // database as it is then.
+    virtual void forget_reads_ahead() {}
     // Runs statements separated by semicolons, for schema creation and test data.
     virtual Result<void> execute(std::string_view script) = 0;
     // The engine's own words on its last failure, for a message that gives

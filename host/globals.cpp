@@ -20,8 +20,13 @@ void InvoiceQueue::add(std::string_view consecutive) {
 int InvoiceQueue::get(int pos) const {
     if (pos < 1 || pos > records()) return 30;  // the runtime's "entry not found"
     current = QgcigEntry{};
-    current.CNSFCT = consecutives_[static_cast<std::size_t>(pos - 1)];
+    current.CNSFCT = consecutive(pos);
     return 0;
+}
+
+std::string_view InvoiceQueue::consecutive(int pos) const {
+    if (pos < 1 || pos > records()) return {};
+    return consecutives_[static_cast<std::size_t>(pos - 1)];
 }
 
 }  // namespace vta

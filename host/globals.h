@@ -31,6 +31,9 @@ public:
     int records() const { return static_cast<int>(consecutives_.size()); }
     // Copies entry pos (from 1) into current; 0 on success, nonzero when there is no such entry.
     int get(int pos) const;
+    // The consecutive of entry pos (from 1) as get() would give it, without
+    // touching current; empty when there is no such entry.
+    std::string_view consecutive(int pos) const;
     // The calling thread's current-entry buffer.
     static thread_local QgcigEntry current;
 private:

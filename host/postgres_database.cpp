@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,11 @@
 namespace vta::db {
 
 namespace {
+
+struct ResultFree {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultFree>;
 
 // One result of the server, read a row at a time.
 class PgRows final : public Rows {
@@ -76,7 +83,7 @@ class PgConnection;
 // A statement prepared on the server under a name of its connection.
 class PgStatement final : public Statement {
 public:
-    PgStatement(const PgConnection& connection, PGconn* conn, std::string name, int parameter_count)
+    PgStatement(PgConnection& connection, PGconn* conn, std::string name, int parameter_count)
         : connection_(connection), conn_(conn), name_(std::move(name)),
           values_(static_cast<std::size_t>(parameter_count)), pointers_(values_.size()) {}
     PgStatement(const PgStatement&) = delete;
@@ -86,7 +93,7 @@ public:
     void finish() override { rows_.reset(nullptr); }
 
 private:
-    const PgConnection& connection_;
+    PgConnection& connection_;
     PGconn* conn_;
     std::string name_;
     std::vector<std::string> values_;
@@ -431,6 +438,8 @@ public:
     // text's literals as its parameters; anything else, or a shape that fails,
     // goes as the text itself.
     Result<std::unique_ptr<Rows>> query(std::string_view statement) override {
+        if (ResultPtr ahead = take_ahead(statement)) return std::unique_ptr<Rows>(std::make_unique<PgRows>(ahead.release()));
+        settle();
         if (literal_shape(statement, shape_, values_)) {
             if (const std::string* name = prepared_shape(shape_)) {
                 pointers_.clear();
@@ -445,7 +454,37 @@ public:
         if (!result) return statement_error(shown_, last_error());
         return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
     }
+    // Sent in the connection's pipeline, all in one message with one sync:
+    // should one fail, the server skips the rest, and each is then read again
+    // at its query. Only shapes the server has prepared, only a few at a time.
+    void read_ahead(const std::vector<std::string>& statements) override {
+        constexpr std::size_t kMostAhead = 8;
+        bool sent = false;
+        for (const std::string& statement : statements) {
+            if (ahead_.size() >= kMostAhead || PQstatus(conn_) != CONNECTION_OK) break;
+            if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.statement == statement; }))
+                continue;
+            if (!literal_shape(statement, shape_, values_)) continue;
+            const auto shape = shapes_.find(shape_);
+            if (shape == shapes_.end() || shape->second.empty()) continue;
+            if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_)) break;
+            pointers_.clear();
+            for (const std::string& v : values_) pointers_.push_back(v.c_str());
+            if (!PQsendQueryPrepared(conn_, shape->second.c_str(), static_cast<int>(pointers_.size()), pointers_.data(),
+                                     nullptr, nullptr, 0))
+                break;
+            // Once sent, its answer is in the connection's stream and must be read.
+            ahead_.push_back({statement, false, false, nullptr});
+            sent = true;
+        }
+        if (sent) ahead_.back().synced = PQpipelineSync(conn_) == 1;
+    }
+    void forget_reads_ahead() override {
+        settle();
+        ahead_.clear();
+    }
     Result<std::unique_ptr<Statement>> prepare(std::string_view statement) override {
+        settle();
         int count = 0;
         const std::string text = numbered_marks(statement, count);
         std::string name = "vta" + std::to_string(++prepared_);
@@ -456,6 +495,7 @@ public:
         return std::unique_ptr<Statement>(std::make_unique<PgStatement>(*this, conn_, std::move(name), count));
     }
     Result<void> execute(std::string_view script) override {
+        settle();
         const std::string text(script);
         PGresult* result = PQexec(conn_, text.c_str());
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -475,7 +515,57 @@ public:
     }
     const std::string& shown() const { return shown_; }
 
+    // Every answer read ahead taken from the stream and kept, and pipeline
+    // mode left, so that a statement can wait for its own answer.
+    void settle() {
+        for (Ahead& a : ahead_)
+            if (!a.received) receive(a);
+        if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+    }
+
 private:
+    // A selection sent ahead; its rows once received, nullptr when it failed.
+    struct Ahead {
+        std::string statement;
+        bool received = false;
+        bool synced = false;  // the sync of its message follows it
+        ResultPtr rows;
+    };
+
+    // The answer of the oldest selection still in the stream. Any failure, a
+    // lost server included, keeps no rows: the query then runs as if nothing
+    // had been sent, and fails as it would have.
+    void receive(Ahead& a) {
+        a.received = true;
+        while (PQstatus(conn_) == CONNECTION_OK) {
+            PGresult* result = PQgetResult(conn_);
+            if (!result) break;  // the end of its results
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && !a.rows)
+                a.rows.reset(result);
+            else
+                PQclear(result);
+        }
+        if (a.synced && PQstatus(conn_) == CONNECTION_OK) {
+            PGresult* sync = PQgetResult(conn_);
+            if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) a.rows.reset();
+            PQclear(sync);
+        }
+        if (PQstatus(conn_) != CONNECTION_OK) a.rows.reset();
+    }
+
+    // The rows read ahead for this very statement; those sent before it are
+    // dropped, as the module has gone past them. Nothing when it was not sent
+    // ahead or its read failed.
+    ResultPtr take_ahead(std::string_view statement) {
+        const auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.statement == statement; });
+        if (match == ahead_.end()) return nullptr;
+        for (auto a = ahead_.begin(); a != std::next(match); ++a)
+            if (!a->received) receive(*a);
+        ResultPtr rows = std::move(match->rows);
+        ahead_.erase(ahead_.begin(), std::next(match));
+        return rows;
+    }
+
     // The server's name of a shape, prepared at its first use; nullptr when
     // the server refused it, or when a connection already keeps as many
     // shapes as a run's selections need.
@@ -500,6 +590,7 @@ private:
     std::string shape_;
     std::vector<std::string> values_;
     std::vector<const char*> pointers_;
+    std::deque<Ahead> ahead_;  // in the order they were sent
 };
 
 bool setting_is(PGconn* conn, const char* name, std::string_view value) {
@@ -516,6 +607,7 @@ std::string first_line(const char* message) {
 
 Result<Rows*> PgStatement::run(std::initializer_list<std::string_view> parameters) {
     rows_.reset(nullptr);
+    connection_.settle();
     if (parameters.size() != values_.size())
         return statement_error(connection_.shown(), "la orden no lleva " + std::to_string(parameters.size()) + " valores");
     // libpq wants zero-terminated texts; the buffers keep their room from run to run.

@@ -112,12 +112,16 @@ Result<void> create_company_database(const std::string& source) {
 Result<void> is_company_database(const std::string& source) {
     auto connection = db::open_database(source);
     if (!connection) return connection.error();
+    return is_company_database(**connection, source);
+}
+
+Result<void> is_company_database(db::Connection& connection, const std::string& source) {
     const std::string shown = db::printable_source(source);
     for (const CompanyTable& table : kTables) {
         std::string probe = "SELECT * FROM ";
         probe += table.name;
         probe += " WHERE 1 = 0";
-        auto rows = (*connection)->query(probe);
+        auto rows = connection.query(probe);
         if (!rows)
             return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " +
                              std::string(table.name) + ".",

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/database.h"
 #include "platform/result.h"
 
 namespace vta {
@@ -15,5 +16,7 @@ Result<void> create_company_database(const std::string& source);
 // Succeeds when source opens and holds every table of a company database; the
 // error tells which of the two failed.
 Result<void> is_company_database(const std::string& source);
+// The same on a connection already open to source.
+Result<void> is_company_database(db::Connection& connection, const std::string& source);
 
 }  // namespace vta

@@ -64,6 +64,7 @@ struct ThreadTables {
     std::array<Selection, kTableCount> selections;
     // UTF-8 forms of the statement and the key values, reused from call to call.
     std::string sql, key1, key2;
+    std::vector<std::string> ahead;  // UTF-8 forms of the selections read ahead
     std::vector<std::string> trace;
     std::array<Relation, kTableCount> relations = per_table<Relation>(std::make_index_sequence<kTableCount>());
     std::array<Access, kTableCount> accesses = per_table<Access>(std::make_index_sequence<kTableCount>());
@@ -247,6 +248,14 @@ db::Connection* thread_connection() {
     return t.connection.get();
 }
 
+void adopt_thread_connection(std::unique_ptr<db::Connection> connection) {
+    ThreadTables& t = tables();
+    t.drop_connection();
+    t.connection = std::move(connection);
+    t.source = host_setup().database;
+    t.open_failed = false;
+}
+
 void retry_database_outside_run() {
     if (relation(TableId::FCT).opens() == 0) tables().open_failed = false;
 }
@@ -279,7 +288,11 @@ void Relation::close(int mode) {
         Selection& s = tables().selections[index(table_)];
         s.rows.reset();
         s.replaying = false;
-        if (table_ == TableId::FCT) run_cache().end_run();
+        if (table_ == TableId::FCT) {
+            // A run that stopped leaves the reads ahead of invoices it did not reach.
+            if (ThreadTables& t = tables(); t.connection) t.connection->forget_reads_ahead();
+            run_cache().end_run();
+        }
     }
     trace("close", table_, mode);
 }
@@ -339,6 +352,17 @@ Result<bool> Access::next() {
 Result<bool> Access::fetch(Key key) { return look_up_key(table_, key); }
 
 Result<bool> Access::get(Key key) { return look_up_key(table_, key); }
+
+void read_ahead(std::span<const SelectionAhead> selections) {
+    db::Connection* connection = thread_connection();
+    if (!connection) return;
+    std::vector<std::string>& statements = tables().ahead;
+    statements.clear();
+    // A master table's rows are kept for the run once read.
+    for (const SelectionAhead& s : selections)
+        if (!is_master(s.table)) append_cp1252_as_utf8(s.statement, statements.emplace_back());
+    if (!statements.empty()) connection->read_ahead(statements);
+}
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }
 

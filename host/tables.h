@@ -3,6 +3,7 @@
 // all belonging to the calling thread and filling that thread's record buffer.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,16 @@ public:
 private:
     TableId table_;
 };
+
+// A statement (Windows-1252 text) that a table's set_sql will likely be given soon.
+struct SelectionAhead {
+    TableId table;
+    std::string_view statement;
+};
+// Selections the tables will likely be given soon, in this order: a server
+// may start reading them now, together. It changes nothing of what set_sql
+// and next() then give, and it is never an error.
+void read_ahead(std::span<const SelectionAhead> selections);
 
 Relation& relation(TableId t);
 Access& access(TableId t);

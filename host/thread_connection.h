@@ -4,12 +4,19 @@
 // (its rights check, or its opening of FCT) or until host_setup().database changes.
 #pragma once
 
+#include <memory>
+
 #include "host/database.h"
 
 namespace vta {
 
 // nullptr when the database cannot be opened.
 db::Connection* thread_connection();
+
+// The calling thread reads host_setup().database, as it is now, through this
+// connection to it, opened read-only: one session for the host's own checks
+// before a run and for the run.
+void adopt_thread_connection(std::unique_ptr<db::Connection> connection);
 
 // Outside a run, the next read tries again a database that could not be
 // opened: a run checks its right before it opens its tables.

@@ -30,6 +30,9 @@ void run_batch(RunState& st) {
         // An entry that cannot be got is skipped; it still counts in TOTAL_FACTURAS.
         if (GLO.QGCIG.get(c.queue_position) != 0) continue;
         st.progress->event_pass();
+        // The server reads this invoice (unless it already is) and the next
+        // one while this one is composed.
+        read_invoices_ahead(GLO.QGCIG.consecutive(c.queue_position), GLO.QGCIG.consecutive(c.queue_position + 1));
         invoice_step(st);
         // Nothing is printed from a run that failed: the rest would be wasted
         // work, and the invoice it failed at is not whole.

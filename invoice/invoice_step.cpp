@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "form/band_printer.h"
 #include "form/pictures.h"
@@ -94,10 +95,28 @@ void compute_totals(WorkingRecord& LOC) {
     LOC.TOTAL = LOC.SUBTOTAL + LOC.IVA;
 }
 
+void read_invoices_ahead(std::string_view consecutive, std::string_view next) {
+    std::string texts[4];
+    std::vector<SelectionAhead> selections;
+    for (std::string_view c : {clip(consecutive), clip(next)}) {
+        if (c.empty()) continue;
+        const std::string literal = FNSQLFMT(c);
+        std::string& headers = texts[selections.size()];
+        headers = statement_text(kHeaderSelection, literal);
+        selections.push_back({TableId::FCT, headers});
+        // The items are selected by the header's consecutive, which the header
+        // selection found equal to this one.
+        std::string& items = texts[selections.size()];
+        items = statement_text(kItemSelection, literal);
+        selections.push_back({TableId::FCTI, items});
+    }
+    read_ahead(selections);
+}
+
 void invoice_step(RunState& st) {
     auto& LOC = st.LOC;
     const std::string consecutive(GLO.QGCIG.current.CNSFCT.clip());
-    if (!set_statement(st, TableId::FCT, "SELECT * FROM FCT WHERE FCT.CNSFCT = ", FNSQLFMT(consecutive))) return;
+    if (!set_statement(st, TableId::FCT, kHeaderSelection, FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
     int headers_read = 0;
     int printed = 0;

@@ -127,7 +127,7 @@ void item_step(RunState& st) {
     LOC.DES_IPF.clear();
     for (auto& line : LOC.OBSERVACIONES) line.clear();
 
-    if (!set_statement(st, TableId::FCTI, "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ", FNSQLFMT(FCT.CNSFCT.view())))
+    if (!set_statement(st, TableId::FCTI, kItemSelection, FNSQLFMT(FCT.CNSFCT.view())))
         return;
     Access& items = access(TableId::FCTI);
     Access& master = access(TableId::IPF);

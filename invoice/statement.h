@@ -4,6 +4,7 @@
 // run at the current invoice: false then.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "host/globals.h"
@@ -13,6 +14,10 @@
 
 namespace vta {
 
+// The invoice's headers and its items, each selected by the consecutive.
+inline constexpr std::string_view kHeaderSelection = "SELECT * FROM FCT WHERE FCT.CNSFCT = ";
+inline constexpr std::string_view kItemSelection = "SELECT * FROM FCTI WHERE FCTI.CNSFCT = ";
+
 inline bool set_statement(RunState& st, TableId table, std::string_view text, std::string_view literal) {
     assign_joined(st.LOC.FILTRADO, {text, literal});
     if (auto set = access(table).set_sql(st.LOC.FILTRADO.clip()); !set) {
@@ -20,6 +25,13 @@ inline bool set_statement(RunState& st, TableId table, std::string_view text, st
         return false;
     }
     return true;
+}
+
+// The statement set_statement would set; LOC.FILTRADO keeps the one of the read under way.
+inline std::string statement_text(std::string_view text, std::string_view literal) {
+    thread_local decltype(WorkingRecord::FILTRADO) statement;
+    assign_joined(statement, {text, literal});
+    return std::string(statement.clip());
 }
 
 // A row read or a keyed look-up: true when it gave a row; false at the end of

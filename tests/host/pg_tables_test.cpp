@@ -251,5 +251,28 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
     }
 }
 
+// What a run read ahead and never took is not kept for the next run, which
+// reads the invoices as they are then.
+TEST_F(PgTables, AReadAheadThatARunLeftIsNotWhatTheNextRunReads) {
+    run("INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1', 'uno'), ('F2', 'dos');");
+    const std::string f1 = "SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'";
+    const std::string f2 = "SELECT * FROM FCT WHERE FCT.CNSFCT = 'F2'";
+    relation(TableId::FCT).open(0);
+    ASSERT_TRUE(access(TableId::FCT).set_sql(f1));
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    const SelectionAhead ahead[] = {{TableId::FCT, f2}};
+    read_ahead(ahead);
+    // The server answered before the run ended: a selection between waits for it.
+    ASSERT_TRUE(access(TableId::FCT).set_sql(f1));
+    relation(TableId::FCT).close(0);
+
+    run("UPDATE FCT SET N_FACTURA = 'otra' WHERE CNSFCT = 'F2'");
+    relation(TableId::FCT).open(0);
+    ASSERT_TRUE(access(TableId::FCT).set_sql(f2));
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    EXPECT_EQ(FCT.N_FACTURA.view(), "otra");
+    relation(TableId::FCT).close(0);
+}
+
 }  // namespace
 }  // namespace vta

@@ -8,34 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "form/progress_window.h"
-#include "host/globals.h"
 #include "host/records.h"
-#include "host/tables.h"
 #include "host/thread_connection.h"
 #include "invoice/bands.h"
 #include "invoice/batch.h"
-#include "invoice/run_state.h"
-#include "tests/host/pg_company.h"
 #include "tests/invoice/fault_at_band.h"
-#include "tests/invoice/recording_printer.h"
+#include "tests/invoice/pg_batch_fixture.h"
 
 namespace vta {
 namespace {
 
-constexpr TableId kRelations[] = {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::RET};
-
-class PgReadError : public test::PgCompanyTest {
+class PgReadError : public test::PgBatchTest {
 protected:
     void SetUp() override {
-        PgCompanyTest::SetUp();
+        PgBatchTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // Three invoices of three items each; every item has a master row of its
         // own, so that each item's look-up reaches the server, whatever the run
         // keeps of the rows it has read.
-        std::string script =
-            "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
-            "INSERT INTO PRO VALUES ('800123', 'Cliente S.A.S.', '7', 'Cra 7', '11001', '604');";
+        std::string script;
         for (const char* c : {"1", "2", "3"}) {
             script += std::string("INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES ('") + c +
                       "', '800123', 'FV-" + c + "', '2026-03-05', '11001');";
@@ -45,18 +36,7 @@ protected:
                 script += std::string("INSERT INTO FCTI VALUES ('") + c + "', '" + code + "', 100, 'DB', 0, '', '');";
             }
         }
-        run(script);
-        GLO.CIAUSR = "01";
-        GLO.TP_APLICACION = "";
-        GLO.QGCIG.clear();
-        for (const char* c : {"1", "2", "3"}) GLO.QGCIG.add(c);
-        for (TableId t : kRelations) relation(t).open(0);
-        st.progress = &progress;
-    }
-    void TearDown() override {
-        for (TableId t : kRelations) relation(t).close(0);
-        GLO.QGCIG.clear();
-        PgCompanyTest::TearDown();
+        start(script, {"1", "2", "3"});
     }
 
     // Runs the batch with the fault striking at invoice 2's second item band.
@@ -90,10 +70,6 @@ protected:
         EXPECT_TRUE(st.outcome.unprinted.empty());
     }
 
-    RunState st;
-    std::uint8_t progress_value = 0;
-    ProgressWindow progress{&progress_value};
-    test::RecordingPrinter printer{st, &progress};
 };
 
 TEST_F(PgReadError, ASessionKilledMidInvoiceStopsTheRunThere) {
