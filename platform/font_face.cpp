@@ -140,12 +140,13 @@ struct Pattern {
     ~Pattern() { FcPatternDestroy(p); }
 };
 
-// The pattern fontconfig matches for the font, as Qt asks for it.
-void ask_for(const FontSpec& font, Pattern& pattern) {
+// The pattern fontconfig matches for the font, as Qt asks for it; without
+// the name, the pattern of the system's default face.
+void ask_for(const FontSpec& font, Pattern& pattern, bool by_name = true) {
     const std::string face(font.face_name());
-    if (strcasecmp(face.c_str(), kGaramondFace) == 0)
+    if (by_name && strcasecmp(face.c_str(), kGaramondFace) == 0)
         FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(kGaramondLining));
-    FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    if (by_name) FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
     const int weight = font.weight > 0 ? std::clamp<int>(font.weight, 1, 1000) : 400;
     FcPatternAddInteger(pattern.p, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern.p, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -162,6 +163,20 @@ const FontFace* face_of(FcPattern* match) {
     return loaded(reinterpret_cast<const char*>(file), static_cast<unsigned>(index) & 0xFFFF);
 }
 
+// The font as the face of match draws it; no face when its file is not one HarfBuzz reads.
+ResolvedFont resolved_as(const FontSpec& font, FcPattern* match) {
+    ResolvedFont r;
+    r.face = face_of(match);
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    r.synthetic_bold = embolden || (font.weight >= 600 && weight < FC_WEIGHT_DEMIBOLD);
+    r.synthetic_italic = font.italic && slant == FC_SLANT_ROMAN;
+    return r;
+}
+
 }  // namespace
 
 ResolvedFont resolve_font(const FontSpec& font) {
@@ -170,20 +185,19 @@ ResolvedFont resolve_font(const FontSpec& font) {
     const Key key{std::string(font.face_name()), font.weight, font.italic != 0};
     const std::lock_guard lock(faces_mutex);
     if (auto it = resolved.find(key); it != resolved.end()) return it->second;
-    Pattern pattern;
-    ask_for(font, pattern);
-    FcResult result = FcResultNoMatch;
     ResolvedFont r;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern.p, &result)) {
-        r.face = face_of(match);
-        FcBool embolden = FcFalse;
-        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        r.synthetic_bold = embolden || (font.weight >= 600 && weight < FC_WEIGHT_DEMIBOLD);
-        r.synthetic_italic = font.italic && slant == FC_SLANT_ROMAN;
-        FcPatternDestroy(match);
+    // A face the PDF cannot embed (a Type 1 font, which only the preview
+    // draws) gives way to the system's default face, as a name that is not
+    // installed does, rather than leave the text out.
+    for (const bool by_name : {true, false}) {
+        Pattern pattern;
+        ask_for(font, pattern, by_name);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern.p, &result)) {
+            r = resolved_as(font, match);
+            FcPatternDestroy(match);
+        }
+        if (r.face) break;
     }
     resolved.emplace(key, r);
     return r;

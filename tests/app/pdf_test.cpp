@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,35 @@ TEST(Pdf, AOnePageAndAHundredsOfPagesPdfAreWhole) {
         const auto last = run_process("pdftotext -f " + pages + " -l " + pages + " " + quoted(pdf.string()) + " -");
         EXPECT_NE(last.out.find("FV-4001"), std::string::npos) << last.out;
     }
+}
+
+// A face installed only as a Type 1 font is drawn by the preview, but a PDF
+// cannot take it: the PDF writes the text with the system's default face.
+TEST(Pdf, ATextInAType1OnlyFaceIsWrittenWithAnEmbeddableOne) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-5001"});
+    const fs::path fonts = db.dir / "fuentes", config = db.dir / "fonts.conf", pdf = db.dir / "gotica.pdf";
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1", fonts / "URWGothic-Book.t1");
+    {
+        std::ofstream conf(config);
+        // The system's rules and TrueType faces, and the Type 1 face alone.
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts.string() << "</dir>\n"
+             << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+             << "<dir>/usr/share/fonts/truetype</dir>\n<cachedir>" << (db.dir / "cache").string()
+             << "</cachedir>\n</fontconfig>\n";
+    }
+    ASSERT_EQ(run_process("FONTCONFIG_FILE=" + quoted(config.string()) + " fc-match -f '%{fontformat}' 'URW Gothic'").out,
+              "Type 1");
+    const auto r = run_process("FONTCONFIG_FILE=" + quoted(config.string()) + " " +
+                               vta51("imprimir --bd " + quoted(db.path()) +
+                                     " --sin-ventanas --fuente 'URW Gothic,10' --pdf " + quoted(pdf.string()) + " 1"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = pdftext(pdf);
+    EXPECT_NE(text.find("FV-5001"), std::string::npos) << text;
+    EXPECT_NE(text.find("1,007.00"), std::string::npos) << text;
+    const std::string fonts_used = run_process("pdffonts " + quoted(pdf.string())).out;
+    EXPECT_NE(fonts_used.find(" yes "), std::string::npos) << fonts_used;
 }
 
 // The per-invoice PDFs go in place as one set: one that cannot, because a
