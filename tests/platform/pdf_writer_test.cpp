@@ -253,6 +253,8 @@ TEST(PdfWriter, APdfAOneBFileCarriesItsProfileAndGlyphSets) {
     ASSERT_GT(profile.out.size(), 128u);
     EXPECT_EQ(profile.out.substr(36, 4), "acsp");
     EXPECT_EQ(profile.out.substr(16, 4), "RGB ");
+    // PDF 1.4, which PDF/A-1 builds on, knows ICC profiles of version 2 only.
+    EXPECT_EQ(profile.out[8], 2) << "ICC version " << int(profile.out[8]);
     // Subset fonts say which glyphs they hold; nothing is transparent.
     EXPECT_NE(raw.find("/CIDSet "), std::string::npos);
     for (const char* absent : {"/SMask", "/CA ", "/ca ", "/Interpolate true", "/Transparency"})
