@@ -20,7 +20,7 @@ namespace vta {
 namespace {
 
 constexpr hb_tag_t kHead = HB_TAG('h', 'e', 'a', 'd'), kPost = HB_TAG('p', 'o', 's', 't'),
-                   kCff = HB_TAG('C', 'F', 'F', ' '),
+                   kCff = HB_TAG('C', 'F', 'F', ' '), kGlyf = HB_TAG('g', 'l', 'y', 'f'),
                    kOs2 = HB_TAG('O', 'S', '/', '2');
 
 // A font table's bytes, empty when the face has none.
@@ -31,6 +31,13 @@ std::string table_of(hb_face_t* face, hb_tag_t tag) {
     std::string bytes(data ? data : "", data ? length : 0);
     hb_blob_destroy(blob);
     return bytes;
+}
+
+bool has_table(hb_face_t* face, hb_tag_t tag) {
+    hb_blob_t* blob = hb_face_reference_table(face, tag);
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
 }
 
 int big_endian(const std::string& t, std::size_t at, int bytes, bool is_signed) {
@@ -56,7 +63,10 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     if (!blob) return nullptr;
     hb_face_t* face = hb_face_create(blob, index);
     hb_blob_destroy(blob);
-    if (hb_face_get_glyph_count(face) == 0) {
+    const bool cff = has_table(face, kCff);
+    // A PDF embeds outlines, TrueType or CFF: a face of bitmaps only (colour
+    // emoji) or of variable CFF2 outlines would show nothing in a reader.
+    if (hb_face_get_glyph_count(face) == 0 || !(cff || has_table(face, kGlyf))) {
         hb_face_destroy(face);
         return nullptr;
     }
@@ -66,7 +76,7 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     f->font_ = hb_font_create(face);
     f->upem_ = hb_face_get_upem(face);
     f->glyph_count_ = hb_face_get_glyph_count(face);
-    f->cff_ = !table_of(face, kCff).empty();
+    f->cff_ = cff;
     hb_font_set_scale(f->font_, static_cast<int>(f->upem_), static_cast<int>(f->upem_));
     // Runs on several threads read one face at once.
     hb_face_make_immutable(face);

@@ -185,33 +185,50 @@ TEST(Pdf, AOnePageAndAHundredsOfPagesPdfAreWhole) {
     }
 }
 
-// A face installed only as a Type 1 font is drawn by the preview, but a PDF
-// cannot take it: the PDF writes the text with the system's default face.
-TEST(Pdf, ATextInAType1OnlyFaceIsWrittenWithAnEmbeddableOne) {
+// A face that a PDF cannot embed, though the preview draws it (a Type 1 font,
+// colour bitmaps without outlines), gives way to the system's default face:
+// every reader draws the text.
+TEST(Pdf, AFaceThePdfCannotEmbedGivesWayToTheDefaultFace) {
     CompanyDb db;
     company_with_invoices(db, {"FV-5001"});
-    const fs::path fonts = db.dir / "fuentes", config = db.dir / "fonts.conf", pdf = db.dir / "gotica.pdf";
-    fs::create_directories(fonts);
-    fs::copy_file("/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1", fonts / "URWGothic-Book.t1");
+    const fs::path type1 = db.dir / "tipo1", config = db.dir / "fonts.conf";
+    fs::create_directories(type1);
+    fs::copy_file("/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1", type1 / "URWGothic-Book.t1");
     {
-        std::ofstream conf(config);
         // The system's rules and TrueType faces, and the Type 1 face alone.
-        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts.string() << "</dir>\n"
+        std::ofstream conf(config);
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << type1.string() << "</dir>\n"
              << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
              << "<dir>/usr/share/fonts/truetype</dir>\n<cachedir>" << (db.dir / "cache").string()
              << "</cachedir>\n</fontconfig>\n";
     }
-    ASSERT_EQ(run_process("FONTCONFIG_FILE=" + quoted(config.string()) + " fc-match -f '%{fontformat}' 'URW Gothic'").out,
-              "Type 1");
-    const auto r = run_process("FONTCONFIG_FILE=" + quoted(config.string()) + " " +
-                               vta51("imprimir --bd " + quoted(db.path()) +
-                                     " --sin-ventanas --fuente 'URW Gothic,10' --pdf " + quoted(pdf.string()) + " 1"));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string text = pdftext(pdf);
-    EXPECT_NE(text.find("FV-5001"), std::string::npos) << text;
-    EXPECT_NE(text.find("1,007.00"), std::string::npos) << text;
-    const std::string fonts_used = run_process("pdffonts " + quoted(pdf.string())).out;
-    EXPECT_NE(fonts_used.find(" yes "), std::string::npos) << fonts_used;
+    const struct {
+        std::string face, environment, format;
+    } cases[] = {
+        {"URW Gothic", "FONTCONFIG_FILE=" + quoted(config.string()) + " ", "Type 1"},
+        {"Noto Color Emoji", "", "TrueType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        ASSERT_EQ(run_process(c.environment + "fc-match -f '%{family}: %{fontformat}' " + quoted(c.face)).out,
+                  c.face + ": " + c.format);
+        const fs::path pdf = db.dir / (c.face + ".pdf");
+        const auto r = run_process(c.environment + vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --fuente " +
+                                                         quoted(c.face + ",10") + " --pdf " + quoted(pdf.string()) + " 1"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The advances of a face of wide bitmaps spread the letters out: the
+        // reader sees blanks between them.
+        std::string text = pdftext(pdf);
+        std::erase(text, ' ');
+        EXPECT_NE(text.find("FV-5001"), std::string::npos) << text;
+        EXPECT_NE(text.find("1,007.00"), std::string::npos) << text;
+        const std::string fonts = run_process("pdffonts " + quoted(pdf.string())).out;
+        EXPECT_NE(fonts.find("+DejaVuSans "), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;
+        const auto drawn = run_process("pdftoppm -r 20 -png " + quoted(pdf.string()) + " " + quoted(pdf.string()));
+        EXPECT_EQ(drawn.status, 0);
+        EXPECT_EQ(drawn.err, "");
+    }
 }
 
 // The per-invoice PDFs go in place as one set: one that cannot, because a
