@@ -214,9 +214,10 @@ ResolvedFont resolve_font(const FontSpec& font) {
 }
 
 const FontFace* face_with(const FontSpec& font, char32_t u) {
-    using Key = std::pair<std::string, char32_t>;
+    // The weight and slant choose among the faces as much as the name does.
+    using Key = std::tuple<std::string, std::int16_t, bool, char32_t>;
     static std::map<Key, const FontFace*> found;
-    const Key key{std::string(font.face_name()), u};
+    const Key key{std::string(font.face_name()), font.weight, font.italic != 0, u};
     const std::lock_guard lock(faces_mutex);
     if (auto it = found.find(key); it != found.end()) return it->second;
     Pattern pattern;
