@@ -13,6 +13,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/encoding.h"
 #include "platform/font_metrics.h"
 
 namespace vta {
@@ -153,7 +154,8 @@ struct Pattern {
 // The pattern fontconfig matches for the font, as Qt asks for it; without
 // the name, the pattern of the system's default face.
 void ask_for(const FontSpec& font, Pattern& pattern, bool by_name = true) {
-    const std::string face(font.face_name());
+    // Font names are UTF-8 to fontconfig; the page holds them in Windows-1252.
+    const std::string face = cp1252_to_utf8(font.face_name());
     if (by_name && strcasecmp(face.c_str(), kGaramondFace) == 0)
         FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(kGaramondLining));
     if (by_name) FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));

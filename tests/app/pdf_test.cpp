@@ -231,6 +231,40 @@ TEST(Pdf, AFaceThePdfCannotEmbedGivesWayToTheDefaultFace) {
     }
 }
 
+// A face whose name has accents is the face the preview draws with: the
+// name goes to the font system in UTF-8, not in the pages' code page.
+TEST(Pdf, AFaceNamedWithAccentsIsFoundByItsName) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-5101"});
+    const fs::path fonts = db.dir / "fuentes", config = db.dir / "fonts.conf", pdf = db.dir / "letra.pdf";
+    fs::create_directories(fonts);
+    // Liberation Sans renamed "Letra Ñandú", its PostScript name LetraNandu.
+    const auto made = run_process(
+        "/usr/bin/python3 -c 'import sys\nfrom fontTools.ttLib import TTFont\n"
+        "f = TTFont(\"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf\")\n"
+        "n = f[\"name\"]\n[n.removeNames(nameID=k) for k in (16, 17, 21, 22)]\n"
+        "[n.setName(v, k, *p) for p in ((3, 1, 0x409), (1, 0, 0)) "
+        "for k, v in ((1, \"Letra \\u00d1and\\u00fa\"), (4, \"Letra \\u00d1and\\u00fa\"), (6, \"LetraNandu\"))]\n"
+        "f.save(sys.argv[1])' " + quoted((fonts / "letra.ttf").string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+    {
+        std::ofstream conf(config);
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts.string() << "</dir>\n"
+             << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+             << "<dir>/usr/share/fonts/truetype</dir>\n<cachedir>" << (db.dir / "cache").string()
+             << "</cachedir>\n</fontconfig>\n";
+    }
+    const std::string environment = "FONTCONFIG_FILE=" + quoted(config.string()) + " ";
+    ASSERT_EQ(run_process(environment + "fc-match -f '%{postscriptname}' 'Letra \xC3\x91" "and\xC3\xBA'").out, "LetraNandu");
+    const auto r = run_process(environment + vta51("imprimir --bd " + quoted(db.path()) +
+                                                   " --sin-ventanas --fuente 'Letra \xC3\x91" "and\xC3\xBA,10' --pdf " +
+                                                   quoted(pdf.string()) + " 1"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string fonts_used = run_process("pdffonts " + quoted(pdf.string())).out;
+    EXPECT_NE(fonts_used.find("+LetraNandu "), std::string::npos) << fonts_used;
+    EXPECT_NE(pdftext(pdf).find("FV-5101"), std::string::npos);
+}
+
 // The per-invoice PDFs go in place as one set: one that cannot, because a
 // folder has its name, keeps every other one out, and nothing half made stays.
 TEST(Pdf, PerInvoicePdfsArriveAllOrNone) {
