@@ -13,6 +13,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/encoding.h"
 #include "platform/font_metrics.h"
 
 namespace vta {
@@ -20,7 +21,7 @@ namespace vta {
 namespace {
 
 constexpr hb_tag_t kHead = HB_TAG('h', 'e', 'a', 'd'), kPost = HB_TAG('p', 'o', 's', 't'),
-                   kCff = HB_TAG('C', 'F', 'F', ' '),
+                   kCff = HB_TAG('C', 'F', 'F', ' '), kGlyf = HB_TAG('g', 'l', 'y', 'f'),
                    kOs2 = HB_TAG('O', 'S', '/', '2');
 
 // A font table's bytes, empty when the face has none.
@@ -31,6 +32,13 @@ std::string table_of(hb_face_t* face, hb_tag_t tag) {
     std::string bytes(data ? data : "", data ? length : 0);
     hb_blob_destroy(blob);
     return bytes;
+}
+
+bool has_table(hb_face_t* face, hb_tag_t tag) {
+    hb_blob_t* blob = hb_face_reference_table(face, tag);
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
 }
 
 int big_endian(const std::string& t, std::size_t at, int bytes, bool is_signed) {
@@ -56,7 +64,10 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     if (!blob) return nullptr;
     hb_face_t* face = hb_face_create(blob, index);
     hb_blob_destroy(blob);
-    if (hb_face_get_glyph_count(face) == 0) {
+    const bool cff = has_table(face, kCff);
+    // A PDF embeds outlines, TrueType or CFF: a face of bitmaps only (colour
+    // emoji) or of variable CFF2 outlines would show nothing in a reader.
+    if (hb_face_get_glyph_count(face) == 0 || !(cff || has_table(face, kGlyf))) {
         hb_face_destroy(face);
         return nullptr;
     }
@@ -66,7 +77,7 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     f->font_ = hb_font_create(face);
     f->upem_ = hb_face_get_upem(face);
     f->glyph_count_ = hb_face_get_glyph_count(face);
-    f->cff_ = !table_of(face, kCff).empty();
+    f->cff_ = cff;
     hb_font_set_scale(f->font_, static_cast<int>(f->upem_), static_cast<int>(f->upem_));
     // Runs on several threads read one face at once.
     hb_face_make_immutable(face);
@@ -140,12 +151,14 @@ struct Pattern {
     ~Pattern() { FcPatternDestroy(p); }
 };
 
-// The pattern fontconfig matches for the font, as Qt asks for it.
-void ask_for(const FontSpec& font, Pattern& pattern) {
-    const std::string face(font.face_name());
-    if (strcasecmp(face.c_str(), kGaramondFace) == 0)
+// The pattern fontconfig matches for the font, as Qt asks for it; without
+// the name, the pattern of the system's default face.
+void ask_for(const FontSpec& font, Pattern& pattern, bool by_name = true) {
+    // Font names are UTF-8 to fontconfig; the page holds them in Windows-1252.
+    const std::string face = cp1252_to_utf8(font.face_name());
+    if (by_name && strcasecmp(face.c_str(), kGaramondFace) == 0)
         FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(kGaramondLining));
-    FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    if (by_name) FcPatternAddString(pattern.p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
     const int weight = font.weight > 0 ? std::clamp<int>(font.weight, 1, 1000) : 400;
     FcPatternAddInteger(pattern.p, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern.p, FC_SLANT, font.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -162,6 +175,20 @@ const FontFace* face_of(FcPattern* match) {
     return loaded(reinterpret_cast<const char*>(file), static_cast<unsigned>(index) & 0xFFFF);
 }
 
+// The font as the face of match draws it; no face when its file is not one HarfBuzz reads.
+ResolvedFont resolved_as(const FontSpec& font, FcPattern* match) {
+    ResolvedFont r;
+    r.face = face_of(match);
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    r.synthetic_bold = embolden || (font.weight >= 600 && weight < FC_WEIGHT_DEMIBOLD);
+    r.synthetic_italic = font.italic && slant == FC_SLANT_ROMAN;
+    return r;
+}
+
 }  // namespace
 
 ResolvedFont resolve_font(const FontSpec& font) {
@@ -170,29 +197,29 @@ ResolvedFont resolve_font(const FontSpec& font) {
     const Key key{std::string(font.face_name()), font.weight, font.italic != 0};
     const std::lock_guard lock(faces_mutex);
     if (auto it = resolved.find(key); it != resolved.end()) return it->second;
-    Pattern pattern;
-    ask_for(font, pattern);
-    FcResult result = FcResultNoMatch;
     ResolvedFont r;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern.p, &result)) {
-        r.face = face_of(match);
-        FcBool embolden = FcFalse;
-        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        r.synthetic_bold = embolden || (font.weight >= 600 && weight < FC_WEIGHT_DEMIBOLD);
-        r.synthetic_italic = font.italic && slant == FC_SLANT_ROMAN;
-        FcPatternDestroy(match);
+    // A face the PDF cannot embed (a Type 1 font, which only the preview
+    // draws) gives way to the system's default face, as a name that is not
+    // installed does, rather than leave the text out.
+    for (const bool by_name : {true, false}) {
+        Pattern pattern;
+        ask_for(font, pattern, by_name);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern.p, &result)) {
+            r = resolved_as(font, match);
+            FcPatternDestroy(match);
+        }
+        if (r.face) break;
     }
     resolved.emplace(key, r);
     return r;
 }
 
 const FontFace* face_with(const FontSpec& font, char32_t u) {
-    using Key = std::pair<std::string, char32_t>;
+    // The weight and slant choose among the faces as much as the name does.
+    using Key = std::tuple<std::string, std::int16_t, bool, char32_t>;
     static std::map<Key, const FontFace*> found;
-    const Key key{std::string(font.face_name()), u};
+    const Key key{std::string(font.face_name()), font.weight, font.italic != 0, u};
     const std::lock_guard lock(faces_mutex);
     if (auto it = found.find(key); it != found.end()) return it->second;
     Pattern pattern;

@@ -90,6 +90,8 @@ const std::string& srgb_profile() {
     static const std::string profile = [] {
         std::string bytes, compressed;
         if (cmsHPROFILE p = cmsCreate_sRGBProfile()) {
+            // PDF 1.4, which PDF/A-1 builds on, reads version 2 profiles only.
+            cmsSetProfileVersion(p, 2.1);
             cmsUInt32Number n = 0;
             if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
                 bytes.resize(n);

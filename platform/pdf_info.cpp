@@ -10,6 +10,10 @@ namespace vta {
 
 namespace {
 
+// The control characters that XML cannot hold in any form; both the
+// document information and the metadata show a blank for them, so they agree.
+bool unshowable(char32_t u) { return u < 0x20 && u != '\t' && u != '\n' && u != '\r'; }
+
 std::string xml_escaped(std::string_view s) {
     std::string out;
     for (const char c : s) {
@@ -18,7 +22,9 @@ std::string xml_escaped(std::string_view s) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            // A bare carriage return would be read back as a line end.
+            case '\r': out += "&#13;"; break;
+            default: out += unshowable(static_cast<unsigned char>(c)) ? ' ' : c;
         }
     }
     return out;
@@ -71,7 +77,7 @@ std::string pdf_text(std::string_view utf8) {
     std::string out = "<FEFF";
     char unit[5];
     for (const char16_t u : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String()) {
-        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(u));
+        std::snprintf(unit, sizeof unit, "%04X", unshowable(u) ? 0x20u : static_cast<unsigned>(u));
         out += unit;
     }
     return out + ">";

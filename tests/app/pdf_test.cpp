@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,86 @@ TEST(Pdf, AOnePageAndAHundredsOfPagesPdfAreWhole) {
         const auto last = run_process("pdftotext -f " + pages + " -l " + pages + " " + quoted(pdf.string()) + " -");
         EXPECT_NE(last.out.find("FV-4001"), std::string::npos) << last.out;
     }
+}
+
+// A face that a PDF cannot embed, though the preview draws it (a Type 1 font,
+// colour bitmaps without outlines), gives way to the system's default face:
+// every reader draws the text.
+TEST(Pdf, AFaceThePdfCannotEmbedGivesWayToTheDefaultFace) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-5001"});
+    const fs::path type1 = db.dir / "tipo1", config = db.dir / "fonts.conf";
+    fs::create_directories(type1);
+    fs::copy_file("/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1", type1 / "URWGothic-Book.t1");
+    {
+        // The system's rules and TrueType faces, and the Type 1 face alone.
+        std::ofstream conf(config);
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << type1.string() << "</dir>\n"
+             << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+             << "<dir>/usr/share/fonts/truetype</dir>\n<cachedir>" << (db.dir / "cache").string()
+             << "</cachedir>\n</fontconfig>\n";
+    }
+    const struct {
+        std::string face, environment, format;
+    } cases[] = {
+        {"URW Gothic", "FONTCONFIG_FILE=" + quoted(config.string()) + " ", "Type 1"},
+        {"Noto Color Emoji", "", "TrueType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        ASSERT_EQ(run_process(c.environment + "fc-match -f '%{family}: %{fontformat}' " + quoted(c.face)).out,
+                  c.face + ": " + c.format);
+        const fs::path pdf = db.dir / (c.face + ".pdf");
+        const auto r = run_process(c.environment + vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --fuente " +
+                                                         quoted(c.face + ",10") + " --pdf " + quoted(pdf.string()) + " 1"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The advances of a face of wide bitmaps spread the letters out: the
+        // reader sees blanks between them.
+        std::string text = pdftext(pdf);
+        std::erase(text, ' ');
+        EXPECT_NE(text.find("FV-5001"), std::string::npos) << text;
+        EXPECT_NE(text.find("1,007.00"), std::string::npos) << text;
+        const std::string fonts = run_process("pdffonts " + quoted(pdf.string())).out;
+        EXPECT_NE(fonts.find("+DejaVuSans "), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;
+        const auto drawn = run_process("pdftoppm -r 20 -png " + quoted(pdf.string()) + " " + quoted(pdf.string()));
+        EXPECT_EQ(drawn.status, 0);
+        EXPECT_EQ(drawn.err, "");
+    }
+}
+
+// A face whose name has accents is the face the preview draws with: the
+// name goes to the font system in UTF-8, not in the pages' code page.
+TEST(Pdf, AFaceNamedWithAccentsIsFoundByItsName) {
+    CompanyDb db;
+    company_with_invoices(db, {"FV-5101"});
+    const fs::path fonts = db.dir / "fuentes", config = db.dir / "fonts.conf", pdf = db.dir / "letra.pdf";
+    fs::create_directories(fonts);
+    // Liberation Sans renamed "Letra Ñandú", its PostScript name LetraNandu.
+    const auto made = run_process(
+        "/usr/bin/python3 -c 'import sys\nfrom fontTools.ttLib import TTFont\n"
+        "f = TTFont(\"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf\")\n"
+        "n = f[\"name\"]\n[n.removeNames(nameID=k) for k in (16, 17, 21, 22)]\n"
+        "[n.setName(v, k, *p) for p in ((3, 1, 0x409), (1, 0, 0)) "
+        "for k, v in ((1, \"Letra \\u00d1and\\u00fa\"), (4, \"Letra \\u00d1and\\u00fa\"), (6, \"LetraNandu\"))]\n"
+        "f.save(sys.argv[1])' " + quoted((fonts / "letra.ttf").string()));
+    ASSERT_EQ(made.status, 0) << made.err;
+    {
+        std::ofstream conf(config);
+        conf << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts.string() << "</dir>\n"
+             << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+             << "<dir>/usr/share/fonts/truetype</dir>\n<cachedir>" << (db.dir / "cache").string()
+             << "</cachedir>\n</fontconfig>\n";
+    }
+    const std::string environment = "FONTCONFIG_FILE=" + quoted(config.string()) + " ";
+    ASSERT_EQ(run_process(environment + "fc-match -f '%{postscriptname}' 'Letra \xC3\x91" "and\xC3\xBA'").out, "LetraNandu");
+    const auto r = run_process(environment + vta51("imprimir --bd " + quoted(db.path()) +
+                                                   " --sin-ventanas --fuente 'Letra \xC3\x91" "and\xC3\xBA,10' --pdf " +
+                                                   quoted(pdf.string()) + " 1"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string fonts_used = run_process("pdffonts " + quoted(pdf.string())).out;
+    EXPECT_NE(fonts_used.find("+LetraNandu "), std::string::npos) << fonts_used;
+    EXPECT_NE(pdftext(pdf).find("FV-5101"), std::string::npos);
 }
 
 // The per-invoice PDFs go in place as one set: one that cannot, because a

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <QXmlStreamReader>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -53,6 +56,23 @@ TEST(PdfInfo, TextsHoldAnyCharacterAndTheMetadataEscapesMarkup) {
     EXPECT_NE(x.find("Factura &quot;1&quot;"), std::string::npos) << x;
     EXPECT_NE(x.find("<xmp:CreateDate>2026-01-02T03:04:05Z</xmp:CreateDate>"), std::string::npos) << x;
     EXPECT_EQ(x.find("pdfaid"), std::string::npos) << x;
+}
+
+// A control character from the database would leave the metadata unreadable
+// as XML; both forms show a blank for it, and keep the line ends.
+TEST(PdfInfo, ControlCharactersLeaveTheMetadataReadableAndInAgreement) {
+    const PdfInfo info{"T\x01tulo", "ACME\x1F S.A.S.", "FV-1\r\n\t2", "vta51", true};
+    const std::string x = xmp_packet(info, "vta51", "");
+    QXmlStreamReader xml(QByteArray::fromStdString(x));
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::Characters && !xml.isWhitespace()) texts << xml.text().toString();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << x;
+    EXPECT_TRUE(texts.contains("T tulo")) << x;
+    EXPECT_TRUE(texts.contains("ACME  S.A.S.")) << x;
+    EXPECT_TRUE(texts.contains("FV-1\r\n\t2")) << x;
+    EXPECT_EQ(pdf_text(info.title), "<FEFF0054002000740075006C006F>");
+    EXPECT_EQ(pdf_text(info.subject), "<FEFF00460056002D0031000D000A00090032>");
 }
 
 }  // namespace

@@ -129,6 +129,22 @@ TEST(PdfWriter, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
     }
 }
 
+// The face found for a character goes by the font's weight and slant too,
+// not by its name alone: a bold text's trade mark sign is a bold one.
+TEST(PdfWriter, ACharacterTheFaceLacksComesInTheFontsOwnStyle) {
+    test::TempDir dir;
+    Page page;
+    FontSpec italic = FontSpec::make("Garamond", 14, true);
+    italic.italic = true;
+    measured_text(page, 1000, 1000, FontSpec::make("Garamond", 14, false), "Uno\x99");
+    measured_text(page, 1000, 2000, FontSpec::make("Garamond", 14, true), "Dos\x99");
+    measured_text(page, 1000, 3000, italic, "Tres\x99");
+    ASSERT_TRUE(written(dir / "s.pdf", {page}));
+    const std::string fonts_used = pdffonts(dir / "s.pdf");
+    for (const char* face : {"+DejaVuSerif ", "+DejaVuSerif-Bold ", "+DejaVuSerif-BoldItalic "})
+        EXPECT_NE(fonts_used.find(face), std::string::npos) << face << "\n" << fonts_used;
+}
+
 TEST(PdfWriter, ClippedTextStopsAtTheRectangle) {
     test::TempDir dir;
     Page page;
@@ -253,6 +269,8 @@ TEST(PdfWriter, APdfAOneBFileCarriesItsProfileAndGlyphSets) {
     ASSERT_GT(profile.out.size(), 128u);
     EXPECT_EQ(profile.out.substr(36, 4), "acsp");
     EXPECT_EQ(profile.out.substr(16, 4), "RGB ");
+    // PDF 1.4, which PDF/A-1 builds on, knows ICC profiles of version 2 only.
+    EXPECT_EQ(profile.out[8], 2) << "ICC version " << int(profile.out[8]);
     // Subset fonts say which glyphs they hold; nothing is transparent.
     EXPECT_NE(raw.find("/CIDSet "), std::string::npos);
     for (const char* absent : {"/SMask", "/CA ", "/ca ", "/Interpolate true", "/Transparency"})
