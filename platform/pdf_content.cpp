@@ -189,19 +189,19 @@ long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v 
 
 void Content::text(const TextOp& t) {
     if (t.font >= page_.fonts.size()) return;
-    const FontSpec& spec = page_.fonts[t.font];
+    const FontSpec& font_spec = page_.fonts[t.font];
     const ResolvedFont& r = resolved(t.font);
     if (!r.face) return;
     const std::string_view s = page_.text_of(t);
     const auto dx = page_.dx_of(t);
     if (s.find_first_not_of(' ') == std::string_view::npos) return;
     const FontFace& face = *r.face;
-    const double size = std::max(1, std::abs(static_cast<int>(spec.height)));
+    const double size = std::max(1, std::abs(static_cast<int>(font_spec.height)));
     const bool given = dx.size() >= s.size();
 
-    fill(spec.color);
+    fill(font_spec.color);
     if (r.synthetic_bold) {
-        stroke(spec.color);
+        stroke(font_spec.color);
         width(size * kSyntheticBoldStroke);
     }
     render(r.synthetic_bold ? 2 : 0);
@@ -233,7 +233,7 @@ void Content::text(const TextOp& t) {
         std::uint32_t glyph = face.byte_glyph(b);
         if (glyph == 0) {
             const char16_t u = cp1252_unicode(b);
-            if (const FontFace* other = face_with(spec, u)) {
+            if (const FontFace* other = face_with(font_spec, u)) {
                 drawn = other;
                 glyph = other->glyph(u);
             }
@@ -270,8 +270,8 @@ void Content::text(const TextOp& t) {
     o_ += ")]TJ\nET\n";
     const FontFace::Metrics& m = face.metrics();
     const double length = target / em_per_unit;
-    if (spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
-    if (spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
+    if (font_spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
+    if (font_spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
     if (t.clipped) {
         o_ += "Q\n";
         font_ = font_before;

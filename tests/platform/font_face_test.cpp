@@ -25,12 +25,12 @@ TEST(FontFace, AFontResolvesToTheFileQtDrawsItWith) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.weight) + (c.italic ? " italic" : ""));
-        FontSpec spec = FontSpec::make(c.face, 10, c.weight >= 700);
-        spec.weight = static_cast<std::int16_t>(c.weight);
-        spec.italic = c.italic;
-        const ResolvedFont r = resolve_font(spec);
+        FontSpec font_spec = FontSpec::make(c.face, 10, c.weight >= 700);
+        font_spec.weight = static_cast<std::int16_t>(c.weight);
+        font_spec.italic = c.italic;
+        const ResolvedFont r = resolve_font(font_spec);
         ASSERT_NE(r.face, nullptr);
-        const QRawFont qt = QRawFont::fromFont(qt_font(spec));
+        const QRawFont qt = QRawFont::fromFont(qt_font(font_spec));
         ASSERT_TRUE(qt.isValid());
         const QByteArray head = qt.fontTable("head");
         EXPECT_EQ(r.face->table("head"), std::string(head.constData(), static_cast<std::size_t>(head.size())))

@@ -73,9 +73,9 @@ TEST(PdfWriter, TextReadsBackWithItsAccentsEnyeAndEuroInEveryFace) {
                  {"Garamond", false, false}, {"Garamond", true, false}, {"Garamond", false, true}};
     int y = 1000;
     for (const auto& f : fonts) {
-        FontSpec spec = FontSpec::make(f.face, 10, f.bold);
-        spec.italic = f.italic;
-        measured_text(page, 1000, y, spec, text);
+        FontSpec font_spec = FontSpec::make(f.face, 10, f.bold);
+        font_spec.italic = f.italic;
+        measured_text(page, 1000, y, font_spec, text);
         y += 400;
     }
     ASSERT_TRUE(written(dir / "t.pdf", {page}));
