@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/database.h"
+#include "host/sql_literal.h"
 
 namespace vta::db {
 
@@ -147,23 +148,13 @@ bool literal_shape(std::string_view statement, std::string& shape, std::vector<s
             shape += c;
             continue;
         }
-        std::string value;
-        std::size_t j = i + 1;
-        for (;; ++j) {
-            if (j >= statement.size()) return false;
-            if (statement[j] != '\'') {
-                value += statement[j];
-            } else if (j + 1 < statement.size() && statement[j + 1] == '\'') {
-                value += '\'';
-                ++j;
-            } else {
-                break;
-            }
-        }
+        auto quoted = quoted_value(statement, i);
+        if (!quoted) return false;
+        const std::size_t j = quoted->close;
         // E'..', U&'..' and a type name before a literal keep it in the text.
         const std::size_t before = shape.find_last_not_of(" \t\r\n");
         if (before != std::string::npos && std::string_view("=<>(,+-*/%|").find(shape[before]) != std::string_view::npos) {
-            values.push_back(std::move(value));
+            values.push_back(std::move(quoted->value));
             shape += '$';
             shape += std::to_string(values.size());
         } else {

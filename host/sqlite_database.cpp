@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/database.h"
+#include "host/sql_literal.h"
 
 namespace vta::db {
 
@@ -39,19 +40,9 @@ std::optional<std::pair<std::string_view, std::string>> split_value(std::string_
         return std::nullopt;
     const std::size_t last = head.find_last_not_of(' ');
     if (last == std::string_view::npos || head[last] != '=') return std::nullopt;
-    std::string value;
-    for (std::size_t i = quote + 1; i < text.size(); ++i) {
-        if (text[i] != '\'') {
-            value += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '\'') {
-            value += '\'';
-            ++i;
-        } else {
-            if (i + 1 != text.size()) return std::nullopt;
-            return std::pair{head, std::move(value)};
-        }
-    }
-    return std::nullopt;
+    auto quoted = quoted_value(text, quote);
+    if (!quoted || quoted->close + 1 != text.size()) return std::nullopt;
+    return std::pair{head, std::move(quoted->value)};
 }
 
 class SqliteRows final : public Rows {
