@@ -12,6 +12,7 @@
 #include <span>
 
 #include "platform/encoding.h"
+#include "platform/file_copy.h"
 #include "platform/font_metrics.h"
 
 namespace vta {
@@ -352,18 +353,9 @@ Result<void> write_wmf_file(const Page& page, const std::string& path) {
     // A plain descriptor, as fopen "wb" opens it, without a stream buffer to allocate and fill.
     const int fd = ::open(os_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failed(errno);
-    const std::uint8_t* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int errnum = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return failed(errnum);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (const int e = write_all(fd, bytes.data(), bytes.size()); e != 0) {
+        ::close(fd);
+        return failed(e);
     }
     if (::close(fd) != 0) return failed(errno);
     return {};
