@@ -33,6 +33,8 @@ public:
     // The cross-reference table and the trailer naming root and info, then
     // every pending byte written; the first failure of any write.
     Result<void> finish(std::uint32_t root, std::uint32_t info, std::string_view id);
+    // Whether a write failed so far: nothing more reaches the file.
+    bool failed() const { return !result_; }
 
 private:
     void put();

@@ -24,6 +24,8 @@ public:
     PdfWriter& operator=(const PdfWriter&) = delete;
 
     void add(const Page& page);
+    // Whether a write failed so far; finish tells which.
+    bool failed() const;
     // Writes what completes the document; the first failure of any write.
     Result<void> finish();
 

@@ -157,6 +157,8 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
             return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
         }
         pdf.add(page);
+        // A file that stopped taking bytes (a full disk) is not drawn to the end.
+        if (pdf.failed()) break;
     }
     if (auto written = pdf.finish(); !written) return written;
     return file.finish();
