@@ -81,7 +81,14 @@ TEST(FileWriter, HoldsTheStoppingSignalsBackAndWritesEveryFileWhole) {
             EXPECT_TRUE(writer.wait().empty());
             EXPECT_FALSE(writer.failed());
         }
-        EXPECT_EQ(threads(), before);
+        // A joined thread may still be listed for a moment while the kernel
+        // reaps it.
+        std::set<std::string> after = threads();
+        for (int tries = 0; tries < 500 && after != before; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            after = threads();
+        }
+        EXPECT_EQ(after, before);
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(test::read_file(dir / ("p" + std::to_string(i))),
                       "página " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 1000, 'x'));
