@@ -225,7 +225,7 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        error = "No se pudo crear la carpeta de demostración «" + dir + "»: " + ec.message();
+        error = system_error("No se pudo crear la carpeta de demostración «" + dir + "»", dir, ec.value()).message;
         return false;
     }
     const fs::path folder = fs::absolute(dir, ec);

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/path_kind.h"
 #include "app/output_names.h"
 #include "app/printing_choices.h"
 #include "app/selection.h"
@@ -38,9 +40,12 @@ int fail(const std::string& message) {
 // The folder that an output base names must exist before the run.
 Result<void> output_folder_ok(const std::string& base_1252) {
     if (base_1252.empty()) return {};
-    const std::filesystem::path folder = std::filesystem::path(os_path(base_1252)).parent_path();
-    if (folder.empty() || std::filesystem::is_directory(folder)) return {};
-    return Error{"No existe la carpeta de salida: " + folder.string() + ".", folder.string()};
+    const std::string folder = std::filesystem::path(os_path(base_1252)).parent_path().string();
+    if (folder.empty()) return {};
+    const auto found = is_of_type(folder, S_IFDIR, "No se puede usar la carpeta de salida " + folder);
+    if (!found) return found.error();
+    if (*found) return {};
+    return Error{"No existe la carpeta de salida: " + folder + ".", folder};
 }
 
 bool has_display() {
@@ -51,8 +56,11 @@ bool has_display() {
 
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
-    if (!db::is_server_source(o.database) && !std::filesystem::is_regular_file(o.database))
-        return fail("No existe la base de datos: " + o.database + ".");
+    if (!db::is_server_source(o.database)) {
+        const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
+        if (!found) return fail(found.error().message);
+        if (!*found) return fail("No existe la base de datos: " + o.database + ".");
+    }
     // One session for the checks, the selection and the run: on a server each
     // connection costs its log-in.
     auto database = db::open_database(o.database);

@@ -88,14 +88,26 @@ Result<void> print_file_apart(std::string_view destino, std::string_view base, s
                               std::string_view per_invoice_folder) {
     if (print_file.empty()) return {};
     namespace fs = std::filesystem;
-    const fs::path pdf = fs::weakly_canonical(fs::absolute(os_path(print_file)));
     const std::string shown = os_path(print_file);
+    // A path whose folders cannot be looked at is refused here rather than compared.
+    std::error_code ec;
+    const auto resolved = [&ec](std::string_view name) { return fs::weakly_canonical(fs::absolute(os_path(name)), ec); };
+    const auto unusable = [&ec](const std::string& what, std::string_view name) {
+        const std::string named = os_path(name);
+        return system_error("No se puede usar " + what + " " + named, named, ec.value(), Attempt::read);
+    };
+    const fs::path pdf = resolved(print_file);
+    if (ec) return unusable("el archivo PDF", print_file);
     // The per-invoice PDFs take names from their invoices: any PDF of that folder may be one of them.
-    if (!per_invoice_folder.empty() &&
-        pdf.parent_path() == fs::weakly_canonical(fs::absolute(os_path(per_invoice_folder))))
-        return Error{"El archivo PDF " + shown + " está en la carpeta de los PDF por factura: elija otra carpeta.", shown};
+    if (!per_invoice_folder.empty()) {
+        const fs::path folder = resolved(per_invoice_folder);
+        if (ec) return unusable("la carpeta de los PDF por factura", per_invoice_folder);
+        if (pdf.parent_path() == folder)
+            return Error{"El archivo PDF " + shown + " está en la carpeta de los PDF por factura: elija otra carpeta.", shown};
+    }
     if (base.empty()) return {};
-    const fs::path stem = fs::weakly_canonical(fs::absolute(os_path(base)));
+    const fs::path stem = resolved(base);
+    if (ec) return unusable("la base de los archivos de salida", base);
     const std::string name = pdf.filename().string(), stem_name = stem.filename().string();
     bool taken = false;
     if (pdf.parent_path() == stem.parent_path()) {

@@ -1,10 +1,13 @@
 #include "app/printing_choices.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "app/path_kind.h"
 #include "platform/encoding.h"
 #include "platform/printer.h"
 
@@ -26,18 +29,20 @@ Result<void> printing_choices_ok(const DeviceAnswers& device) {
         }
     }
     if (!device.print_file.empty()) {
-        const fs::path folder = fs::path(os_path(device.print_file)).parent_path();
-        if (!folder.empty() && !fs::is_directory(folder))
-            return Error{"No existe la carpeta del PDF: " + folder.string() + ".", folder.string()};
+        const std::string folder = fs::path(os_path(device.print_file)).parent_path().string();
+        if (!folder.empty()) {
+            const auto found = is_of_type(folder, S_IFDIR, "No se puede usar la carpeta del PDF " + folder);
+            if (!found) return found.error();
+            if (!*found) return Error{"No existe la carpeta del PDF: " + folder + ".", folder};
+        }
     }
     if (!device.print_folder.empty()) {
-        const fs::path folder = os_path(device.print_folder);
-        std::error_code ec;
-        fs::create_directory(folder, ec);
-        if (!fs::is_directory(folder))
-            return Error{"No se pudo crear la carpeta de los PDF por factura: " + folder.string() +
-                             (ec ? " (" + ec.message() + ")." : "."),
-                         folder.string()};
+        const std::string folder = os_path(device.print_folder);
+        const std::string lead = "No se pudo crear la carpeta de los PDF por factura " + folder;
+        const int made = ::mkdir(folder.c_str(), 0777) == 0 ? 0 : errno;
+        const auto found = is_of_type(folder, S_IFDIR, lead);
+        if (!found) return found.error();
+        if (!*found) return system_error(lead, folder, made != 0 ? made : ENOTDIR);
     }
     return {};
 }

@@ -241,7 +241,9 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
         sqlite3_close_v2(db);
         if (mode != OpenMode::create)
             return Error{"No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.", path};
-        if (std::filesystem::exists(path))
+        // A path that cannot be looked at counts as no file there.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
             return Error{"No se pudo abrir la base de datos «" + path + "»: el archivo no se puede leer ni escribir.", path};
         return Error{"No se pudo crear la base de datos «" + path + "»: la carpeta no existe o no se puede escribir en ella.",
                      path};

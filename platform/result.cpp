@@ -33,6 +33,8 @@ const char* reason(int errnum, Attempt attempt) {
         case ENOTDIR: return "una parte de la ruta no es una carpeta";
         case EISDIR: return "es una carpeta";
         case ENAMETOOLONG: return "el nombre es demasiado largo";
+        case ELOOP: return "hay un bucle de enlaces simbólicos en la ruta";
+        case EEXIST: return "ya existe un archivo con ese nombre";
         case EIO: return "error de lectura o escritura en el disco";
         default: return std::strerror(errnum);
     }

@@ -31,9 +31,26 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE CLIENTES(A TEXT);", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     CompanyDb company;
+    // Paths that cannot even be looked at: a link that leads to itself, a name
+    // longer than a file system allows, and a file where a folder is to be made.
+    const std::string loop = (dir / "bucle").string();
+    std::filesystem::create_symlink("bucle", loop);
+    const std::string too_long = (dir / std::string(300, 'n')).string();
+    const std::string a_file = company.path();
+    const std::string print = "imprimir --bd '" + company.path() + "' ";
     struct Case {
         std::string args, message;
     } cases[] = {
+        {"imprimir --bd '" + loop + "/e.db' 1", "No se puede abrir la base de datos " + loop + "/e.db: hay un bucle de enlaces"},
+        {"imprimir --bd '" + too_long + ".db' 1", "el nombre es demasiado largo"},
+        {print + "--destino MetaFile --archivo '" + loop + "/f' 1",
+         "No se puede usar la carpeta de salida " + loop + ": hay un bucle de enlaces"},
+        {print + "--pdf '" + loop + "/f.pdf' 1", "No se puede usar el archivo PDF " + loop + "/f.pdf: hay un bucle de enlaces"},
+        {print + "--pdf '" + too_long + ".pdf' 1", "el nombre es demasiado largo"},
+        {print + "--pdf-por-factura '" + loop + "/p' 1",
+         "No se pudo crear la carpeta de los PDF por factura " + loop + "/p: hay un bucle de enlaces"},
+        {print + "--pdf-por-factura '" + too_long + "' 1", "el nombre es demasiado largo"},
+        {print + "--pdf-por-factura '" + a_file + "' 1", a_file + ": ya existe un archivo con ese nombre."},
         {"imprimir --bd '" + (dir / "falta.db").string() + "' 1", "No existe la base de datos"},
         {"imprimir --bd '" + not_a_company + "' 1", "no es de una empresa: le falta la tabla FCT"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / "no/hay/base").string() + "' 1",
@@ -51,6 +68,7 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         {"imprimir --impr 1", "Opción ambigua: --impr (--impresora, --impresora-generica, --imprimir)."},
         {"crear-bd x.db --copias 2", "crear-bd no admite la opción --copias."},
         {"demo", "Falta el directorio."},
+        {"demo '" + loop + "/d'", "No se pudo crear la carpeta de demostración «" + loop + "/d»: hay un bucle de enlaces"},
         // "disco" would reach the module as no destination at all and print no file.
         {"imprimir --destino Impresora", "Destino no válido: Impresora. Los destinos son Pantalla, Disco, Archivo, MetaFile"},
         {"imprimir --destino=disco", "Destino no válido: disco."},
@@ -60,7 +78,7 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const auto r = run_process(vta51(c.args + " --sin-ventanas"));
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }

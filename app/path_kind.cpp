@@ -1,0 +1,16 @@
+#include "app/path_kind.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace vta {
+
+Result<bool> is_of_type(const std::string& path, mode_t type, const std::string& lead) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return (st.st_mode & S_IFMT) == type;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return system_error(lead, path, errno, Attempt::read);
+}
+
+}  // namespace vta
