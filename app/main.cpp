@@ -9,8 +9,8 @@
 
 #include "app/demo.h"
 #include "app/options.h"
-#include "app/path_kind.h"
 #include "app/output_names.h"
+#include "app/path_kind.h"
 #include "app/printing_choices.h"
 #include "app/selection.h"
 #include "app/summary.h"
@@ -22,6 +22,7 @@
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
 #include "platform/interrupt.h"
+#include "platform/text.h"
 #include "platform/windows.h"
 
 extern "C" void VTA51(void);
@@ -87,6 +88,10 @@ int print(Options& o) {
         return fail(allowed.error().message);
     if (auto apart = print_file_apart(d, o.device.tmpfile, o.device.print_file, o.device.print_folder); !apart)
         return fail(apart.error().message);
+    // Disco prints into its base as --pdf prints into its file: neither stands among the per-invoice PDFs.
+    if (equals_padded(d, "Disco"))
+        if (auto apart = print_file_apart("", "", o.device.tmpfile, o.device.print_folder); !apart)
+            return fail(apart.error().message);
     if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
 
     HostSetup& host = host_setup();

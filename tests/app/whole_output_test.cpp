@@ -416,6 +416,8 @@ TEST(WholeOutput, APrintFileThatWouldReplaceAnotherOutputIsRefused) {
         {"a per-invoice PDF", "--pdf-por-factura @/p --pdf @/p/FV-0001.pdf", "en la carpeta de los PDF por factura"},
         {"the per-invoice folder by another path", "--pdf-por-factura @/p --pdf @/m/../p/todas.pdf",
          "en la carpeta de los PDF por factura"},
+        {"the print file of Disco", "--destino Disco --imprimir --archivo @/p/FV-0001.pdf --pdf-por-factura @/p",
+         "en la carpeta de los PDF por factura"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
