@@ -1,6 +1,8 @@
 #include "platform/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -38,10 +40,14 @@ Error file_error(std::string_view lead, std::string_view name, int errnum, Attem
 }
 
 // The hidden name, in the destination's folder, of the temporary for the file.
+// A file named as long as the file system allows still gets one: its name is
+// cut short there, at a character's start, to leave room for the dot and the suffix.
 std::string temporary_file(const std::string& file, std::uint32_t suffix) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, ".%08x", static_cast<unsigned>(suffix));
-    return "." + file + hex;
+    const int n = std::snprintf(hex, sizeof hex, ".%08x", static_cast<unsigned>(suffix));
+    std::size_t kept = std::min(file.size(), static_cast<std::size_t>(NAME_MAX - 1 - n));
+    while (kept > 0 && kept < file.size() && (static_cast<unsigned char>(file[kept]) & 0xC0) == 0x80) --kept;
+    return "." + file.substr(0, kept) + hex;
 }
 
 // The temporary for path, beside it.

@@ -98,6 +98,14 @@ TEST(CommandLine, ThePdfPathIsNotBoundByTheOutputBase) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::read_file(pdf).substr(0, 5), "%PDF-");
     EXPECT_NE(r.out.find("Impreso en el archivo " + pdf.string() + "."), std::string::npos) << r.out;
+    // A name as long as the file system allows (255 bytes, accents among them) is written too.
+    const fs::path longest = folder / (std::string(244, 'l') + "\xC3\xB1\xC3\xB1lll.pdf");
+    ASSERT_EQ(longest.filename().string().size(), 255u);
+    const auto at_limit = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf " +
+                                            quoted(longest.string()) + " 1"));
+    ASSERT_EQ(at_limit.status, 0) << at_limit.err;
+    EXPECT_EQ(test::read_file(longest).substr(0, 5), "%PDF-");
+    for (const auto& e : fs::directory_iterator(folder)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
     // A missing folder is told before the run.
     const auto missing = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf " +
                                            quoted((db.dir / "no" / "hay.pdf").string()) + " 1"));
