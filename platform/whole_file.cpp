@@ -68,22 +68,24 @@ Result<void> sync_file(const std::string& name, std::uint32_t suffix) {
     return {};
 }
 
-// Whether what lstat (or fstatat without following links) found at name, if
-// it found anything, may be replaced.
-Result<void> replaceable(std::string_view name, bool found, const struct stat& st) {
-    if (!found || S_ISREG(st.st_mode)) return {};
-    if (S_ISDIR(st.st_mode)) return refused(name, "es una carpeta, no un archivo");
-    if (S_ISLNK(st.st_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
-    return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
+// Whether the file at path (from the folder dirfd), not following a link, may
+// be replaced by name's temporary: it does not exist, or it is a regular file
+// whose name the file system lets go. An immutable or append-only file would
+// refuse its rename only once the files before it in a set were replaced.
+Result<void> replaceable(std::string_view name, int dirfd, const char* path) {
+    struct statx st {};
+    if (::statx(dirfd, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) return {};
+    if (S_ISDIR(st.stx_mode)) return refused(name, "es una carpeta, no un archivo");
+    if (S_ISLNK(st.stx_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
+    if (!S_ISREG(st.stx_mode)) return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
+    if (st.stx_attributes & st.stx_attributes_mask & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+        return refused(name, "está protegido contra cambios (inmutable o de solo añadir)");
+    return {};
 }
 
 }  // namespace
 
-Result<void> check_destination(std::string_view name) {
-    struct stat st {};
-    const bool found = ::lstat(os_path(name).c_str(), &st) == 0;
-    return replaceable(name, found, st);
-}
+Result<void> check_destination(std::string_view name) { return replaceable(name, AT_FDCWD, os_path(name).c_str()); }
 
 WholeFile::~WholeFile() { discard(); }
 
@@ -243,9 +245,7 @@ Result<void> WholeFileSet::put_in_place() {
         const auto in_folder = [&](std::size_t i) { return split(os_path(names_[i])).second; };
         for (std::size_t i = 0; result && i < names_.size(); ++i) {
             if (one_folder) {
-                struct stat st {};
-                const bool found = ::fstatat(lock, in_folder(i).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-                result = replaceable(names_[i], found, st);
+                result = replaceable(names_[i], lock, in_folder(i).c_str());
             } else {
                 result = check_destination(names_[i]);
             }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -309,6 +310,28 @@ TEST(WholeOutput, ADestinationThatIsNotARegularFileIsRefused) {
         if (readable) {
             EXPECT_EQ(listing(folder), before);
         }
+    }
+}
+
+TEST(WholeOutput, AnEarlierCopyTheFileSystemKeepsFromChangeStopsTheExportBeforeAnyCopyIsReplaced) {
+    CompanyDb db;
+    test::add_many_invoices(db, 30);
+    for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+        SCOPED_TRACE(flag == FS_IMMUTABLE_FL ? "immutable" : "append-only");
+        TempDir out;
+        const fs::path base = out / "fac";
+        // Backwards, so that every copy of this export differs from the later one's.
+        ASSERT_EQ(run_process(test::vta51(print_args(db, destination_args("MetaFile", base) + " 3 2 1"))).status, 0);
+        const auto before = listing(out.path());
+        // The second copy: the export learns of it only once every copy is made.
+        const auto kept = test::ProtectedFile::protect(test::copy_name(base, 2), flag);
+        if (!kept) GTEST_SKIP() << "this file system or process cannot protect a file";
+        const auto r = run_process(test::vta51(print_args(db, destination_args("MetaFile", base) + " --todas")));
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("fac002.wmf está protegido contra cambios"), std::string::npos) << r.err;
+        expect_no_output_claimed(r.out);
+        EXPECT_EQ(listing(out.path()), before);
+        for (const auto& e : fs::directory_iterator(out.path())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
     }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +42,26 @@ void SmallDisk::fill() {
     }
     EXPECT_EQ(errno, ENOSPC);
     ::close(fd);
+}
+
+std::unique_ptr<ProtectedFile> ProtectedFile::protect(const std::filesystem::path& file, int flag) {
+    std::unique_ptr<ProtectedFile> p(new ProtectedFile(file));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &p->before_) == 0;
+    ::close(fd);
+    if (!read || !p->set(p->before_ | flag)) return nullptr;
+    return p;
+}
+
+ProtectedFile::~ProtectedFile() { EXPECT_TRUE(set(before_)) << file_; }
+
+bool ProtectedFile::set(int flags) {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
 }
 
 void add_many_invoices(CompanyDb& db, int count) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "tests/support/company_db.h"
 #include "tests/support/test_env.h"
@@ -32,6 +33,23 @@ private:
     SmallDisk() = default;
     TempDir dir_;
     bool mounted_ = false;
+};
+
+// A file the file system keeps from change (the immutable or the append-only
+// flag, FS_IMMUTABLE_FL or FS_APPEND_FL) while the object lives; null where
+// the file system or this process cannot set it (tmpfs, not root).
+class ProtectedFile {
+public:
+    static std::unique_ptr<ProtectedFile> protect(const std::filesystem::path& file, int flag);
+    ~ProtectedFile();
+    ProtectedFile(const ProtectedFile&) = delete;
+    ProtectedFile& operator=(const ProtectedFile&) = delete;
+
+private:
+    explicit ProtectedFile(std::filesystem::path file) : file_(std::move(file)) {}
+    bool set(int flags);
+    std::filesystem::path file_;
+    int before_ = 0;
 };
 
 // Invoices 1 to count, one item each, for customer 800123.
