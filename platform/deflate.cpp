@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace vta {
 
@@ -44,7 +45,18 @@ BackgroundFlate::~BackgroundFlate() {
 }
 
 void BackgroundFlate::start(std::string& bytes) {
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Without a thread to be had, the piece is compressed here and now.
+            in_.swap(bytes);
+            flate(in_, out_);
+            pending_ = true;
+            ready_ = true;
+            return;
+        }
+    }
     {
         const std::lock_guard lock(mutex_);
         in_.swap(bytes);

@@ -18,7 +18,8 @@ inline constexpr int kFlateLevel = 2;
 void flate(std::string_view bytes, std::string& out, int level = kFlateLevel);
 
 // Compresses one piece at a time on a thread of its own, started with the
-// first piece, so that the next piece is made meanwhile.
+// first piece, so that the next piece is made meanwhile; where no thread can
+// be started, each piece is compressed as it is given.
 class BackgroundFlate {
 public:
     BackgroundFlate();

@@ -1,5 +1,6 @@
 #include "platform/page_reader.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/wmf_player.h"
@@ -8,7 +9,12 @@ namespace vta {
 
 PageReader::PageReader(PathSpan files, int rounds)
     : files_(files), total_(files.size() * static_cast<std::size_t>(rounds > 0 ? rounds : 0)) {
-    if (total_ > 1) thread_ = std::thread([this] { read_ahead(); });
+    if (total_ <= 1) return;
+    try {
+        thread_ = std::thread([this] { read_ahead(); });
+    } catch (const std::system_error&) {
+        // Without a thread to be had, next reads each page itself.
+    }
 }
 
 PageReader::~PageReader() {

@@ -16,8 +16,8 @@ namespace vta {
 
 class PageReader {
 public:
-    // The files (Windows-1252 names), `rounds` times over. One page alone is
-    // read on the caller's thread.
+    // The files (Windows-1252 names), `rounds` times over. One page alone, or
+    // every page where no thread can be started, is read on the caller's thread.
     PageReader(PathSpan files, int rounds);
     // Stops reading ahead.
     ~PageReader();

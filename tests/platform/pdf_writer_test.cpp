@@ -10,10 +10,19 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/encoding.h"
 #include "platform/font_metrics.h"
+#include "platform/page_reader.h"
+#include "platform/path_list.h"
+#include "platform/wmf_writer.h"
 #include "platform/whole_file.h"
 #include "tests/platform/page_pixels.h"
 #include "tests/platform/wmf_sample.h"
@@ -249,6 +258,70 @@ TEST(PdfWriter, ManyPagesKeepTheirOrderAndMakeTheSameBytesEachTime) {
         const std::string n = std::to_string(k);
         const std::string text =
             run_process("pdftotext -f " + n + " -l " + n + " " + quoted((dir / "1.pdf").string()) + " -").out;
+        EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
+    }
+}
+
+// In a child process whose user may run one task alone (root, whom the limit
+// does not bind, becomes nobody first): the page files read and made a PDF at
+// pdf, as the print file is made. 0 when it is whole, 3 when a thread could
+// still be started, other values when a step failed or threw.
+int pdf_where_no_thread_starts(const PathList& files, const fs::path& pdf) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) return 2;
+    try {
+        std::thread([] {}).join();
+        return 3;
+    } catch (const std::system_error&) {
+    }
+    WholeFile file;
+    if (!file.create(pdf.string())) return 4;
+    PdfWriter writer(file, {"Prueba", "Autor", "Asunto", "vta51", false});
+    PageReader pages({&files, 0, files.size()}, 1);
+    Page page;
+    std::string error;
+    std::size_t read = 0;
+    for (; pages.next(page, error); ++read) writer.add(page);
+    if (read != files.size() || !writer.finish() || !file.finish() || !put_in_place({&file, 1})) return 5;
+    return 0;
+}
+
+// A host at its limit of threads still gets its PDF whole: the pages are read
+// and compressed on the thread that writes them.
+TEST(PdfWriter, WhereNoThreadCanStartThePagesAreReadAndCompressedOnTheWritersThread) {
+    test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    PathList files;
+    for (int i = 1; i <= 5; ++i) {
+        Page page;
+        measured_text(page, 1000, 5000, FontSpec::make("Arial", 10, false), "PAGINA " + std::to_string(i));
+        page.line(1000, 5200, 7000, 5200);
+        const std::string name = (dir / ("p" + std::to_string(i) + ".wmf")).string();
+        ASSERT_TRUE(write_wmf_file(page, name));
+        files.push_back(name);
+    }
+    const fs::path pdf = dir / "sin-hilos.pdf";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int made = 6;  // an exception escaped
+        try {
+            made = pdf_where_no_thread_starts(files, pdf);
+        } catch (...) {
+        }
+        ::_exit(made);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "this machine does not limit the threads of a user";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const auto check = run_process("qpdf --check " + quoted(pdf.string()));
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    for (int k = 1; k <= 5; ++k) {
+        const std::string n = std::to_string(k);
+        const std::string text = run_process("pdftotext -f " + n + " -l " + n + " " + quoted(pdf.string()) + " -").out;
         EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
     }
 }
