@@ -92,6 +92,8 @@ int print(Options& o) {
     if (equals_padded(d, "Disco"))
         if (auto apart = print_file_apart("", "", o.device.tmpfile, o.device.print_folder); !apart)
             return fail(apart.error().message);
+    if (auto allowed = per_invoice_folder_allowed(o.device.print_folder, o.database); !allowed)
+        return fail(allowed.error().message);
     if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
 
     HostSetup& host = host_setup();

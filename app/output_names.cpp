@@ -84,6 +84,18 @@ Result<void> outputs_allowed(std::string_view destino, std::string_view base, co
     return {};
 }
 
+Result<void> per_invoice_folder_allowed(std::string_view folder, const std::string& database) {
+    if (folder.empty() || db::is_server_source(database)) return {};
+    const std::filesystem::path file(database);
+    // Every name the per-invoice PDFs take ends so.
+    if (!file.filename().string().ends_with(".pdf")) return {};
+    if (!same_file(file.has_parent_path() ? file.parent_path().string() : std::string("."), os_path(folder))) return {};
+    return Error{"La base de datos de la empresa " + database +
+                     " está en la carpeta de los PDF por factura, donde el PDF de una factura podría tomar su nombre: "
+                     "elija otra carpeta.",
+                 database};
+}
+
 Result<void> print_file_apart(std::string_view destino, std::string_view base, std::string_view print_file,
                               std::string_view per_invoice_folder) {
     if (print_file.empty()) return {};

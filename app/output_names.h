@@ -17,6 +17,10 @@ bool output_name_ok(std::string_view utf8, std::string& error);
 // that exists must be a regular file, and none may be the company database.
 Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database);
 
+// The folder of the per-invoice PDFs (Windows-1252) must not hold the company
+// database under a name that an invoice's PDF could take.
+Result<void> per_invoice_folder_allowed(std::string_view folder, const std::string& database);
+
 // The print file of --pdf (Windows-1252) must be none of the destination's own
 // files nor stand in the folder of the per-invoice PDFs: one would replace the other.
 Result<void> print_file_apart(std::string_view destino, std::string_view base, std::string_view print_file,

@@ -271,6 +271,12 @@ TEST(WholeOutput, ADestinationThatIsNotARegularFileIsRefused) {
                     quoted((f / "fac001.wmf").string());
          },
          "es la base de datos de la empresa", "fac001.wmf", S_IFREG},
+        {"a per-invoice PDF that would take the database's name",
+         [](const fs::path& f, CompanyDb& db) {
+             fs::copy_file(db.path(), f / "FV-1.pdf");
+             return "--pdf-por-factura " + quoted(f.string()) + " --bd " + quoted((f / "FV-1.pdf").string());
+         },
+         "está en la carpeta de los PDF por factura", "FV-1.pdf", S_IFREG},
         {"--pdf naming a symbolic link",
          [](const fs::path& f, CompanyDb&) {
              std::ofstream(f / "victima") << "no se toca";
