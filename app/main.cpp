@@ -1,6 +1,7 @@
 // The command-line host: fills the host globals from its options, queues the
 // selected invoices, calls VTA51 and turns GLOBALRESPONSE into an exit status.
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,10 +140,7 @@ int print(Options& o) {
     return exit_status(*outcome);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    install_interrupt_handlers();
+int run_command(int argc, char** argv) {
     std::string error;
     auto options = parse_options(argc, argv, error);
     if (!options) return fail(error + " Use vta51 --help.");
@@ -177,4 +175,18 @@ int main(int argc, char** argv) {
             return print(o);
     }
     return exit_usage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    install_interrupt_handlers();
+    int status = run_command(argc, argv);
+    // The last line is how the person learns what was produced: a standard
+    // output that does not take it is a failure, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        say(system_error("No se pudo escribir el resumen en la salida estándar", "", errno).message);
+        if (status == exit_done || status == exit_some_unprinted) status = exit_output_failed;
+    }
+    return status;
 }

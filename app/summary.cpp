@@ -11,7 +11,7 @@ const char* const kExitStatuses =
     "  1  opciones, base de datos, compañía o carpeta de salida no válidas; no se imprimió nada\n"
     "  2  el usuario no tiene derecho al proceso o no se completó el diálogo de salida\n"
     "  3  la impresión falló (una lectura, una página que no se pudo guardar); no se produjo salida\n"
-    "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación o archivo\n"
+    "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación, archivo o el resumen en la salida estándar\n"
     "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n"
     "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
 

@@ -185,6 +185,35 @@ TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing
     }
 }
 
+// The closing line is how the person learns what was produced: when standard
+// output does not take it, the run says so on standard error and does not end
+// as a success. A status that already tells a failure stays.
+TEST(CommandOutcome, AClosingLineStandardOutputDoesNotTakeIsAFailure) {
+    CompanyDb db;
+    three_invoices(db);
+    const std::string base = (db.dir / "fac").string();
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"--destino MetaFile --archivo " + quoted(base) + " 1 2", 4},
+        {"--destino MetaFile --archivo " + quoted(base) + " 1 99", 4},
+        {"--usuario intruso 1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas " + c.args) + " >/dev/full");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const std::string told = "vta51: No se pudo escribir el resumen en la salida estándar: no queda espacio en el disco.";
+        const std::size_t at = r.err.find(told);
+        EXPECT_EQ(at != std::string::npos, c.status == 4) << r.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.err.find(told, at + 1), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(fs::exists(base + "001.wmf"));
+}
+
 // Permissions do not stop the superuser, so this case needs an ordinary user.
 TEST(CommandOutcome, PdfIntoAReadOnlyFolderFailsAndLeavesNothing) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder does not refuse its writes";
