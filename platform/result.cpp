@@ -36,6 +36,12 @@ const char* reason(int errnum, Attempt attempt) {
         case ELOOP: return "hay un bucle de enlaces simbólicos en la ruta";
         case EEXIST: return "ya existe un archivo con ese nombre";
         case EIO: return "error de lectura o escritura en el disco";
+        case EMFILE:
+        case ENFILE: return "hay demasiados archivos abiertos";
+        case ENOMEM: return "no hay memoria suficiente";
+        case EBUSY:
+        case ETXTBSY: return "el archivo está en uso";
+        case EXDEV: return "está en otro sistema de archivos";
         default: return std::strerror(errnum);
     }
 }
