@@ -156,7 +156,9 @@ Result<void> ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
     return {};
 }
 
-Result<void> ColumnMap::fill(const db::Rows& rows, void* record, int row) const {
+Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row) {
+    if (row == 1)
+        if (auto bound = bind(layout, rows); !bound) return bound;
     auto* bytes = static_cast<char*>(record);
     std::memset(bytes, 0, layout_->size);
     for (std::size_t c = 0; c < field_of_column_.size(); ++c) {
