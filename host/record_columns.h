@@ -49,10 +49,10 @@ std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows
 class ColumnMap {
 public:
     // Clears the record, then copies the current row (row, from 1, of its
-    // selection) into it: NULL leaves the field empty or 0, an unreadable
-    // date gives 0; a value that is not a number in a number's column is an
-    // error naming table, column and row, and so is a result that lacks a
-    // column of the record.
+    // selection) into it: NULL, and an empty text in a date's column, leave
+    // the field empty or 0; a value that is not a number in a number's column,
+    // or not a date in a date's, is an error naming table, column and row, and
+    // so is a result that lacks a column of the record.
     Result<void> fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row);
 
 private:
