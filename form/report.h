@@ -3,7 +3,8 @@
 // pages go to the page store once one is attached.
 //
 // A page ends when a detail band shows another invoice number than the last
-// one printed, when a band does not fit, or at end_page. Its page footer shows
+// one printed or belongs to the invoice after a complete one, when a band
+// does not fit, or at end_page. Its page footer shows
 // what the footer's fields held when the page's last detail band was printed,
 // so an invoice's last page keeps that invoice's values (its observation lines
 // among them) whatever the next invoice's rows do to the fields afterwards.
@@ -134,6 +135,7 @@ private:
     bool page_open_ = false;
     int print_y_ = 0;
     bool printed_before_ = false;
+    bool last_invoice_whole_ = false;  // the last detail band's invoice is complete
     char last_invoice_[32] = {};
     std::size_t last_invoice_len_ = 0;
     int pages_finished_ = 0;
@@ -141,22 +143,14 @@ private:
     std::optional<Error> store_error_;
 
     Page page_;
-    // Bands printed since the last complete invoice, the finished pages that
-    // hold some of them, and the open page as the complete invoices left it
-    // when the next one began on it (an invoice number shared by two rows).
+    // Bands printed since the last complete invoice, and the finished pages
+    // that hold some of them.
     bool incomplete_printed_ = false;
     struct WaitingPage {
         Page page;
         std::string invoice;
     };
     std::vector<WaitingPage> waiting_;
-    struct WholeState {
-        Page page;
-        int print_y;
-        std::vector<unsigned char> footer_copy;
-        std::optional<ElectronicMark> electronic;
-    };
-    std::optional<WholeState> whole_;
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
