@@ -138,6 +138,7 @@ void Report::find_row_limits() {
 void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
     store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
     page_invoices_.clear();
+    invoice_first_pages_.clear();
 }
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
@@ -185,7 +186,10 @@ void Report::print_band(int band) {
         finish_page();
     }
     if (plan.overflow) finish_page();
-    if (plan.begin_page) begin_page();
+    if (plan.begin_page) {
+        begin_page();
+        page_invoice_first_ = !incomplete_printed_;
+    }
     incomplete_printed_ = true;
     draw_band(band, kDetailArea.x, print_y_, bindings_, growth);
     print_y_ += height;
@@ -297,24 +301,25 @@ void Report::finish_page() {
     // The page belongs to the invoice of its last band, whenever it is stored.
     std::string invoice(last_invoice_, last_invoice_len_);
     if (incomplete_printed_)
-        waiting_.push_back({std::move(page_), std::move(invoice)});
+        waiting_.push_back({std::move(page_), std::move(invoice), page_invoice_first_});
     else
-        store_page(page_, std::move(invoice));
+        store_page(page_, std::move(invoice), page_invoice_first_);
     ++pages_finished_;
     page_open_ = false;
 }
 
-void Report::store_page(Page& page, std::string invoice) {
+void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();
     } else {
         page_invoices_.push_back(invoice);
+        invoice_first_pages_.push_back(invoice_first);
     }
 }
 
 void Report::store_waiting_pages() {
-    for (WaitingPage& w : waiting_) store_page(w.page, std::move(w.invoice));
+    for (WaitingPage& w : waiting_) store_page(w.page, std::move(w.invoice), w.invoice_first);
     waiting_.clear();
 }
 

@@ -83,8 +83,11 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
-    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's order.
+    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's
+    // order, and whether the page is its invoice's first: two invoices side
+    // by side may carry one number.
     const TextList& page_invoices() const { return page_invoices_; }
+    const std::vector<bool>& invoice_first_pages() const { return invoice_first_pages_; }
     // Finished pages the attached store could not keep, and why the first could not.
     int pages_not_stored() const { return pages_not_stored_; }
     const std::optional<Error>& store_error() const { return store_error_; }
@@ -95,7 +98,7 @@ public:
 private:
     void begin_page();
     void finish_page();
-    void store_page(Page& page, std::string invoice);
+    void store_page(Page& page, std::string invoice, bool invoice_first);
     void store_waiting_pages();
     void clear_page();
     // The page's index of the control's font, searched once per page and control.
@@ -149,14 +152,17 @@ private:
     struct WaitingPage {
         Page page;
         std::string invoice;
+        bool invoice_first;
     };
     std::vector<WaitingPage> waiting_;
+    bool page_invoice_first_ = false;  // the open page began with its invoice's first band
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
     std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
     TextList page_invoices_;
+    std::vector<bool> invoice_first_pages_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};
