@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/output_names.h"
+#include "app/selection.h"
 #include "app/summary.h"
 #include "platform/encoding.h"
 #include "platform/text.h"
@@ -337,7 +338,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
             error = "Sobran argumentos: " + std::string(operands[next]) + ".";
             return std::nullopt;
         }
-        o.consecutives.push_back(utf8_to_cp1252(operands[next]));
+        auto queued = queued_consecutive(operands[next]);
+        if (!queued) {
+            error = queued.error().message;
+            return std::nullopt;
+        }
+        o.consecutives.push_back(*std::move(queued));
     }
     for (const Given& g : given)
         if (!apply(g, o, error)) return std::nullopt;

@@ -1,9 +1,23 @@
 #include "app/selection.h"
 
 #include "host/database.h"
+#include "host/globals.h"
 #include "platform/encoding.h"
 
 namespace vta {
+
+Result<std::string> queued_consecutive(std::string_view consecutive) {
+    std::string held = utf8_to_cp1252(consecutive);
+    const auto refused = [&](std::string_view why) {
+        return Error{"El consecutivo «" + std::string(consecutive) + "» " + std::string(why) +
+                         ": la cola de facturas no lo lleva.",
+                     {}};
+    };
+    constexpr std::size_t kLongest = decltype(QgcigEntry::CNSFCT)::width() - 1;
+    if (cp1252_to_utf8(held) != consecutive) return refused("lleva caracteres que Windows-1252 no tiene");
+    if (held.size() > kLongest) return refused("tiene más de " + std::to_string(kLongest) + " caracteres");
+    return held;
+}
 
 Result<TextList> all_invoice_consecutives(db::Connection& db) {
     auto rows = db.query("SELECT CNSFCT FROM FCT GROUP BY CNSFCT ORDER BY LENGTH(CNSFCT), CNSFCT");
@@ -13,7 +27,10 @@ Result<TextList> all_invoice_consecutives(db::Connection& db) {
         const Result<bool> row = (*rows)->next();
         if (!row) return row.error();
         if (!*row) return consecutives;
-        if (!(*rows)->is_null(0)) consecutives.push_back(utf8_to_cp1252((*rows)->text(0)));
+        if ((*rows)->is_null(0)) continue;
+        auto queued = queued_consecutive((*rows)->text(0));
+        if (!queued) return queued.error();
+        consecutives.push_back(*queued);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/database.h"
 #include "platform/result.h"
@@ -9,8 +10,15 @@
 
 namespace vta {
 
+// A consecutive (UTF-8) as the host's queue holds it, in Windows-1252; an
+// error naming it when the queue would hold another text, which selects
+// another invoice: longer than an entry takes, or with a character that
+// Windows-1252 lacks.
+Result<std::string> queued_consecutive(std::string_view consecutive);
+
 // Every distinct FCT consecutive (Windows-1252), in numeric-looking order:
-// shorter texts first, so that "9" comes before "10".
+// shorter texts first, so that "9" comes before "10"; an error when one of
+// them cannot be queued.
 Result<TextList> all_invoice_consecutives(db::Connection& db);
 
 // Whether the company has settings (VSV) or items (IPF) in the database; the

@@ -18,9 +18,11 @@ constexpr bool band_fits(int print_y, int band_height, int area_bottom) {
 }
 
 // The invoice break: a detail band printed earlier in the group showed another
-// invoice number (trailing blanks do not count).
-constexpr bool invoice_changed(bool printed_before, std::string_view last, std::string_view now) {
-    return printed_before && !equals_padded(last, now);
+// invoice number (trailing blanks do not count), or belonged to an invoice
+// now whole: two invoices may carry one number (under two prefixes), and each
+// begins on a page of its own, under its own customer.
+constexpr bool invoice_changed(bool printed_before, bool last_whole, std::string_view last, std::string_view now) {
+    return printed_before && (last_whole || !equals_padded(last, now));
 }
 
 // What happens before a detail band is drawn, in this order.

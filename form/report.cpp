@@ -85,6 +85,7 @@ void Report::open() {
     frame_ = frame_for(landscape_);
     print_y_ = kDetailArea.y;
     printed_before_ = false;
+    last_invoice_whole_ = false;
     last_invoice_len_ = 0;
     pages_finished_ = 0;
     electronic_.reset();
@@ -92,7 +93,6 @@ void Report::open() {
     store_error_.reset();
     waiting_.clear();
     incomplete_printed_ = false;
-    whole_.reset();
     clear_page();
 }
 
@@ -138,6 +138,7 @@ void Report::find_row_limits() {
 void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
     store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
     page_invoices_.clear();
+    invoice_first_pages_.clear();
 }
 
 std::string Report::page_folder() const { return store_ ? store_->folder() : std::string(); }
@@ -175,7 +176,7 @@ std::string_view Report::invoice_number() const {
 void Report::print_band(int band) {
     if (!is_detail_band(band)) return;
     const std::string_view number = invoice_number();
-    const bool changed = invoice_changed(printed_before_, {last_invoice_, last_invoice_len_}, number);
+    const bool changed = invoice_changed(printed_before_, last_invoice_whole_, {last_invoice_, last_invoice_len_}, number);
     const BandGrowth growth = growth_of(band);
     const int height = control_def(band).height + growth.by;
     const DetailPlan plan = plan_detail_band(page_open_, print_y_, height, frame_.detail_bottom, changed);
@@ -185,15 +186,15 @@ void Report::print_band(int band) {
         finish_page();
     }
     if (plan.overflow) finish_page();
-    if (plan.begin_page) begin_page();
-    if (!incomplete_printed_) {
-        // The invoice begins on a page that already holds whole ones.
-        if (!plan.begin_page) whole_ = WholeState{page_, print_y_, footer_copy_, electronic_};
-        incomplete_printed_ = true;
+    if (plan.begin_page) {
+        begin_page();
+        page_invoice_first_ = !incomplete_printed_;
     }
+    incomplete_printed_ = true;
     draw_band(band, kDetailArea.x, print_y_, bindings_, growth);
     print_y_ += height;
     printed_before_ = true;
+    last_invoice_whole_ = false;
     last_invoice_len_ = std::min(number.size(), sizeof last_invoice_);
     std::memcpy(last_invoice_, number.data(), last_invoice_len_);
     keep_footer_fields();
@@ -236,31 +237,22 @@ void Report::mark_electronic(ElectronicMark mark) {
 }
 
 void Report::invoice_complete() {
+    last_invoice_whole_ = true;
     store_waiting_pages();
     incomplete_printed_ = false;
-    whole_.reset();
 }
 
 void Report::withdraw_invoice() {
     pages_finished_ -= static_cast<int>(waiting_.size());
     waiting_.clear();
+    // Every invoice begins on a page of its own: its open page holds nothing else.
     if (incomplete_printed_) {
-        if (whole_) {
-            page_ = std::move(whole_->page);
-            print_y_ = whole_->print_y;
-            // In place: the footer's bindings point into the copy.
-            std::copy(whole_->footer_copy.begin(), whole_->footer_copy.end(), footer_copy_.begin());
-            electronic_ = std::move(whole_->electronic);
-            page_open_ = true;
-        } else {
-            page_open_ = false;
-            electronic_.reset();
-        }
+        page_open_ = false;
+        electronic_.reset();
         // The fonts found on the page before may be gone from it.
         ++page_number_;
     }
     incomplete_printed_ = false;
-    whole_.reset();
 }
 
 void Report::end_page() {
@@ -272,16 +264,15 @@ void Report::end_page() {
         pages_not_stored_ += failed.pages;
     }
     incomplete_printed_ = false;
-    whole_.reset();
 }
 
 void Report::close() {
     page_open_ = false;
     printed_before_ = false;
+    last_invoice_whole_ = false;
     electronic_.reset();
     waiting_.clear();
     incomplete_printed_ = false;
-    whole_.reset();
     clear_page();
     store_.reset();
 }
@@ -310,24 +301,25 @@ void Report::finish_page() {
     // The page belongs to the invoice of its last band, whenever it is stored.
     std::string invoice(last_invoice_, last_invoice_len_);
     if (incomplete_printed_)
-        waiting_.push_back({std::move(page_), std::move(invoice)});
+        waiting_.push_back({std::move(page_), std::move(invoice), page_invoice_first_});
     else
-        store_page(page_, std::move(invoice));
+        store_page(page_, std::move(invoice), page_invoice_first_);
     ++pages_finished_;
     page_open_ = false;
 }
 
-void Report::store_page(Page& page, std::string invoice) {
+void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();
     } else {
         page_invoices_.push_back(invoice);
+        invoice_first_pages_.push_back(invoice_first);
     }
 }
 
 void Report::store_waiting_pages() {
-    for (WaitingPage& w : waiting_) store_page(w.page, std::move(w.invoice));
+    for (WaitingPage& w : waiting_) store_page(w.page, std::move(w.invoice), w.invoice_first);
     waiting_.clear();
 }
 

@@ -3,7 +3,8 @@
 // pages go to the page store once one is attached.
 //
 // A page ends when a detail band shows another invoice number than the last
-// one printed, when a band does not fit, or at end_page. Its page footer shows
+// one printed or belongs to the invoice after a complete one, when a band
+// does not fit, or at end_page. Its page footer shows
 // what the footer's fields held when the page's last detail band was printed,
 // so an invoice's last page keeps that invoice's values (its observation lines
 // among them) whatever the next invoice's rows do to the fields afterwards.
@@ -82,8 +83,11 @@ public:
 
     static constexpr int highest_control() { return kHighestControl; }
     int pages_finished() const { return pages_finished_; }  // since open
-    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's order.
+    // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's
+    // order, and whether the page is its invoice's first: two invoices side
+    // by side may carry one number.
     const TextList& page_invoices() const { return page_invoices_; }
+    const std::vector<bool>& invoice_first_pages() const { return invoice_first_pages_; }
     // Finished pages the attached store could not keep, and why the first could not.
     int pages_not_stored() const { return pages_not_stored_; }
     const std::optional<Error>& store_error() const { return store_error_; }
@@ -94,7 +98,7 @@ public:
 private:
     void begin_page();
     void finish_page();
-    void store_page(Page& page, std::string invoice);
+    void store_page(Page& page, std::string invoice, bool invoice_first);
     void store_waiting_pages();
     void clear_page();
     // The page's index of the control's font, searched once per page and control.
@@ -134,6 +138,7 @@ private:
     bool page_open_ = false;
     int print_y_ = 0;
     bool printed_before_ = false;
+    bool last_invoice_whole_ = false;  // the last detail band's invoice is complete
     char last_invoice_[32] = {};
     std::size_t last_invoice_len_ = 0;
     int pages_finished_ = 0;
@@ -141,28 +146,23 @@ private:
     std::optional<Error> store_error_;
 
     Page page_;
-    // Bands printed since the last complete invoice, the finished pages that
-    // hold some of them, and the open page as the complete invoices left it
-    // when the next one began on it (an invoice number shared by two rows).
+    // Bands printed since the last complete invoice, and the finished pages
+    // that hold some of them.
     bool incomplete_printed_ = false;
     struct WaitingPage {
         Page page;
         std::string invoice;
+        bool invoice_first;
     };
     std::vector<WaitingPage> waiting_;
-    struct WholeState {
-        Page page;
-        int print_y;
-        std::vector<unsigned char> footer_copy;
-        std::optional<ElectronicMark> electronic;
-    };
-    std::optional<WholeState> whole_;
+    bool page_invoice_first_ = false;  // the open page began with its invoice's first band
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
     std::array<std::uint32_t, kHighestControl + 1> font_page_{};
     std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
     TextList page_invoices_;
+    std::vector<bool> invoice_first_pages_;
     // One drawn line: the longest fixed text of the form is 131 characters.
     static constexpr std::size_t kLineCapacity = 256;
     std::array<char, kLineCapacity> text_{};

@@ -635,8 +635,9 @@ Result<std::unique_ptr<Connection>> open_postgres(const std::string& uri, OpenMo
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     auto connection = std::make_unique<PgConnection>(conn, std::move(secrets), shown);
     // FNSQLFMT only doubles quotes: a backslash must be an ordinary character
-    // in a literal. Doubles must read back exactly from their text.
-    std::string setup = "SET standard_conforming_strings = on; SET extra_float_digits = 3;";
+    // in a literal. Doubles must read back exactly from their text, and a
+    // column of the date type as 'YYYY-MM-DD', whatever the server's own style.
+    std::string setup = "SET standard_conforming_strings = on; SET extra_float_digits = 3; SET DateStyle = ISO;";
     // The module never writes to the company database; a run's session cannot either.
     if (mode == OpenMode::read_only) setup += " SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY;";
     if (!connection->execute(setup) || !setting_is(conn, "standard_conforming_strings", "on") ||

@@ -9,6 +9,7 @@
 #include "host/records.h"
 #include "platform/date.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace vta {
 
@@ -90,14 +91,16 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-Error not_a_number(std::string_view table, std::string_view column, int row, std::string_view value) {
+// A value its column's kind cannot read: what ends the message says what it is not.
+Error unreadable(std::string_view table, std::string_view column, int row, std::string_view value,
+                 std::string_view is_not) {
     // A long value is cut at a character's start, with a mark that it goes on.
     std::size_t n = std::min<std::size_t>(value.size(), 40);
     while (n < value.size() && n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
     std::string shown(value.substr(0, n));
     if (n < value.size()) shown += "…";
     return Error{"El valor «" + shown + "» de la columna " + std::string(table) + "." + std::string(column) +
-                     " en la fila " + std::to_string(row) + " de la selección no es un número.",
+                     " en la fila " + std::to_string(row) + " de la selección " + std::string(is_not) + ".",
                  {}};
 }
 
@@ -156,7 +159,9 @@ Result<void> ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
     return {};
 }
 
-Result<void> ColumnMap::fill(const db::Rows& rows, void* record, int row) const {
+Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row) {
+    if (row == 1)
+        if (auto bound = bind(layout, rows); !bound) return bound;
     auto* bytes = static_cast<char*>(record);
     std::memset(bytes, 0, layout_->size);
     for (std::size_t c = 0; c < field_of_column_.size(); ++c) {
@@ -171,13 +176,19 @@ Result<void> ColumnMap::fill(const db::Rows& rows, void* record, int row) const 
                 break;
             case ColumnKind::real: {
                 const std::optional<double> value = rows.real(column);
-                if (!value) return not_a_number(layout_->table, field.column, row, rows.text(column));
+                if (!value) return unreadable(layout_->table, field.column, row, rows.text(column), "no es un número");
                 std::memcpy(at, &*value, sizeof *value);
                 break;
             }
             case ColumnKind::date: {
+                // An empty text is no date, as NULL is; any other text must be one.
+                const std::string_view text = rows.text(column);
+                if (clip(text).empty()) break;
+                const DayNumber day = parse_iso_date(text);
+                if (day == 0)
+                    return unreadable(layout_->table, field.column, row, text, "no es una fecha (AAAA-MM-DD)");
                 TableDate d{};
-                d.set(parse_iso_date(rows.text(column)));
+                d.set(day);
                 std::memcpy(at, &d, sizeof d);
                 break;
             }

@@ -43,18 +43,21 @@ void* record_buffer(TableId t);
 std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows);
 
 // The columns of one result matched to the record's fields by name (any
-// case), once per statement; columns without a field are ignored.
+// case), at the first row of each run of a statement: a statement kept
+// prepared names its columns anew only once it runs, and another program may
+// have rebuilt the table in between. Columns without a field are ignored.
 class ColumnMap {
 public:
-    // An error naming the table and the column when the result lacks one of the record's.
-    Result<void> bind(const RecordLayout& layout, const db::Rows& rows);
     // Clears the record, then copies the current row (row, from 1, of its
-    // selection) into it: NULL leaves the field empty or 0, an unreadable
-    // date gives 0; a value that is not a number in a number's column is an
-    // error naming table, column and row.
-    Result<void> fill(const db::Rows& rows, void* record, int row) const;
+    // selection) into it: NULL, and an empty text in a date's column, leave
+    // the field empty or 0; a value that is not a number in a number's column,
+    // or not a date in a date's, is an error naming table, column and row, and
+    // so is a result that lacks a column of the record.
+    Result<void> fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row);
 
 private:
+    Result<void> bind(const RecordLayout& layout, const db::Rows& rows);
+
     const RecordLayout* layout_ = nullptr;
     std::vector<int> field_of_column_;  // -1 for an ignored column
 };

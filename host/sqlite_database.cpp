@@ -1,6 +1,7 @@
 // The SQLite face of the company database, through the C API.
 #include <sqlite3.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -86,11 +87,16 @@ public:
     }
     // A REAL column turns a text that reads as a number into one when it is
     // stored, so a text found there is not one; a column declared otherwise
-    // may hold numbers as texts, read the same way as the server's.
+    // may hold numbers as texts, read the same way as the server's. A value
+    // too great for a double is kept as an infinity, which is no amount.
     std::optional<double> real(int column) const override {
         switch (sqlite3_column_type(stmt_, column)) {
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(stmt_, column);
+                if (!std::isfinite(value)) return std::nullopt;
+                return value;
+            }
             case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
             case SQLITE_NULL: return sqlite3_column_double(stmt_, column);
             case SQLITE_TEXT: return number_in_text(text(column));
             default: return std::nullopt;

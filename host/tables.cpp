@@ -41,7 +41,6 @@ struct Selection {
 
 struct KeyedStatement {
     std::unique_ptr<db::Statement> statement;
-    bool mapped = false;
     ColumnMap map;
 };
 
@@ -129,15 +128,8 @@ Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::s
         if (row) cache.store(cache_kind(which), key, {});
         return row;
     }
-    if (!keyed.mapped) {
-        if (auto bound = keyed.map.bind(*record_layout(table), **rows); !bound) {
-            (*statement)->finish();
-            return about_source(bound.error());
-        }
-        keyed.mapped = true;
-    }
     void* record = record_buffer(table);
-    auto filled = keyed.map.fill(**rows, record, 1);
+    auto filled = keyed.map.fill(*record_layout(table), **rows, record, 1);
     (*statement)->finish();
     if (!filled) return about_source(filled.error());
     cache.store(cache_kind(which), key, {std::string(static_cast<const char*>(record), record_layout(table)->size)});
@@ -165,14 +157,14 @@ Result<void> select_master(Selection& s, TableId table, db::Connection& connecti
         auto query = connection.query(sql);
         if (!query || !*query) return table_read_error(table, source, connection);
         std::unique_ptr<db::Rows> rows = std::move(*query);
-        if (auto bound = s.map.bind(*record_layout(table), *rows); !bound) return about_source(bound.error());
         s.replay.clear();
         std::string bytes(record_layout(table)->size, '\0');
         for (int row = 1;; ++row) {
             const Result<bool> more = rows->next();
             if (!more) return more.error();
             if (!*more) break;
-            if (auto filled = s.map.fill(*rows, bytes.data(), row); !filled) return about_source(filled.error());
+            if (auto filled = s.map.fill(*record_layout(table), *rows, bytes.data(), row); !filled)
+                return about_source(filled.error());
             s.replay.push_back(bytes);
         }
         cache.store(cache_kind(table), {sql}, s.replay);
@@ -321,12 +313,6 @@ Result<void> Access::set_sql(std::string_view statement) {
     if (!s.rows) return table_read_error(table_, t.source, *connection);
     s.text = t.sql;
     s.row = 0;
-    if (record_layout(table_)) {
-        if (auto bound = s.map.bind(*record_layout(table_), *s.rows); !bound) {
-            s.rows.reset();
-            return about_source(bound.error());
-        }
-    }
     return {};
 }
 
@@ -341,7 +327,7 @@ Result<bool> Access::next() {
     }
     ++s.row;
     if (void* record = record_buffer(table_)) {
-        if (auto filled = s.map.fill(*s.rows, record, s.row); !filled) {
+        if (auto filled = s.map.fill(*record_layout(table_), *s.rows, record, s.row); !filled) {
             s.rows.reset();
             return about_source(filled.error());
         }

@@ -211,7 +211,7 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
 }
 
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 std::string_view company, RunOutcome& outcome) {
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome) {
     PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", &pages.names(), {}};
     // The pages of one invoice follow each other: the invoice break starts
     // every invoice on a new page. Counted first, the documents take no more
@@ -219,12 +219,14 @@ void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
     const auto number = [&](std::size_t i) {
         return clip(i < page_invoices.size() ? page_invoices[i] : std::string_view());
     };
+    const auto begins_document = [&](std::size_t i) {
+        return i == 0 || number(i) != number(i - 1) || (i < invoice_first_pages.size() && invoice_first_pages[i]);
+    };
     std::size_t documents = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) documents += i == 0 || number(i) != number(i - 1);
+    for (std::size_t i = 0; i < pages.size(); ++i) documents += begins_document(i);
     job.documents.reserve(documents);
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (job.documents.empty() || job.documents.back().name != number(i))
-            job.documents.push_back({std::string(number(i)), i, 0});
+        if (begins_document(i)) job.documents.push_back({std::string(number(i)), i, 0});
         ++job.documents.back().count;
     }
     if (job.documents.size() == 1) job.subject = job.document_subject + job.documents.front().name;

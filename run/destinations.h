@@ -87,9 +87,9 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
 // Sends every page to the current printer (or its print file) as "FACTURA DE
 // VENTA" of the company, one document per invoice: page_invoices holds the
-// invoice number of each page. The outcome says where they went, or why they
-// could not be printed.
+// invoice number of each page, invoice_first_pages whether it begins its
+// invoice. The outcome says where they went, or why they could not be printed.
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 std::string_view company, RunOutcome& outcome);
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome);
 
 }  // namespace vta

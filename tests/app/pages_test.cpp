@@ -76,20 +76,20 @@ TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
         {"the first invoice ends on its second page",
          {{"1", "F-001", 22, numbered("Alfa ", 2)}, {"2", "F-002", 1, numbered("Beta ", 2)}},
          {seven({}), seven(numbered("Alfa ", 2)), seven(numbered("Beta ", 2))}},
-        {"the same number shares the page, which shows the later lines",
+        {"two invoices of the same number, each on its own page with its own lines",
          {{"1", "F-010", 1, numbered("Alfa ", 5)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
-         {seven(numbered("Beta ", 2))}},
+         {seven(numbered("Alfa ", 5)), seven(numbered("Beta ", 2))}},
         {"the same number after it prints nothing (its customer is missing): the page keeps the first lines",
          {{"1", "F-010", 1, numbered("Alfa ", 3)}, {"2", "F-010", 1, numbered("Beta ", 2), "999999"}},
          {seven(numbered("Alfa ", 3))}},
         {"the same number after it, whose first band does not fit: the full page keeps the first lines",
          {{"1", "F-010", 13, numbered("Alfa ", 3)}, {"2", "F-010", 1, numbered("Beta ", 2)}},
          {seven(numbered("Alfa ", 3)), seven(numbered("Beta ", 2))}},
-        {"a missing customer under another number does not end the page the first number shares",
+        {"a missing customer between two invoices of one number leaves each its own page",
          {{"1", "F-010", 1, numbered("Alfa ", 3)},
           {"2", "F-011", 1, numbered("Beta ", 2), "999999"},
           {"3", "F-010", 1, numbered("Gamma ", 4)}},
-         {seven(numbered("Gamma ", 4))}},
+         {seven(numbered("Alfa ", 3)), seven(numbered("Gamma ", 4))}},
         {"leading blanks stay, trailing blanks go, a line led by a tab is emptied",
          {{"1", "F-001", 1, {"  Sangria", "Fin   ", "\tTabulado", "", "Ultima"}}},
          {seven({"  Sangria", "Fin", "", "", "Ultima"})}},
@@ -113,6 +113,31 @@ TEST(Pages, EachInvoicesLastPageShowsItsOwnFirstSevenObservationLines) {
             for (const char* hidden : {"Linea 8", "Linea 9", "Linea 10"})
                 EXPECT_FALSE(test::has_text(run.pages[p], hidden)) << hidden;
         }
+    }
+}
+
+// Two prefixes may number their invoices alike: each invoice still begins on
+// a page of its own, under its own customer, with its items alone.
+TEST(Pages, InvoicesOfOneNumberEachBeginAPageUnderTheirOwnHeader) {
+    CompanyDb db;
+    db.sql("INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES "
+           "('900456', 'Hotel Brisas S.A.S.', '2', 'Calle 5', '11001', '605 5550166');");
+    db.add_invoice("FV1001", "1001", "800123");
+    test::add_items(db, "FV1001", 1, 100);
+    db.add_invoice("FE1001", "1001", "900456");
+    test::add_items(db, "FE1001", 2, 100, "FE");
+    const auto run = export_pages(db.path(), db.dir.path(), "FV1001 FE1001");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 2u);
+    const struct {
+        const char *customer, *item, *not_item;
+    } expected[] = {{"Ferreter\xED" "a El Tornillo S.A.S.", "ART01", "FE01"},
+                    {"Hotel Brisas S.A.S.", "FE02", "ART01"}};
+    for (std::size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_EQ(text_at(run.pages[p], PRO_RAZONSOCIAL, kHeader), expected[p].customer);
+        EXPECT_TRUE(test::has_text(run.pages[p], expected[p].item));
+        EXPECT_FALSE(test::has_text(run.pages[p], expected[p].not_item));
     }
 }
 

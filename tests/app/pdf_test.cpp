@@ -157,6 +157,29 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
     }
 }
 
+// Two prefixes may number their invoices alike: one after the other, each
+// still gets a PDF of its own, and neither holds the other's page.
+TEST(Pdf, InvoicesOfOneNumberSideBySideGetAPdfEach) {
+    CompanyDb db;
+    company_with_invoices(db, {"1001", "1001"});
+    const fs::path folder = db.dir / "por factura";
+    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-por-factura " +
+                                     quoted(folder.string()) + consecutives(2)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const struct {
+        const char *file, *amount, *not_amount;
+    } expected[] = {{"1001.pdf", "1,007.00", "2,007.00"}, {"1001-2.pdf", "2,007.00", "1,007.00"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.file);
+        const fs::path pdf = folder / e.file;
+        ASSERT_TRUE(fs::is_regular_file(pdf));
+        EXPECT_EQ(test::pdfinfo_value(pdfinfo(pdf), "Pages"), "1");
+        const std::string text = pdftext(pdf);
+        EXPECT_NE(text.find(e.amount), std::string::npos) << text;
+        EXPECT_EQ(text.find(e.not_amount), std::string::npos) << text;
+    }
+}
+
 // The PDF goes into its file as it is made and its information is appended:
 // the file is whole for an independent reader whether it holds one page or
 // hundreds, the last page included.

@@ -37,21 +37,26 @@ TEST(Layout, BandFits) {
 TEST(Layout, InvoiceChanged) {
     struct {
         bool printed_before;
+        bool last_whole;
         const char* last;
         const char* now;
         bool changed;
     } const cases[] = {
-        {false, "", "FV-1", false},     // the first band of the run
-        {true, "FV-1", "FV-1", false},
-        {true, "FV-1", "FV-1  ", false},  // trailing blanks do not count
-        {true, "FV-1", "FV-2", true},
-        {true, "FV-1", "fv-1", true},   // case counts
-        {true, "", "FV-1", true},
-        {true, "FV-1", "", true},
-        {true, "", "", false},
+        {false, false, "", "FV-1", false},     // the first band of the run
+        {true, false, "FV-1", "FV-1", false},
+        {true, false, "FV-1", "FV-1  ", false},  // trailing blanks do not count
+        {true, false, "FV-1", "FV-2", true},
+        {true, false, "FV-1", "fv-1", true},   // case counts
+        {true, false, "", "FV-1", true},
+        {true, false, "FV-1", "", true},
+        {true, false, "", "", false},
+        {true, true, "1001", "1001", true},    // another invoice of the same number
+        {true, true, "1001", "1002", true},
+        {false, true, "", "1001", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(invoice_changed(c.printed_before, c.last, c.now), c.changed) << c.last << " -> " << c.now;
+        EXPECT_EQ(invoice_changed(c.printed_before, c.last_whole, c.last, c.now), c.changed)
+            << c.last << " -> " << c.now << (c.last_whole ? " after a whole invoice" : "");
 }
 
 TEST(Layout, PlanDetailBand) {

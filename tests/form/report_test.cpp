@@ -203,9 +203,8 @@ TEST_F(ReportTest, InvoiceNumbersDecideWhoSharesAPage) {
 // A page footer shows its fields as they stood at the page's last detail band:
 // the next invoice's resets, and bands that go to a later page, leave it alone.
 TEST_F(ReportTest, AWithdrawnInvoiceLeavesThePagesOfTheWholeOnesAsTheyWouldBeAlone) {
-    // The next invoice prints: under its own number on pages of its own, two
-    // of them finished before it fails; or under the same number, on the page
-    // the whole one left open and on.
+    // The next invoice prints on pages of its own, under its own number or
+    // under the same one, two of them finished before it fails or one open.
     struct Case {
         const char* next_number;
         int next_items;

@@ -61,7 +61,7 @@ TEST_F(PgTables, FnsqlfmtLiteralSelectsExactlyTheRowsEqualToTheValue) {
 const std::string kSameData =
     "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F1', '800123', 'FV-0001', '2024-02-29', '2024-03-30', "
     "'Línea uno\r\nLínea dos', '11001', 'Servicios de diseño €');"
-    "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '2023-02-29', 'mañana');"
+    "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '', NULL);"
     "INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES, CONCEPTO) VALUES "
     "('F1', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin', '');"
     "INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1 ', 'con blanco');"
@@ -128,6 +128,20 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
     ASSERT_TRUE(a_row(access(TableId::FCTI).next()));
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.1);
     EXPECT_EQ(FCTI.CODIGO.view(), "p-\xF1");
+}
+
+// A company may keep its dates in the server's own date type, which the
+// server writes as its date style says: a server set to day-month order
+// still gives every invoice its dates.
+TEST_F(PgTables, DateColumnsReadWhateverDateStyleTheServerIsSetTo) {
+    run("ALTER TABLE FCT ALTER COLUMN F_FACTURA TYPE date USING F_FACTURA::date;"
+        "ALTER TABLE FCT ALTER COLUMN F_VENCE TYPE date USING F_VENCE::date;"
+        "ALTER DATABASE \"" + database_ + "\" SET DateStyle = 'SQL, DMY';"
+        "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('D1', '2026-03-05', NULL);");
+    EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'D1'"));
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2026, 3, 5));
+    EXPECT_EQ(FCT.F_VENCE.to_day(), 0);
 }
 
 TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {

@@ -35,10 +35,10 @@ TEST(RecordColumns, FillsFctFieldsFromTheRow) {
     EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 }
 
-TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
+TEST(RecordColumns, NullsAndEmptyDatesReadEmptyAndEachRowStartsCleared) {
     SqliteCompany db(R"sql(
         INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) VALUES ('F2', '1', 'A', '2024-01-31', '2024-02-01', 'observación', '05001', 'x');
-        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '2023-02-29', 'mañana');
+        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F2', '', NULL);
         INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, TASA) VALUES ('F2', 'P1', NULL, '16');
     )sql");
     select_fct("F2");
@@ -59,6 +59,30 @@ TEST(RecordColumns, NullsAndBadDatesReadEmptyAndEachRowStartsCleared) {
     EXPECT_EQ(static_cast<double>(FCTI.VALOR), 0.0);
     EXPECT_EQ(static_cast<double>(FCTI.TASA), 16.0);
     EXPECT_EQ(FCTI.CODIGO.view(), "P1");
+}
+
+// An invoice is never printed without the date its row holds.
+TEST(RecordColumns, ADateThatDoesNotReadIsAnErrorNamingColumnAndRow) {
+    SqliteCompany db(R"sql(
+        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F5', '2024-01-31', '2024-02-01');
+        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F5', '2024-01-31', 'mañana');
+    )sql");
+    select_fct("F5");
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    const Result<bool> second = access(TableId::FCT).next();
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().message,
+              "El valor «mañana» de la columna FCT.F_VENCE en la fila 2 de la selección no es una fecha (AAAA-MM-DD).");
+    EXPECT_TRUE(no_row(access(TableId::FCT).next()));
+
+    for (const char* date : {"2023-02-29", "05/03/2026", "2026-3-5", "1800-12-31", "fecha"}) {
+        SCOPED_TRACE(date);
+        db.run(std::string("DELETE FROM FCT; INSERT INTO FCT (CNSFCT, F_FACTURA) VALUES ('F6', '") + date + "');");
+        select_fct("F6");
+        const Result<bool> read = access(TableId::FCT).next();
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.error().message.find("FCT.F_FACTURA en la fila 1"), std::string::npos) << read.error().message;
+    }
 }
 
 TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {

@@ -145,6 +145,9 @@ TEST_F(ReadError, AnItemValueThatIsNoNumberFailsTheRunNamingTableColumnAndRow) {
         {"''", false, 0, ""},
         {"'12,5'", true, 0, "12,5"},
         {"'1e999'", true, 0, "1e999"},
+        // Too great for a double: SQLite keeps it as an infinity.
+        {"9e999", false, 0, nullptr},
+        {"-9e999", false, 0, nullptr},
         {"x'00ff'", false, 0, nullptr},
     };
     for (const Case& c : cases) {
