@@ -23,14 +23,21 @@ constexpr ColumnField date(std::string_view column, std::size_t offset) {
     return {column, offset, ColumnKind::date, sizeof(TableDate)};
 }
 
+// A text that then looks up rows of key_table: it passes through fields of
+// these widths (the zero byte included), and the narrowest holds the key.
+constexpr ColumnField key(std::string_view column, std::size_t offset, std::size_t width, std::string_view key_table,
+                          std::size_t key_width) {
+    return {column, offset, ColumnKind::text, width, false, std::min(width, key_width) - 1, key_table};
+}
+
 constexpr ColumnField kFct[] = {
-    {"CNSFCT", offsetof(FctRecord, CNSFCT), ColumnKind::text, sizeof(FctRecord::CNSFCT)},
-    {"IDTERCERO", offsetof(FctRecord, IDTERCERO), ColumnKind::text, sizeof(FctRecord::IDTERCERO)},
+    key("CNSFCT", offsetof(FctRecord, CNSFCT), sizeof(FctRecord::CNSFCT), "FCTI", sizeof(FctRecord::CNSFCT)),
+    key("IDTERCERO", offsetof(FctRecord, IDTERCERO), sizeof(FctRecord::IDTERCERO), "PRO", sizeof(ProRecord::IDTERCERO)),
     {"N_FACTURA", offsetof(FctRecord, N_FACTURA), ColumnKind::text, sizeof(FctRecord::N_FACTURA)},
     date("F_FACTURA", offsetof(FctRecord, F_FACTURA)),
     date("F_VENCE", offsetof(FctRecord, F_VENCE)),
     {"OBSERVACIONES", offsetof(FctRecord, OBSERVACIONES), ColumnKind::text, sizeof(FctRecord::OBSERVACIONES)},
-    {"CIUDAD", offsetof(FctRecord, CIUDAD), ColumnKind::text, sizeof(FctRecord::CIUDAD)},
+    key("CIUDAD", offsetof(FctRecord, CIUDAD), sizeof(FctRecord::CIUDAD), "CIU", sizeof(CiuRecord::CODIGO)),
     {"CONCEPTO", offsetof(FctRecord, CONCEPTO), ColumnKind::text, sizeof(FctRecord::CONCEPTO)},
     // The electronic invoice's columns came later: older companies lack them.
     {"H_FACTURA", offsetof(FctRecord, H_FACTURA), ColumnKind::text, sizeof(FctRecord::H_FACTURA), true},
@@ -39,11 +46,12 @@ constexpr ColumnField kFct[] = {
 
 constexpr ColumnField kFcti[] = {
     {"CNSFCT", offsetof(FctiRecord, CNSFCT), ColumnKind::text, sizeof(FctiRecord::CNSFCT)},
-    {"CODIGO", offsetof(FctiRecord, CODIGO), ColumnKind::text, sizeof(FctiRecord::CODIGO)},
+    key("CODIGO", offsetof(FctiRecord, CODIGO), sizeof(FctiRecord::CODIGO), "IPF", sizeof(IpfRecord::CODIGO)),
     real("VALOR", offsetof(FctiRecord, VALOR)),
     {"NATURALEZA", offsetof(FctiRecord, NATURALEZA), ColumnKind::text, sizeof(FctiRecord::NATURALEZA)},
     real("TASA", offsetof(FctiRecord, TASA)),
-    {"CPTORETEN", offsetof(FctiRecord, CPTORETEN), ColumnKind::text, sizeof(FctiRecord::CPTORETEN)},
+    key("CPTORETEN", offsetof(FctiRecord, CPTORETEN), sizeof(FctiRecord::CPTORETEN), "RET",
+        sizeof(FctiRecord::CPTORETEN)),
     {"OMITIR", offsetof(FctiRecord, OMITIR), ColumnKind::text, sizeof(FctiRecord::OMITIR)},
 };
 
@@ -61,7 +69,7 @@ constexpr ColumnField kPro[] = {
     {"RAZONSOCIAL", offsetof(ProRecord, RAZONSOCIAL), ColumnKind::text, sizeof(ProRecord::RAZONSOCIAL)},
     {"DV", offsetof(ProRecord, DV), ColumnKind::text, sizeof(ProRecord::DV)},
     {"DIRECCION", offsetof(ProRecord, DIRECCION), ColumnKind::text, sizeof(ProRecord::DIRECCION)},
-    {"CIUDAD", offsetof(ProRecord, CIUDAD), ColumnKind::text, sizeof(ProRecord::CIUDAD)},
+    key("CIUDAD", offsetof(ProRecord, CIUDAD), sizeof(ProRecord::CIUDAD), "CIU", sizeof(CiuRecord::CODIGO)),
     {"TELEFONOS", offsetof(ProRecord, TELEFONOS), ColumnKind::text, sizeof(ProRecord::TELEFONOS)},
 };
 
@@ -91,16 +99,17 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A value its column's kind cannot read: what ends the message says what it is not.
+// A value its field cannot take: what ends the message says why.
 Error unreadable(std::string_view table, std::string_view column, int row, std::string_view value,
-                 std::string_view is_not) {
-    // A long value is cut at a character's start, with a mark that it goes on.
-    std::size_t n = std::min<std::size_t>(value.size(), 40);
-    while (n < value.size() && n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
+                 std::string_view reason) {
+    // A long value is shown by its first 40 characters, with a mark that it goes on.
+    std::size_t n = 0;
+    for (int chars = 0; n < value.size(); ++n)
+        if ((static_cast<unsigned char>(value[n]) & 0xC0) != 0x80 && ++chars > 40) break;
     std::string shown(value.substr(0, n));
     if (n < value.size()) shown += "…";
     return Error{"El valor «" + shown + "» de la columna " + std::string(table) + "." + std::string(column) +
-                     " en la fila " + std::to_string(row) + " de la selección " + std::string(is_not) + ".",
+                     " en la fila " + std::to_string(row) + " de la selección " + std::string(reason) + ".",
                  {}};
 }
 
@@ -171,9 +180,18 @@ Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, v
         const ColumnField& field = layout_->fields[static_cast<std::size_t>(f)];
         char* at = bytes + field.offset;
         switch (field.kind) {
-            case ColumnKind::text:
-                at[utf8_to_cp1252(rows.text(column), at, field.width - 1)] = '\0';
+            case ColumnKind::text: {
+                const std::string_view text = rows.text(column);
+                // The field has room for one character more than the key: the
+                // conversion tells whether the key goes on past its width.
+                if (field.key_chars > 0 && utf8_to_cp1252(clip(text), at, field.key_chars + 1) > field.key_chars)
+                    return unreadable(layout_->table, field.column, row, text,
+                                      "tiene más de los " + std::to_string(field.key_chars) +
+                                          " caracteres con que se busca en la tabla " + std::string(field.key_table) +
+                                          ": cortado, podría encontrar otra fila");
+                at[utf8_to_cp1252(text, at, field.width - 1)] = '\0';
                 break;
+            }
             case ColumnKind::real: {
                 const std::optional<double> value = rows.real(column);
                 if (!value) return unreadable(layout_->table, field.column, row, rows.text(column), "no es un número");

@@ -26,6 +26,11 @@ struct ColumnField {
     ColumnKind kind;
     std::size_t width;  // bytes of the field, the zero byte of a text included
     bool optional = false;  // a table without the column leaves the field empty
+    // A text that later looks up rows of key_table by its first key_chars
+    // characters (0: a text only printed). Cut, it could find another row:
+    // longer, trailing blanks aside, it is an error.
+    std::size_t key_chars = 0;
+    std::string_view key_table = {};
 };
 
 struct RecordLayout {
@@ -51,8 +56,8 @@ public:
     // Clears the record, then copies the current row (row, from 1, of its
     // selection) into it: NULL, and an empty text in a date's column, leave
     // the field empty or 0; a value that is not a number in a number's column,
-    // or not a date in a date's, is an error naming table, column and row, and
-    // so is a result that lacks a column of the record.
+    // not a date in a date's, or too long for a key, is an error naming table,
+    // column and row, and so is a result that lacks a column of the record.
     Result<void> fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row);
 
 private:

@@ -63,7 +63,7 @@ const std::string kSameData =
     "'Línea uno\r\nLínea dos', '11001', 'Servicios de diseño €');"
     "INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F1', '', NULL);"
     "INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES, CONCEPTO) VALUES "
-    "('F1', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin', '');"
+    "('F1', 'ÁÉÍÓÚ', 'ÁÉÍÓÚÜÑ0123456789ABC', 'marca ✓ fin', '');"
     "INSERT INTO FCT (CNSFCT, N_FACTURA) VALUES ('F1 ', 'con blanco');"
     "INSERT INTO FCTI VALUES ('F1', 'P1', 1234.5, 'DB', 19, 'RF', '0');"
     "INSERT INTO FCTI VALUES ('F1', 'p-ñ', 0.1, 'CR', 16.0, NULL, '1');"
@@ -120,7 +120,7 @@ TEST_F(PgTables, ColumnMapGivesTheSameRecordsAsOnSqlite) {
     EXPECT_EQ(FCT.IDTERCERO.view(), "");
     ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
-    EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
+    EXPECT_EQ(FCT.N_FACTURA.view(), "\xC1\xC9\xCD\xD3\xDA\xDC\xD1" "012345678");
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
     EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     EXPECT_TRUE(access(TableId::FCTI).set_sql("SELECT * FROM FCTI WHERE FCTI.CNSFCT = 'F1'"));

@@ -97,15 +97,16 @@ TEST(RecordColumns, MatchesColumnsByNameAndIgnoresTheRest) {
 }
 
 TEST(RecordColumns, CutsTextAtTheFieldWidthInWindows1252) {
-    // CIUDAD holds 5 bytes; each accented letter is one byte in the record but two in the database.
+    // N_FACTURA holds 16 bytes, CIUDAD 5; each accented letter is one byte in
+    // the record but two in the database.
     SqliteCompany db(R"sql(
         INSERT INTO FCT (CNSFCT, CIUDAD, N_FACTURA, OBSERVACIONES) VALUES
-            ('F3', 'ÁÉÍÓÚÜÑ', '0123456789ABCDEFGHIJ', 'marca ✓ fin');
+            ('F3', 'ÁÉÍÓÚ', 'ÁÉÍÓÚÜÑ0123456789ABC', 'marca ✓ fin');
     )sql");
     select_fct("F3");
     ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     EXPECT_EQ(FCT.CIUDAD.view(), "\xC1\xC9\xCD\xD3\xDA");
-    EXPECT_EQ(FCT.N_FACTURA.view(), "0123456789ABCDEF");
+    EXPECT_EQ(FCT.N_FACTURA.view(), "\xC1\xC9\xCD\xD3\xDA\xDC\xD1" "012345678");
     // A character that Windows-1252 cannot hold becomes '?'.
     EXPECT_EQ(FCT.OBSERVACIONES.view(), "marca ? fin");
 }

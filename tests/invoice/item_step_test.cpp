@@ -212,11 +212,10 @@ TEST_F(ItemStep, LastWithholdingLineWinsAndMissingConceptKeepsTheAmount) {
     EXPECT_EQ(t.VALOR, 0);
 }
 
-TEST_F(ItemStep, CodesAreCutForTheKeyAndPrintedCutAndUpperCase) {
-    // 35 characters; the master row holds the first 30.
-    const std::string code = "c\xC3\xADmara-digital-0123456789-abcdefghi";
-    const std::string first30 = "c\xC3\xADmara-digital-0123456789-abcd";
-    master(first30, "c\xC3\xA1mara digital \xC3\xB1" "and\xC3\xBA", "N", "CR", "");
+TEST_F(ItemStep, ACodeOfTheMastersKeyWidthFindsItsRowAndPrintsCutAndUpperCase) {
+    // 30 characters, the width of the master's key, one of them two bytes in the database.
+    const std::string code = "c\xC3\xADmara-digital-0123456789-abcd";
+    master(code, "c\xC3\xA1mara digital \xC3\xB1" "and\xC3\xBA", "N", "CR", "");
     invoice("C1", "F1", "900123456");
     item("C1", {code, 150, "CR", 0, "", ""});
     run_one(ClassificationMode::item_nature);

@@ -1,17 +1,21 @@
 // A read that fails while an invoice is being read stops the run there: that
 // invoice is withdrawn, the ones before stay whole, the outcome says why.
 // Real faults on a real SQLite file: the file cut short under the run, a
-// column that is gone, a value that is no number.
+// column that is gone, a value that is no number, a key longer than its field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/schema.h"
 #include "invoice/bands.h"
+#include "platform/text.h"
 #include "tests/invoice/company_fixture.h"
 #include "tests/invoice/fault_at_band.h"
 #include "tests/support/results.h"
@@ -54,6 +58,14 @@ protected:
                 ") INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
                 "SELECT ?, 'SERV', " + std::to_string(valor) + ", 'CR', 0, '', '' FROM n",
             {cnsfct});
+    }
+    // In a company of its own, invoice 1 that prints and invoice 2 of the given rows, both run.
+    void run_after_invoice_one(const std::function<void()>& invoice_two) {
+        next_case();
+        invoice("1", "FV-1", "800123");
+        item("1", {"SERV", 100, "CR", 0, "", ""});
+        invoice_two();
+        run({"1", "2"});
     }
     std::vector<std::string> numbers_printed() const {
         std::vector<std::string> numbers;
@@ -182,6 +194,129 @@ TEST_F(ReadError, AnItemValueThatIsNoNumberFailsTheRunNamingTableColumnAndRow) {
             EXPECT_TRUE(numbers_printed().empty());
             EXPECT_TRUE(printer.bands().empty());
         }
+    }
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
+// A key cut to its field would look up another row, one whose key is the cut
+// text, and print it on the invoice: a key longer than its field fails the
+// run at its invoice, whose rows each case gives, after invoice 1 printed whole.
+TEST_F(ReadError, AKeyLongerThanItsFieldFailsTheRunRatherThanFindAnotherRow) {
+    struct Case {
+        const char* name;
+        std::function<void()> invoice_two;
+        std::string message;
+    };
+    const std::string twenty = "90012345678901234567";
+    const std::string enye_20 = repeated("Ñ", 20);
+    const std::string code_30(30, 'A');
+    const std::string concept_446(446, 'R');
+    // Another customer's key is the invoice's cut to 20 characters.
+    const auto customer_past_its_key = [&](const std::string& cut, const std::string& more) {
+        customer(cut, "1", "Otro Cliente S.A.S.", "11001");
+        invoice("2", "FV-2", cut + more);
+    };
+    const Case cases[] = {
+        {"customer", [&] { customer_past_its_key(twenty, "8"); },
+         "El valor «" + twenty + "8» de la columna FCT.IDTERCERO en la fila 1 de la selección tiene más de los 20 "
+         "caracteres con que se busca en la tabla PRO: cortado, podría encontrar otra fila."},
+        {"customer of characters of two bytes", [&] { customer_past_its_key(enye_20, "Ñ"); },
+         "El valor «" + enye_20 + "Ñ» de la columna FCT.IDTERCERO en la fila 1 de la selección tiene más de los 20 "
+         "caracteres con que se busca en la tabla PRO"},
+        {"city of the invoice", [&] { invoice("2", "FV-2", "800123", "110012"); },
+         "El valor «110012» de la columna FCT.CIUDAD en la fila 1 de la selección tiene más de los 5 caracteres con "
+         "que se busca en la tabla CIU"},
+        {"city of the customer",
+         [&] {
+             customer("800124", "3", "Cliente Dos", "110012");
+             invoice("2", "FV-2", "800124");
+         },
+         "El valor «110012» de la columna PRO.CIUDAD en la fila 1 de la selección tiene más de los 5 caracteres con "
+         "que se busca en la tabla CIU"},
+        // The item's field holds 38 characters, the master's key 30.
+        {"item code past the master's key",
+         [&] {
+             master(code_30, "Otro servicio", "N", "CR", "O");
+             invoice("2", "FV-2", "800123");
+             item("2", {"SERV", 100, "CR", 0, "", ""});
+             item("2", {code_30 + "B", 50, "CR", 0, "", ""});
+         },
+         "El valor «" + code_30 + "B» de la columna FCTI.CODIGO en la fila 2 de la selección tiene más de los 30 "
+         "caracteres con que se busca en la tabla IPF"},
+        {"withholding concept",
+         [&] {
+             master("RTE", "Retefuente", "C", "DB", "R");
+             retention(concept_446, "Otra retención");
+             invoice("2", "FV-2", "800123");
+             item("2", {"SERV", 100, "CR", 0, "", ""});
+             item("2", {"RTE", 4, "DB", 2.5, concept_446 + "S", ""});
+         },
+         "El valor «" + std::string(40, 'R') + "…» de la columna FCTI.CPTORETEN en la fila 2 de la selección tiene "
+         "más de los 446 caracteres con que se busca en la tabla RET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_after_invoice_one(c.invoice_two);
+        ASSERT_TRUE(st.outcome.failed());
+        EXPECT_EQ(st.outcome.failure->consecutive, "2");
+        const std::string& message = st.outcome.failure->error.message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(numbers_printed(), std::vector<std::string>{"FV-1"});
+        for (const auto& b : printer.bands()) EXPECT_EQ(b.N_FACTURA, "FV-1");
+        EXPECT_EQ(st.outcome.invoices_printed, 1);
+        EXPECT_TRUE(st.outcome.unprinted.empty());
+    }
+}
+
+// A key that fits its field looks up its own row; a text that is only printed
+// is cut at its field, as ever.
+TEST_F(ReadError, AKeyThatFitsItsFieldFindsItsRowAndAPrintedTextIsCut) {
+    struct Case {
+        const char* name;
+        std::function<void()> invoice_two;
+        std::string test::PrintedBand::*field;
+        std::string printed;  // Windows-1252, trailing blanks aside
+    };
+    const std::string twenty = "90012345678901234567";
+    const Case cases[] = {
+        {"customer key of the field's 20 characters",
+         [&] {
+             customer(twenty.substr(0, 19), "1", "Otro Cliente S.A.S.", "11001");
+             customer(twenty, "1", "Cliente Veinte S.A.S.", "11001");
+             invoice("2", "FV-2", twenty);
+         },
+         &test::PrintedBand::RAZONSOCIAL, "Cliente Veinte S.A.S."},
+        {"customer key of 20 characters of two bytes",
+         [&] {
+             customer(repeated("Ñ", 20), "1", "Cliente Eñe", "11001");
+             invoice("2", "FV-2", repeated("Ñ", 20));
+         },
+         &test::PrintedBand::RAZONSOCIAL, "Cliente E\xF1" "e"},
+        // Texts compare without their trailing blanks: cutting blanks leaves the key as it was.
+        {"city code with a blank past its field", [&] { invoice("2", "FV-2", "800123", "11001 "); },
+         &test::PrintedBand::CIUDADFCT, "Bogot\xE1 D.C.,07.03.2026"},
+        {"company name printed cut to 200",
+         [&] {
+             customer("800125", "9", std::string(250, 'N'), "11001");
+             invoice("2", "FV-2", "800125");
+         },
+         &test::PrintedBand::RAZONSOCIAL, std::string(200, 'N')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_after_invoice_one(c.invoice_two);
+        ASSERT_FALSE(st.outcome.failed()) << st.outcome.failure->error.message;
+        EXPECT_EQ(numbers_printed(), (std::vector<std::string>{"FV-1", "FV-2"}));
+        std::vector<std::string> printed;
+        for (const auto& b : printer.bands())
+            if (b.N_FACTURA == "FV-2") printed.emplace_back(clip(b.*c.field));
+        EXPECT_NE(std::find(printed.begin(), printed.end(), c.printed), printed.end())
+            << (printed.empty() ? "" : printed.back());
     }
 }
 
