@@ -1,11 +1,13 @@
 // The Windows-1252 conversion. From UTF-8, any bytes give one byte per
 // character as ICU decodes them (each ill-formed part one '?', a character
-// outside the code page '?'), within the room given; to UTF-8, any bytes give
+// outside the code page '?'), within the room given, and a text fits the code
+// page when no character of it becomes '?'; to UTF-8, any bytes give
 // well-formed UTF-8 that converts back to them, the code page's five unused
 // bytes as '?'.
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -74,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string converted = utf8_to_cp1252(input);
     fuzz::check(converted == expected, "one byte per character, '?' for what the code page lacks or is ill-formed");
+    // A '?' of the input is one '?' of the output; every other stands for a character the code page lacks.
+    const auto marks = [](const std::string& s) { return std::count(s.begin(), s.end(), '?'); };
+    fuzz::check(fits_cp1252(input) == (marks(expected) == marks(input)), "a text fits when no character becomes '?'");
 
     // Into a smaller room: the same bytes, cut, and nothing past it.
     const std::size_t room = size / 2;

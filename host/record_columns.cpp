@@ -113,6 +113,21 @@ Error unreadable(std::string_view table, std::string_view column, int row, std::
                  {}};
 }
 
+// What keeps the text of a key field from looking up its own row; empty when
+// nothing does. Trailing blanks are no part of a key: texts compare without them.
+std::string key_fault(const ColumnField& field, std::string_view text, char* at) {
+    const std::string_view key = clip(text);
+    // The field has room for one character more than the key: the conversion
+    // into it tells whether the key goes on past its width.
+    if (utf8_to_cp1252(key, at, field.key_chars + 1) > field.key_chars)
+        return "tiene más de los " + std::to_string(field.key_chars) + " caracteres con que se busca en la tabla " +
+               std::string(field.key_table) + ": cortado, podría encontrar otra fila";
+    if (!fits_cp1252(key))
+        return "lleva caracteres que Windows-1252 no tiene: cambiados por «?», podría encontrar otra fila de la tabla " +
+               std::string(field.key_table);
+    return {};
+}
+
 }  // namespace
 
 const RecordLayout* record_layout(TableId t) {
@@ -182,13 +197,9 @@ Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, v
         switch (field.kind) {
             case ColumnKind::text: {
                 const std::string_view text = rows.text(column);
-                // The field has room for one character more than the key: the
-                // conversion tells whether the key goes on past its width.
-                if (field.key_chars > 0 && utf8_to_cp1252(clip(text), at, field.key_chars + 1) > field.key_chars)
-                    return unreadable(layout_->table, field.column, row, text,
-                                      "tiene más de los " + std::to_string(field.key_chars) +
-                                          " caracteres con que se busca en la tabla " + std::string(field.key_table) +
-                                          ": cortado, podría encontrar otra fila");
+                if (field.key_chars > 0)
+                    if (std::string fault = key_fault(field, text, at); !fault.empty())
+                        return unreadable(layout_->table, field.column, row, text, fault);
                 at[utf8_to_cp1252(text, at, field.width - 1)] = '\0';
                 break;
             }

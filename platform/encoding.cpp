@@ -72,6 +72,14 @@ std::string utf8_to_cp1252(std::string_view in) {
     return out;
 }
 
+bool fits_cp1252(std::string_view in) {
+    for (std::size_t i = 0; i < in.size();) {
+        const char32_t cp = decode(in, i);
+        if (cp != U'?' && to_cp1252(cp) == '?') return false;
+    }
+    return true;
+}
+
 void append_cp1252_as_utf8(std::string_view in, std::string& out) {
     for (char c : in) {
         const auto b = static_cast<unsigned char>(c);

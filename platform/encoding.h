@@ -12,6 +12,9 @@ namespace vta {
 // character that Windows-1252 cannot hold becomes '?', a malformed sequence too.
 std::size_t utf8_to_cp1252(std::string_view in, char* out, std::size_t cap);
 std::string utf8_to_cp1252(std::string_view in);
+// Whether every character of the UTF-8 text has its own place in Windows-1252:
+// false when the conversion would put a '?' in place of one.
+bool fits_cp1252(std::string_view in);
 
 void append_cp1252_as_utf8(std::string_view in, std::string& out);
 std::string cp1252_to_utf8(std::string_view in);

@@ -228,6 +228,14 @@ TEST_F(ReadError, AKeyLongerThanItsFieldFailsTheRunRatherThanFindAnotherRow) {
         {"customer of characters of two bytes", [&] { customer_past_its_key(enye_20, "Ñ"); },
          "El valor «" + enye_20 + "Ñ» de la columna FCT.IDTERCERO en la fila 1 de la selección tiene más de los 20 "
          "caracteres con que se busca en la tabla PRO"},
+        // Windows-1252 lacks the Cyrillic letter: the record would hold a '?' in its place.
+        {"customer of a character the record cannot hold",
+         [&] {
+             customer("?800123", "1", "Otro Cliente S.A.S.", "11001");
+             invoice("2", "FV-2", "Ж800123");
+         },
+         "El valor «Ж800123» de la columna FCT.IDTERCERO en la fila 1 de la selección lleva caracteres que "
+         "Windows-1252 no tiene: cambiados por «?», podría encontrar otra fila de la tabla PRO."},
         {"city of the invoice", [&] { invoice("2", "FV-2", "800123", "110012"); },
          "El valor «110012» de la columna FCT.CIUDAD en la fila 1 de la selección tiene más de los 5 caracteres con "
          "que se busca en la tabla CIU"},
@@ -297,6 +305,12 @@ TEST_F(ReadError, AKeyThatFitsItsFieldFindsItsRowAndAPrintedTextIsCut) {
              invoice("2", "FV-2", repeated("Ñ", 20));
          },
          &test::PrintedBand::RAZONSOCIAL, "Cliente E\xF1" "e"},
+        {"customer key of a question mark of its own",
+         [&] {
+             customer("800?ñ", "1", "Cliente Signo", "11001");
+             invoice("2", "FV-2", "800?ñ");
+         },
+         &test::PrintedBand::RAZONSOCIAL, "Cliente Signo"},
         // Texts compare without their trailing blanks: cutting blanks leaves the key as it was.
         {"city code with a blank past its field", [&] { invoice("2", "FV-2", "800123", "11001 "); },
          &test::PrintedBand::CIUDADFCT, "Bogot\xE1 D.C.,07.03.2026"},
