@@ -27,8 +27,9 @@ struct ColumnField {
     std::size_t width;  // bytes of the field, the zero byte of a text included
     bool optional = false;  // a table without the column leaves the field empty
     // A text that later looks up rows of key_table by its first key_chars
-    // characters (0: a text only printed). Cut, it could find another row:
-    // longer, trailing blanks aside, it is an error.
+    // characters (0: a text only printed). Cut, or with a '?' for a character
+    // Windows-1252 lacks, it could find another row: such a value, trailing
+    // blanks aside, is an error.
     std::size_t key_chars = 0;
     std::string_view key_table = {};
 };
@@ -56,8 +57,8 @@ public:
     // Clears the record, then copies the current row (row, from 1, of its
     // selection) into it: NULL, and an empty text in a date's column, leave
     // the field empty or 0; a value that is not a number in a number's column,
-    // not a date in a date's, or too long for a key, is an error naming table,
-    // column and row, and so is a result that lacks a column of the record.
+    // not a date in a date's, or a key its field cannot hold, is an error naming
+    // table, column and row, and so is a result that lacks a column of the record.
     Result<void> fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row);
 
 private:
