@@ -100,7 +100,7 @@ protected:
             "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.'), ('05001', 'Medellín');"
             "INSERT INTO PRO VALUES ('800123', 'Cliente Uno S.A.S.', '7', 'Cra 7', '11001', '604');"
             "INSERT INTO IPF VALUES ('01', 'SERV', 'Servicio', 'N', 'DB', 'O');" +
-            invoice("1", "FV-1", "800123"));
+            invoice("1", "FV-1"));
         HostSetup& host = host_setup();
         host = HostSetup{};
         host.database = uri_;
@@ -115,11 +115,11 @@ protected:
         PgCompanyTest::TearDown();
     }
 
-    static std::string invoice(const std::string& cnsfct, const std::string& number, const std::string& customer,
-                               const std::string& city = "11001", const std::string& code = "SERV") {
-        return "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES ('" + cnsfct + "', '" +
-               customer + "', '" + number + "', '2026-03-05', '" + city + "');" + "INSERT INTO FCTI VALUES ('" +
-               cnsfct + "', '" + code + "', 100, 'DB', 0, '', '');";
+    // An invoice of one service to the first customer.
+    static std::string invoice(const std::string& cnsfct, const std::string& number) {
+        return "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES ('" + cnsfct + "', '800123', '" +
+               number + "', '2026-03-05', '11001');" + "INSERT INTO FCTI VALUES ('" + cnsfct +
+               "', 'SERV', 100, 'DB', 0, '', '');";
     }
     Printed run_queue(const std::vector<std::string>& queue) { return run_exporting(dir_.path(), queue); }
     // Cuts off the session the calling thread reads through, from another one.
@@ -141,7 +141,7 @@ TEST_F(KeptPgSession, ASessionCutOffBetweenRunsIsOpenedAnewByTheNextRun) {
     expect_printed(run_queue({"1"}), {"FV-1", "Cliente Uno S.A.S."});
     for (int again = 0; again < 2; ++again) {
         terminate_thread_session();
-        run(invoice(std::to_string(again + 2), "FV-" + std::to_string(again + 2), "800123"));
+        run(invoice(std::to_string(again + 2), "FV-" + std::to_string(again + 2)));
         expect_printed(run_queue({std::to_string(again + 2)}), {"FV-" + std::to_string(again + 2), "Cliente Uno S.A.S."});
     }
 }
@@ -192,8 +192,8 @@ TEST_F(KeptPgSession, ASessionLostInsideARunFailsItAndTheNextRunPrints) {
     expect_printed(run_queue({"1"}), {"FV-1", "Cliente Uno S.A.S."});
 }
 
-// Another program rebuilds the tables the keyed look-ups read, their
-// columns in another order; the statements kept prepared read the new ones.
+// Another program rebuilds the tables, their columns in another order; the
+// statements kept prepared for the look-ups and the selections read the new ones.
 TEST_F(KeptPgSession, TablesRebuiltBetweenRunsAreReadByTheNextRun) {
     expect_printed(run_queue({"1"}), {"FV-1", "Cliente Uno S.A.S.", "Bogotá D.C.", "SERVICIO"});
     const auto rebuild = [&](const std::string& table, const std::string& reversed) {
@@ -203,13 +203,18 @@ TEST_F(KeptPgSession, TablesRebuiltBetweenRunsAreReadByTheNextRun) {
     rebuild("PRO", "TELEFONOS, CIUDAD, DIRECCION, DV, RAZONSOCIAL, IDTERCERO");
     rebuild("CIU", "NOMBRE, CODIGO");
     rebuild("IPF", "CLASE, NATURALEZA, TIPO, DESCRIPCION, CODIGO, CIAUSR");
+    rebuild("FCT", "CUFE, H_FACTURA, CONCEPTO, CIUDAD, OBSERVACIONES, F_VENCE, F_FACTURA, N_FACTURA, IDTERCERO, CNSFCT");
+    rebuild("FCTI", "OMITIR, CPTORETEN, TASA, NATURALEZA, VALOR, CODIGO, CNSFCT");
     run("INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES "
         "('900456', 'Cliente Dos Ltda.', '2', 'Calle 10', '05001', '605');"
         "INSERT INTO IPF (CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES "
-        "('01', 'PROD', 'Producto', 'N', 'DB', 'O');" +
-        invoice("2", "FV-2", "900456", "05001", "PROD"));
+        "('01', 'PROD', 'Producto', 'N', 'DB', 'O');"
+        "INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES "
+        "('2', '900456', 'FV-2', '2026-04-09', '05001');"
+        "INSERT INTO FCTI (CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) VALUES "
+        "('2', 'PROD', 250, 'DB', 0, '', '');");
     const Printed second = run_queue({"2"});
-    expect_printed(second, {"FV-2", "Cliente Dos Ltda.", "Medellín", "PRODUCTO", "900456 - 2"});
+    expect_printed(second, {"FV-2", "Cliente Dos Ltda.", "Medellín", "PRODUCTO", "900456 - 2", "09.04.2026"});
 }
 
 }  // namespace
