@@ -72,6 +72,7 @@ private:
     int rows_ = 0;
 };
 
+// The statement ran: it gave rows, or its command completed.
 bool ran(const PGresult* result) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
