@@ -68,6 +68,15 @@ public:
     // The engine's own words on its last failure, for a message that gives
     // its own lead (a statement run that gave nullptr included).
     virtual std::string last_error() const = 0;
+    // The last failure was the database telling that it holds no table of
+    // this name; any other failure (a refused right, a view that cannot be
+    // read, a lost server) is not.
+    virtual bool lacks_table(std::string_view table) const = 0;
+    // The connection no longer reads what its source names: the server ended
+    // the session (restarted, the session cut off), or the path now names
+    // another file than the one opened (a backup restored, a save by
+    // renaming). Cheap: no round trip, one look at the path at most.
+    virtual bool stale() = 0;
 };
 
 enum class OpenMode {

@@ -2,6 +2,7 @@
 // back as text; the server, user and password are whatever the address and
 // libpq's own environment (PGHOST, PGPASSFILE, service files ...) say.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,12 +72,21 @@ private:
     int rows_ = 0;
 };
 
-// The result of a statement that ran, as rows (none for a command); nullptr when it failed.
-PGresult* rows_result(PGresult* result) {
+// The statement ran: it gave rows, or its command completed.
+bool ran(const PGresult* result) {
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return result;
-    PQclear(result);
-    return nullptr;
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+std::string_view error_field(const PGresult* result, int field) {
+    const char* value = result ? PQresultErrorField(result, field) : nullptr;
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// The server refuses a statement kept prepared whose table another program
+// rebuilt with other columns ("cached plan must not change result type").
+bool result_type_changed(const PGresult* result) {
+    return !ran(result) && error_field(result, PG_DIAG_SQLSTATE) == "0A000";
 }
 
 class PgConnection;
@@ -84,8 +94,8 @@ class PgConnection;
 // A statement prepared on the server under a name of its connection.
 class PgStatement final : public Statement {
 public:
-    PgStatement(PgConnection& connection, PGconn* conn, std::string name, int parameter_count)
-        : connection_(connection), conn_(conn), name_(std::move(name)),
+    PgStatement(PgConnection& connection, std::string name, std::string text, int parameter_count)
+        : connection_(connection), name_(std::move(name)), text_(std::move(text)),
           values_(static_cast<std::size_t>(parameter_count)), pointers_(values_.size()) {}
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
@@ -95,8 +105,8 @@ public:
 
 private:
     PgConnection& connection_;
-    PGconn* conn_;
     std::string name_;
+    std::string text_;  // as the server was given it to prepare
     std::vector<std::string> values_;
     std::vector<const char*> pointers_;
     PgRows rows_;
@@ -435,8 +445,7 @@ public:
             if (const std::string* name = prepared_shape(shape_)) {
                 pointers_.clear();
                 for (const std::string& v : values_) pointers_.push_back(v.c_str());
-                PGresult* result = rows_result(PQexecPrepared(conn_, name->c_str(), static_cast<int>(pointers_.size()),
-                                                              pointers_.data(), nullptr, nullptr, 0));
+                PGresult* result = rows_result(run_prepared(*name, shape_, pointers_));
                 if (result) return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
             }
         }
@@ -483,7 +492,7 @@ public:
         const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
         PQclear(result);
         if (!ok) return statement_error(shown_, last_error());
-        return std::unique_ptr<Statement>(std::make_unique<PgStatement>(*this, conn_, std::move(name), count));
+        return std::unique_ptr<Statement>(std::make_unique<PgStatement>(*this, std::move(name), text, count));
     }
     Result<void> execute(std::string_view script) override {
         settle();
@@ -504,7 +513,54 @@ public:
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         return secrets_.mask(std::move(message));
     }
+    // The server names the relation as it folded it, in its own language.
+    bool lacks_table(std::string_view table) const override {
+        std::string quoted = "\"";
+        for (char c : table) quoted += lower(c);
+        quoted += '"';
+        return failure_state_ == "42P01" && failure_in_statement_ &&
+               failure_message_.find(quoted) != std::string::npos;
+    }
+    // Nothing is asked of a session between runs: what waits on its socket
+    // then is the server's farewell, a notice and the end of the stream,
+    // which libpq reads as a lost connection.
+    bool stale() override {
+        constexpr int kMostLooks = 4;
+        for (int looks = 0; looks < kMostLooks && ahead_.empty() && PQstatus(conn_) == CONNECTION_OK && readable();
+             ++looks) {
+            if (!PQconsumeInput(conn_)) break;
+            PQisBusy(conn_);
+        }
+        return PQstatus(conn_) != CONNECTION_OK;
+    }
     const std::string& shown() const { return shown_; }
+
+    // The result of a statement that ran, as rows (none for a command);
+    // nullptr when it failed, what the server said of it kept for lacks_table.
+    PGresult* rows_result(PGresult* result) {
+        failure_state_ = error_field(result, PG_DIAG_SQLSTATE);
+        failure_message_ = error_field(result, PG_DIAG_MESSAGE_PRIMARY);
+        failure_in_statement_ = !error_field(result, PG_DIAG_STATEMENT_POSITION).empty();
+        if (ran(result)) return result;
+        PQclear(result);
+        return nullptr;
+    }
+
+    // A statement prepared under name from text, run; should the server
+    // refuse it for a table rebuilt since, it is prepared anew, once.
+    PGresult* run_prepared(const std::string& name, const std::string& text, const std::vector<const char*>& values) {
+        const auto run = [&] {
+            return PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+        };
+        PGresult* result = run();
+        if (!result_type_changed(result)) return result;
+        PQclear(result);
+        PQclear(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
+        PGresult* prepared = PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr);
+        const bool ok = ran(prepared);
+        PQclear(prepared);
+        return ok ? run() : nullptr;
+    }
 
     // Every answer read ahead taken from the stream and kept, and pipeline
     // mode left, so that a statement can wait for its own answer.
@@ -572,9 +628,17 @@ private:
         return kept.empty() ? nullptr : &kept;
     }
 
+    bool readable() const {
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        return ::poll(&socket, 1, 0) > 0;
+    }
+
     PGconn* conn_;
     Secrets secrets_;
     std::string shown_;
+    // What the server said of the last statement that failed.
+    std::string failure_state_, failure_message_;
+    bool failure_in_statement_ = false;
     int prepared_ = 0;
     std::map<std::string, std::string> shapes_;  // shape -> server name, empty when refused
     // The last selection's shape and literals, reused from call to call.
@@ -608,8 +672,7 @@ Result<Rows*> PgStatement::run(std::initializer_list<std::string_view> parameter
         pointers_[i] = values_[i].c_str();
         ++i;
     }
-    PGresult* result = rows_result(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values_.size()),
-                                                  pointers_.data(), nullptr, nullptr, 0));
+    PGresult* result = connection_.rows_result(connection_.run_prepared(name_, text_, pointers_));
     // A lost server, a stopped one or a statement that failed on its way: never "no rows".
     if (!result) return read_error(connection_.shown(), first_line(connection_.last_error().c_str()), false);
     rows_.reset(result);

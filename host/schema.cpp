@@ -122,10 +122,14 @@ Result<void> is_company_database(db::Connection& connection, const std::string& 
         probe += table.name;
         probe += " WHERE 1 = 0";
         auto rows = connection.query(probe);
-        if (!rows)
+        if (!rows && connection.lacks_table(table.name))
             return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " +
                              std::string(table.name) + ".",
                          shown};
+        if (!rows)
+            return error_with_detail("No se pudo comprobar la tabla " + std::string(table.name) +
+                                         " de la base de datos «" + shown + "»",
+                                     shown, connection.last_error());
         if (!table.layout) continue;
         if (const std::string_view column = missing_column(*table.layout, **rows); !column.empty())
             return Error{"La base de datos «" + shown + "» no es de una empresa: a la tabla " + std::string(table.name) +

@@ -24,7 +24,7 @@ Result<std::uint8_t> O_VERIFI(std::string_view user, std::string_view applicatio
                          " de la aplicación " + application8 + "): " + cause.message,
                      cause.subject};
     };
-    retry_database_outside_run();
+    renew_thread_connection_outside_run();
     auto statement = thread_statement(Prepared::permission);
     if (!statement) return failed(statement.error());
     auto rows = (*statement)->run({user8, application8, process8});

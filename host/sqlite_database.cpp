@@ -1,6 +1,9 @@
 // The SQLite face of the company database, through the C API.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -19,6 +22,19 @@ namespace {
 bool is_lock(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Which file a path names; nothing when it names none that can be looked at.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
 }
 
 // A statement the connection keeps prepared for texts that differ only in
@@ -156,7 +172,8 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    SqliteConnection(sqlite3* db, std::string path, std::optional<FileIdentity> opened)
+        : db_(db), path_(std::move(path)), opened_(opened) {}
     ~SqliteConnection() override {
         for (KeptStatement& k : kept_) sqlite3_finalize(k.stmt);
         sqlite3_close_v2(db_);
@@ -189,6 +206,20 @@ public:
         return {};
     }
     std::string last_error() const override { return sqlite3_errmsg(db_); }
+    // SQLite names the table as the statement wrote it; a view whose own
+    // table is gone names that other table.
+    bool lacks_table(std::string_view table) const override {
+        constexpr std::string_view lead = "no such table: ";
+        const std::string_view message = sqlite3_errmsg(db_);
+        if (!message.starts_with(lead)) return false;
+        const std::string_view named = message.substr(lead.size());
+        return std::ranges::equal(named, table, [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
+    }
+    // A file that could not be looked at when it was opened (SQLite's own
+    // names, such as ":memory:") is never taken for another.
+    bool stale() override { return opened_ && identity_of(path_) != opened_; }
     bool locked() const { return is_lock(sqlite3_errcode(db_)); }
 
 private:
@@ -224,6 +255,7 @@ private:
 
     sqlite3* db_;
     std::string path_;
+    std::optional<FileIdentity> opened_;
     std::deque<KeptStatement> kept_;  // a deque: lent rows point into it
 };
 
@@ -242,6 +274,9 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
         case OpenMode::read_write: flags |= SQLITE_OPEN_READWRITE; break;
         case OpenMode::create: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
     }
+    // The file is looked at before SQLite opens it: should another take its
+    // place in between, the next run merely opens that one again.
+    std::optional<FileIdentity> opened = identity_of(path);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
@@ -254,7 +289,8 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
         return Error{"No se pudo crear la base de datos «" + path + "»: la carpeta no existe o no se puede escribir en ella.",
                      path};
     }
-    auto connection = std::make_unique<SqliteConnection>(db, path);
+    if (!opened) opened = identity_of(path);
+    auto connection = std::make_unique<SqliteConnection>(db, path, opened);
     // Another program may be writing the company; wait for it rather than fail.
     sqlite3_busy_timeout(db, 5000);
     // SQLite reads the file only at the first statement: read it now, so that

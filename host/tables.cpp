@@ -248,8 +248,12 @@ void adopt_thread_connection(std::unique_ptr<db::Connection> connection) {
     t.open_failed = false;
 }
 
-void retry_database_outside_run() {
-    if (relation(TableId::FCT).opens() == 0) tables().open_failed = false;
+void renew_thread_connection_outside_run() {
+    if (relation(TableId::FCT).opens() != 0) return;
+    ThreadTables& t = tables();
+    t.open_failed = false;
+    // The next read opens the source anew, once.
+    if (t.connection && t.connection->stale()) t.drop_connection();
 }
 
 Result<db::Statement*> thread_statement(Prepared which) {

@@ -1,7 +1,8 @@
 // Each thread of the host reads the company through its own connection,
 // opened on first need from host_setup().database and again when that changes.
 // A database that cannot be opened is not tried again until the next run
-// (its rights check, or its opening of FCT) or until host_setup().database changes.
+// (its rights check, or its opening of FCT) or until host_setup().database
+// changes; a connection gone stale is replaced at the next run's rights check.
 #pragma once
 
 #include <memory>
@@ -18,9 +19,12 @@ db::Connection* thread_connection();
 // before a run and for the run.
 void adopt_thread_connection(std::unique_ptr<db::Connection> connection);
 
-// Outside a run, the next read tries again a database that could not be
-// opened: a run checks its right before it opens its tables.
-void retry_database_outside_run();
+// Outside a run (a run checks its right before it opens its tables), the
+// next read tries again a database that could not be opened, and opens anew
+// one whose connection is stale: a lost server session, a company file
+// replaced under its path. A run that loses its database fails; the next
+// run finds it again.
+void renew_thread_connection_outside_run();
 
 // The keyed statements run again and again, prepared once per connection.
 enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting };

@@ -332,5 +332,53 @@ TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
     EXPECT_TRUE(succeeded(is_company_database(empty)));
 }
 
+// Only a table the server does not hold is told as missing from the company;
+// a check that fails otherwise tells the server's reason.
+TEST_F(PgCompanyTest, ACompanyCheckTellsAMissingTableApartFromAProbeThatFailed) {
+    constexpr const char* kReaderPassword = "Lectora-8841";
+    run(std::string("CREATE ROLE lectora LOGIN PASSWORD '") + kReaderPassword + "';");
+    struct Case {
+        const char* change;
+        bool as_reader;     // the login that may read every table but PRO
+        const char* lead;   // before the database's name
+        const char* after;  // after it
+    } const cases[] = {
+        {"DROP TABLE CIU", false, "La base de datos", " no es de una empresa: le falta la tabla CIU."},
+        {"GRANT SELECT ON ALL TABLES IN SCHEMA public TO lectora; REVOKE SELECT ON PRO FROM lectora", true,
+         "No se pudo comprobar la tabla PRO de la base de datos", ": ERROR:  permission denied for table pro."},
+        // The server's planner works the constant out, and fails.
+        {"DROP TABLE FCTI; CREATE VIEW FCTI AS SELECT 1 / 0 AS CNSFCT", false,
+         "No se pudo comprobar la tabla FCTI de la base de datos", ": ERROR:  division by zero."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string database = cluster_->create_database();
+        ASSERT_FALSE(database.empty());
+        const std::string owner = cluster_->uri(database);
+        ASSERT_TRUE(succeeded(create_company_database(owner)));
+        auto admin = test::open_for_test(owner, db::OpenMode::read_write);
+        ASSERT_TRUE(admin);
+        ASSERT_TRUE(admin->execute(c.change)) << admin->last_error();
+        const std::string uri = c.as_reader ? "postgresql://lectora:" + std::string(kReaderPassword) + "@/" + database +
+                                                  "?host=" + cluster_->socket_dir() + "&port=" +
+                                                  std::to_string(cluster_->port())
+                                            : owner;
+        EXPECT_EQ(failure_of(is_company_database(uri)),
+                  std::string(c.lead) + " «" + db::printable_source(uri) + "»" + c.after);
+    }
+
+    // The session lost under the check.
+    auto reader = test::open_for_test(uri_, db::OpenMode::read_only);
+    ASSERT_TRUE(reader);
+    auto pid = reader->query("SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid && a_row((*pid)->next()));
+    run("SELECT pg_terminate_backend(" + std::string((*pid)->text(0)) + ", 10000)");
+    const std::string lost = failure_of(is_company_database(*reader, uri_));
+    EXPECT_TRUE(lost.starts_with("No se pudo comprobar la tabla FCT de la base de datos «" + db::printable_source(uri_) +
+                                 "»: FATAL:  terminating connection due to administrator command"))
+        << lost;
+    EXPECT_EQ(lost.find(PgCluster::kPassword), std::string::npos) << lost;
+}
+
 }  // namespace
 }  // namespace vta

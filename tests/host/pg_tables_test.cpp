@@ -227,6 +227,8 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
     ASSERT_EQ(value_of(LEERVSV("Fct:Nit")), "900");
     CIU.CODIGO = "11001";
     ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
+    // A run has its invoice headers open: only the next run opens a new session.
+    relation(TableId::FCT).open(0);
     EXPECT_TRUE(access(TableId::FCT).set_sql("SELECT * FROM FCT WHERE FCT.CNSFCT = 'F1'"));
     ASSERT_TRUE(a_row(access(TableId::FCT).next()));
 
@@ -263,6 +265,7 @@ TEST_F(PgTables, ConnectionKilledMidRunFailsEverySelectionFromThenOn) {
             << setting;
         EXPECT_EQ(setting.find(test::PgCluster::kPassword), std::string::npos) << setting;
     }
+    relation(TableId::FCT).close(0);
 }
 
 // What a run read ahead and never took is not kept for the next run, which

@@ -296,6 +296,18 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
         }
     }
 
+    // A table that is there but cannot be read is not told as missing: here a
+    // view left over a table that is gone, which SQLite names instead.
+    const std::string view = (dir / "vista.db").string();
+    ASSERT_TRUE(succeeded(create_company_database(view)));
+    {
+        auto connection = test::open_for_test(view, db::OpenMode::read_write);
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(connection->execute("DROP TABLE FCTI; CREATE VIEW FCTI AS SELECT * FROM FCTI_ANTERIOR"));
+    }
+    EXPECT_EQ(failure_of(is_company_database(view)),
+              "No se pudo comprobar la tabla FCTI de la base de datos «" + view + "»: no such table: main.FCTI_ANTERIOR.");
+
     for (const char* uri : {"postgresql://usuario:clave@servidor/empresa", "postgres://servidor/empresa"}) {
         error = failure_of(db::open_database(uri));
         EXPECT_NE(error.find("PostgreSQL"), std::string::npos) << error;

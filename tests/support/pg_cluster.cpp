@@ -99,8 +99,12 @@ bool PgCluster::start(std::string& error) {
              << "port = " << port_ << "\n"
              << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
     }
-    r = run_as_owner(shell_word(bin_ + "/pg_ctl") + " -D " + shell_word(data_) + " -l " +
-                     shell_word(socket_dir_ + "/server.log") + " -w -t 60 start");
+    return launch(error);
+}
+
+bool PgCluster::launch(std::string& error) {
+    const ProcessResult r = run_as_owner(shell_word(bin_ + "/pg_ctl") + " -D " + shell_word(data_) + " -l " +
+                                         shell_word(socket_dir_ + "/server.log") + " -w -t 60 start");
     if (r.status != 0) {
         error = "pg_ctl start failed: " + r.out + r.err + log();
         return false;
@@ -117,9 +121,15 @@ bool PgCluster::start(std::string& error) {
 
 PgCluster::~PgCluster() { stop_immediately(); }
 
-void PgCluster::stop_immediately() {
+bool PgCluster::start_again() { return started_ || launch(start_error_text()); }
+
+void PgCluster::stop_immediately() { stop_in_mode("immediate"); }
+
+void PgCluster::stop() { stop_in_mode("fast"); }
+
+void PgCluster::stop_in_mode(const char* mode) {
     admin_.reset();
-    if (started_) run_as_owner(shell_word(bin_ + "/pg_ctl") + " -D " + shell_word(data_) + " -m immediate -w stop");
+    if (started_) run_as_owner(shell_word(bin_ + "/pg_ctl") + " -D " + shell_word(data_) + " -m " + mode + " -w stop");
     started_ = false;
 }
 

@@ -35,15 +35,23 @@ public:
                     int port = 0) const;
     const std::string& socket_dir() const { return socket_dir_; }
     int port() const { return port_; }
-    // Stops the server as a crash would, its sessions cut off mid-statement;
-    // it does not start again in this test program.
+    // Stops the server as a crash would, its sessions cut off mid-statement.
     void stop_immediately();
+    // Stops the server as its administrator does: its sessions are told and
+    // cut off, and everything committed is kept for start_again().
+    void stop();
+    // Starts the stopped server again on its data, at the same address;
+    // false, with the reason in start_error(), when it does not start.
+    bool start_again();
     // The server's own log, for a failure's message.
     std::string log() const;
 
 private:
     PgCluster() = default;
     bool start(std::string& error);
+    // Runs the server on its data folder and opens the administrator's session.
+    bool launch(std::string& error);
+    void stop_in_mode(const char* mode);
     // Runs a server program as the user that owns the data folder.
     ProcessResult run_as_owner(const std::string& command_line) const;
 
