@@ -34,6 +34,11 @@ constexpr ControlDef wrapping(ControlDef c) {
     return c;
 }
 
+constexpr ControlDef keeping_last_word(ControlDef c) {
+    c.keeps_last_word = true;
+    return c;
+}
+
 constexpr ControlDef indented(ControlDef c, int by) {
     c.indent = by;
     return c;
@@ -125,9 +130,9 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     text(STRING63, "?STRING63", UNNAMED_4, 448, 1073, 0, 0, "Arial", 8, false,
          "Retener : "),
     field(LOC_TASARETEF, "?LOC:TASARETEF", UNNAMED_4, 917, 1083, 0, 0, Field::LOC_TASARETEF, "s6", "Arial", 8, false),
-    field(LOC_DES_RETEFUENTE, "?LOC:DES_RETEFUENTE", UNNAMED_4, 1323, 1083, 3990, 177, Field::LOC_DES_RETEFUENTE, "s70", "Arial", 8, false),
+    keeping_last_word(field(LOC_DES_RETEFUENTE, "?LOC:DES_RETEFUENTE", UNNAMED_4, 1323, 1083, 3990, 177, Field::LOC_DES_RETEFUENTE, "s70", "Arial", 8, false)),
     field(LOC_TASARETEI, "?LOC:TASARETEI", UNNAMED_4, 917, 1260, 0, 0, Field::LOC_TASARETEI, "s6", "Arial", 8, false),
-    field(LOC_DES_RETEIVA, "?LOC:DES_RETEIVA", UNNAMED_4, 1323, 1260, 3990, 177, Field::LOC_DES_RETEIVA, "s70", "Arial", 8, false),
+    keeping_last_word(field(LOC_DES_RETEIVA, "?LOC:DES_RETEIVA", UNNAMED_4, 1323, 1260, 3990, 177, Field::LOC_DES_RETEIVA, "s70", "Arial", 8, false)),
     text(STRING39, "?STRING39", UNNAMED_4, 4490, 542, 0, 0, "Arial", 8, true,
          "TOTAL :"),
     band(RPT_FOOTER, "?RPT:FOOTER", BandKind::group_footer, 0, 0, 0, 94),

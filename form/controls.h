@@ -137,6 +137,9 @@ struct ControlDef {
     // controls below it.
     bool wraps = false;
     int indent = 0;  // the text starts this far right of x
+    // A field whose last word, an amount, is never cut: when the text is too
+    // long for its picture or its width, what comes before the amount gives way.
+    bool keeps_last_word = false;
 };
 
 // Every band and control, numbers 1 to kHighestControl in order.

@@ -87,6 +87,40 @@ constexpr std::size_t chars_within(std::span<const std::int16_t> advances, int x
     return n;
 }
 
+// A text that ends in a word to keep whole (an amount after its description):
+// `head` characters of what comes before the word stay, then one blank and the
+// word from `word` on, so that they take at most `chars` characters and, when
+// width is above 0, at most `width` with these advances (one per character of s).
+// The blanks before the word go first, then the end of the head. A text that
+// fits, or that has no blank, stays as it is: head and word are then s.size().
+struct KeptEnd {
+    std::size_t head = 0, word = 0;
+    bool operator==(const KeptEnd&) const = default;
+};
+
+constexpr KeptEnd keep_last_word(std::string_view s, std::span<const std::int16_t> advances, std::size_t chars,
+                                 int width) {
+    const KeptEnd whole{s.size(), s.size()};
+    int s_width = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) s_width += advances[i];
+    if (s.size() <= chars && (width <= 0 || s_width <= width)) return whole;
+    const std::size_t blank = s.find_last_of(' ');
+    if (blank == std::string_view::npos || blank + 1 == s.size()) return whole;
+    const std::size_t word = blank + 1, word_chars = s.size() - word;
+    int word_width = advances[blank];
+    for (std::size_t i = word; i < s.size(); ++i) word_width += advances[i];
+    std::size_t head = blank;
+    while (head > 0 && s[head - 1] == ' ') --head;
+    int head_width = 0;
+    for (std::size_t i = 0; i < head; ++i) head_width += advances[i];
+    while (head > 0 && (head + 1 + word_chars > chars || (width > 0 && head_width + word_width > width))) {
+        --head;
+        head_width -= advances[head];
+    }
+    while (head > 0 && s[head - 1] == ' ') --head;
+    return {head, word};
+}
+
 // One line of a text that continues on further lines: the characters it
 // shows, and where the next line begins (its leading blanks skipped).
 struct LineBreak {

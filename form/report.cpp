@@ -36,6 +36,25 @@ bool draws_text(const ControlDef& c) { return c.kind == ControlKind::text || c.k
 // Texts, fields and images take room in a row; lines and bands do not.
 bool takes_room(const ControlDef& c) { return draws_text(c) || c.kind == ControlKind::image; }
 
+// The text with what comes before its last word cut as keep_last_word says,
+// written to out with its advances moved to match; s itself when it fits.
+std::string_view keep_amount_whole(std::string_view s, std::span<std::int16_t> adv, std::size_t chars, int width,
+                                   char* out) {
+    const KeptEnd k = keep_last_word(s, adv, chars, width);
+    if (k.head == k.word) return s;
+    const std::size_t word_chars = s.size() - k.word;
+    std::size_t n = k.head;
+    std::memcpy(out, s.data(), n);
+    if (n > 0) {
+        out[n] = ' ';
+        adv[n] = adv[k.word - 1];
+        ++n;
+    }
+    std::memcpy(out + n, s.data() + k.word, word_chars);
+    std::memmove(adv.data() + n, adv.data() + k.word, word_chars * sizeof adv[0]);
+    return {out, n + word_chars};
+}
+
 PageFrame frame_for(bool landscape) {
     return page_frame(landscape, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
 }
@@ -337,7 +356,10 @@ std::uint16_t Report::page_font(int control) {
 }
 
 std::string_view Report::field_text(const ControlDef& c, const Bindings& fields) {
-    return format_field(pictures_[c.number], fields[index_of(c.field)], text_.data(), text_.size());
+    // The picture's count of such a field is kept when it is drawn.
+    const Picture whole{PictureKind::text, static_cast<std::uint16_t>(kLineCapacity)};
+    return format_field(c.keeps_last_word ? whole : pictures_[c.number], fields[index_of(c.field)], text_.data(),
+                        text_.size());
 }
 
 void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth) {
@@ -375,11 +397,18 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     s = s.substr(0, std::min(s.size(), kLineCapacity));
     if (s.empty()) return;
     const FontMetrics& m = *metrics_[c.number];
-    const std::span<std::int16_t> adv(advances_.data(), s.size());
+    std::span<std::int16_t> adv(advances_.data(), s.size());
     int width = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         adv[i] = m.advance[static_cast<unsigned char>(s[i])];
         width += adv[i];
+    }
+    char kept[kLineCapacity];
+    if (c.keeps_last_word) {
+        const std::size_t chars = pictures_[c.number].count;
+        s = keep_amount_whole(s, adv, chars, c.width > 0 ? c.width - c.indent : 0, kept);
+        s = s.substr(0, std::min(s.size(), chars));
+        adv = adv.first(s.size());
     }
     const int left = x + c.x;
     const int top = y + c.y;

@@ -67,14 +67,17 @@ void set_rate_text(RunState& st) {
 
 void apply(RunState& st, ItemEffect effect) {
     auto& LOC = st.LOC;
+    // A line counts as it prints, to the cent, so that the printed lines add up
+    // to the printed subtotal and the subtotal and the VAT to the printed total.
+    const double counted = round_cents(FCTI.VALOR);
     switch (effect) {
         case item_line_subtract:
             item_line(st);
-            LOC.VALOR -= FCTI.VALOR;
+            LOC.VALOR -= counted;
             break;
         case item_line_add:
             item_line(st);
-            LOC.VALOR += FCTI.VALOR;
+            LOC.VALOR += counted;
             break;
         case rate_subtract:
             set_rate_text(st);

@@ -14,16 +14,30 @@ bool all_zero(std::string_view digits) {
     return digits.find_first_not_of('0') == std::string_view::npos;
 }
 
-}  // namespace
-
-double round_whole(double x) {
+// The decimal digits rounded at `places`, read back as the nearest double.
+double round_at(double x, int places) {
     if (!std::isfinite(x)) return x;
     char digits[kDecimalDigitsCapacity];
-    const std::size_t n = rounded_digits(x, 0, digits);
+    const std::size_t n = rounded_digits(x, places, digits);
+    const std::size_t whole = n - static_cast<std::size_t>(places);
+    char text[kDecimalDigitsCapacity + 1];
+    std::memcpy(text, digits, whole);
+    std::size_t t = whole;
+    if (places > 0) {
+        text[t++] = '.';
+        std::memcpy(text + t, digits + whole, n - whole);
+        t += n - whole;
+    }
     double v = 0;
-    std::from_chars(digits, digits + n, v);
+    std::from_chars(text, text + t, v);
     return x < 0 && v != 0 ? -v : v;
 }
+
+}  // namespace
+
+double round_whole(double x) { return round_at(x, 0); }
+
+double round_cents(double x) { return round_at(x, 2); }
 
 std::string_view dollar_amount_text(double amount, char (&out)[kNumberTextCapacity]) {
     constexpr std::size_t kWidth = 15;

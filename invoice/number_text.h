@@ -10,6 +10,9 @@ namespace vta {
 // x rounded to a whole number, halfway away from zero, on its decimal value.
 double round_whole(double x);
 
+// x rounded to the cent the same way: the amount the picture prints.
+double round_cents(double x);
+
 // Room for any text below, however large the amount.
 inline constexpr std::size_t kNumberTextCapacity = 420;
 

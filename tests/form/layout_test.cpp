@@ -132,6 +132,30 @@ TEST(Layout, BreakLine) {
     }
 }
 
+TEST(Layout, KeepLastWord) {
+    struct {
+        const char* text;
+        std::size_t chars;
+        int width;  // every character is 10 wide; 0: any width
+        KeptEnd kept;
+    } const cases[] = {
+        {"RETE   $5.00", 12, 120, {12, 12}},   // fits: the padding stays
+        {"RETE   $5.00", 10, 0, {4, 7}},       // the padding goes first
+        {"RETE   $5.00", 12, 100, {4, 7}},
+        {"RETENCION $5.00", 12, 0, {6, 10}},   // then the end of the description
+        {"RETENCION $5.00", 15, 90, {3, 10}},
+        {"R N $5.00", 8, 0, {1, 4}},           // no blank left at the end of what stays
+        {"RETE $5.00", 5, 0, {0, 5}},          // the amount alone
+        {"RETE $1,000.00", 5, 0, {0, 5}},      // an amount longer than the picture is cut as any text is
+        {"SINESPACIOS", 5, 0, {11, 11}},
+    };
+    for (const auto& c : cases) {
+        const std::string_view s = c.text;
+        const std::vector<std::int16_t> adv(s.size(), 10);
+        EXPECT_EQ(keep_last_word(s, adv, c.chars, c.width), c.kept) << c.text << " in " << c.chars << ", " << c.width;
+    }
+}
+
 TEST(Layout, LandscapeLiftsTheFooterAndTheEndOfTheDetailArea) {
     EXPECT_EQ(page_frame(false, kBottom, 8438), (PageFrame{8500, 11000, 8396, 8438}));
     // 2500 higher: the footer keeps its distance from the paper's bottom edge.
