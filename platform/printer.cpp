@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -136,7 +138,7 @@ Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, int rounds, 
             paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
         }
     }
-    painter.end();
+    if (!painter.end()) return Error{"No se pudo terminar la impresión en " + target + ".", target};
     return {};
 }
 
@@ -172,6 +174,19 @@ PathSpan all_files(const PrintJob& job) {
     return {job.files, 0, job.files ? job.files->size() : 0};
 }
 
+// Why a queue refused a job: in Spanish for the reasons a person meets most,
+// in the daemon's own words otherwise.
+std::string refusal_reason() {
+    switch (cupsLastError()) {
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return "la cola no acepta trabajos";
+        case IPP_STATUS_ERROR_NOT_FOUND: return "la cola ya no existe";
+        case IPP_STATUS_ERROR_FORBIDDEN:
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED: return "no hay permiso para imprimir en ella";
+        case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return "el servicio de impresión no responde";
+        default: return cupsLastErrorString();
+    }
+}
+
 Result<void> print_to_printer(const std::string& name, const std::string& title, int copies, PathSpan files) {
     const std::string shown = cp1252_to_utf8(name);
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
@@ -185,7 +200,13 @@ Result<void> print_to_printer(const std::string& name, const std::string& title,
     // A driver that cannot make copies itself gets the pages repeated.
     const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
     if (rounds > 1) printer.setCopyCount(1);
-    return paint_files(printer, files, rounds, "la impresora " + shown);
+    if (auto painted = paint_files(printer, files, rounds, "la impresora " + shown); !painted) return painted;
+    // The job goes to the queue as the painting ends, and a queue that refuses
+    // it (stopped taking jobs, removed meanwhile) says so only to CUPS, on
+    // this thread.
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return error_with_detail("La impresora " + shown + " no aceptó el trabajo", shown, refusal_reason());
+    return {};
 }
 
 // The print file with every page, and one PDF per document in the folder,

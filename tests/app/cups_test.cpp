@@ -92,5 +92,25 @@ TEST(Cups, TwoInvoicesTwiceOnAChosenQueue) {
     EXPECT_EQ(queue_pdfs(cups).size(), 2u);
 }
 
+// A queue that stops taking jobs after the run chose it refuses the job only
+// when the pages are handed over: the run must not say they were sent.
+TEST(Cups, AQueueThatRefusesTheJobIsAFailure) {
+    test::CupsServer cups;
+    std::string why;
+    if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so nothing is printed: " << why;
+    ASSERT_EQ(run_process(cups.environment() + " cupsreject -r cerrada " + cups.queue()).status, 0);
+
+    CompanyDb db;
+    db.add_invoice("1", "FV-4101");
+    test::add_items(db, "1", 2, 1500);
+    const auto r = run_process(cups.environment() + " " +
+                               test::vta51("imprimir --bd " + test::quoted(db.path()) + " --sin-ventanas --imprimir" +
+                                           " --impresora " + cups.queue() + " 1"));
+    EXPECT_EQ(r.status, 4) << "the output failed: " << r.out;
+    EXPECT_EQ(r.out.find("Enviado a la impresora"), std::string::npos) << r.out;
+    EXPECT_EQ(count_of(r.err, "La impresora " + cups.queue() + " no acept\xC3\xB3 el trabajo: la cola no acepta trabajos."), 1) << r.err;
+    EXPECT_TRUE(cups.page_log().empty()) << cups.page_log();
+}
+
 }  // namespace
 }  // namespace vta
