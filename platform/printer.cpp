@@ -1,10 +1,13 @@
 #include "platform/printer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <cups/cups.h>
 
@@ -104,39 +107,28 @@ QPageLayout layout_for(const Page& page) {
     return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
-// Paints the files in order onto device, `rounds` times over. The painter
-// starts once the first page's layout is set, as paged devices require.
-Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, int rounds, const std::string& target) {
+// Paints the files in order onto device. The painter starts once the first
+// page's layout is set, as paged devices require.
+Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, const std::string& target) {
     QPainter painter;
-    // A printer job already started is withdrawn rather than sent half done.
-    const auto withdraw = [&] {
-        if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && painter.isActive()) printer->abort();
-    };
     Page page;
     std::string read_error;
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::string file = files[i];
-            if (interrupted()) {
-                withdraw();
-                return Error{"Se interrumpió la impresión en " + target + ".", target};
-            }
-            if (!read_wmf_file(file, page, read_error)) {
-                withdraw();
-                const std::string shown = cp1252_to_utf8(file);
-                return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
-            }
-            device.setPageLayout(layout_for(page));
-            if (!painter.isActive()) {
-                if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
-            } else if (!device.newPage()) {
-                withdraw();
-                return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
-            }
-            // What the device accepted: a printer may round the paper to one it has.
-            const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
-            paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string file = files[i];
+        if (interrupted()) return Error{"Se interrumpió la impresión en " + target + ".", target};
+        if (!read_wmf_file(file, page, read_error)) {
+            const std::string shown = cp1252_to_utf8(file);
+            return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
         }
+        device.setPageLayout(layout_for(page));
+        if (!painter.isActive()) {
+            if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
+        } else if (!device.newPage()) {
+            return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
+        }
+        // What the device accepted: a printer may round the paper to one it has.
+        const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
+        paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
     }
     if (!painter.end()) return Error{"No se pudo terminar la impresión en " + target + ".", target};
     return {};
@@ -192,20 +184,34 @@ Result<void> print_to_printer(const std::string& name, const std::string& title,
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
     if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
     if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
-    QPrinter printer(info, QPrinter::HighResolution);
+    const std::string target = "la impresora " + shown;
+    // The job is painted into a file of its own and handed to the queue only
+    // whole: a page that cannot be read halfway must not send the pages before
+    // it, and a job once with the queue cannot be taken back.
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/vta51-XXXXXX.pdf"));
+    if (!pdf.open()) return Error{"No se pudo preparar el trabajo para " + target + ".", shown};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf.fileName());
     printer.setFullPage(true);
     printer.setDocName(from_1252(title));
-    printer.setCopyCount(copies);
-    printer.setCollateCopies(true);
-    // A driver that cannot make copies itself gets the pages repeated.
-    const int rounds = printer.supportsMultipleCopies() ? 1 : copies;
-    if (rounds > 1) printer.setCopyCount(1);
-    if (auto painted = paint_files(printer, files, rounds, "la impresora " + shown); !painted) return painted;
-    // The job goes to the queue as the painting ends, and a queue that refuses
-    // it (stopped taking jobs, removed meanwhile) says so only to CUPS, on
-    // this thread.
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return error_with_detail("La impresora " + shown + " no aceptó el trabajo", shown, refusal_reason());
+    if (auto painted = paint_files(printer, files, target); !painted) return painted;
+
+    // The queue makes the copies, collated, on the paper of the pages.
+    const QPageLayout layout = printer.pageLayout();
+    cups_option_t* options = nullptr;
+    int count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), 0, &options);
+    if (copies > 1) {
+        count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
+        count = cupsAddOption("Collate", "True", count, &options);
+    }
+    if (layout.orientation() == QPageLayout::Landscape) count = cupsAddOption("landscape", "", count, &options);
+    // A queue's instance ("queue/instance") prints on the queue.
+    const std::string queue = shown.substr(0, shown.find('/'));
+    const int job = cupsPrintFile(queue.c_str(), QFile::encodeName(pdf.fileName()).constData(),
+                                  cp1252_to_utf8(title).c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0) return error_with_detail("La impresora " + shown + " no aceptó el trabajo", shown, refusal_reason());
     return {};
 }
 

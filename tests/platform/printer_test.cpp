@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cups/cups.h>
+
 #include "platform/page.h"
 #include "platform/wmf_writer.h"
+#include "tests/support/cups_server.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -191,6 +194,29 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     const auto none = print_page_files(OneDocument({page_file(dir, "p1.wmf", "UNO")}).job);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "No hay una impresora predeterminada.");
+}
+
+// A page that cannot be read after the printer job began withdraws the job:
+// the pages before it never reach the queue.
+TEST_F(Printer, AnUnreadablePageSendsNothingToThePrinter) {
+    test::CupsServer cups;
+    std::string why;
+    if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so nothing is printed: " << why;
+    // The Qt print support asks CUPS through the same library, on this thread.
+    cupsSetServer(cups.socket().c_str());
+    PrinterSettings& s = printer_settings();
+    s.set_print_to_file(false);
+    s.set_current_printer(cups.queue());
+    std::ofstream(dir / "bad.wmf") << "not a metafile";
+    const auto r = print_page_files(
+        OneDocument({page_file(dir, "p1.wmf", "UNO"), page_file(dir, "p2.wmf", "DOS"), (dir / "bad.wmf").string()}).job);
+    cupsSetServer(nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("No se pudo leer la página"), std::string::npos) << r.error().message;
+    // A job handed over is listed at once, whatever its state.
+    const auto jobs = test::run_process(cups.environment() + " lpstat -W all -o " + cups.queue());
+    EXPECT_EQ(jobs.status, 0) << jobs.err;
+    EXPECT_EQ(jobs.out, "");
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
