@@ -53,6 +53,7 @@ public:
         if (size_words * std::uint64_t{2} > data_.size() - pos)
             return fail(pos, "el tamaño declarado en la cabecera excede el archivo (archivo truncado)");
         objects_.assign(u16_at(h + 10), Object{});
+        const std::size_t end = pos + size_words * std::size_t{2};
         pos += kHeaderBytes;
 
         while (true) {
@@ -62,7 +63,10 @@ public:
             if (words * std::uint64_t{2} > data_.size() - pos) return fail(pos, "el registro excede el archivo");
             at_ = pos;
             const std::uint16_t function = u16_at(data_.data() + pos + 4);
-            if (function == kEof) return true;
+            // An end record before the declared end would drop the rest of the page unseen.
+            if (function == kEof)
+                return pos + words * std::size_t{2} == end ||
+                       fail(pos, "el registro de fin del metarchivo (EOF) no está donde la cabecera indica");
             params_ = data_.subspan(pos + 6, words * std::size_t{2} - 6);
             if (!record(function)) return false;
             pos += words * std::size_t{2};

@@ -138,6 +138,9 @@ TEST(WmfPlayer, RejectsMalformedFilesWithAReason) {
              p(b, 28, static_cast<std::uint16_t>((b.size() - 22) / 2));
          },
          "EOF"},
+        // The rest of the page would go unseen: a record that became the end
+        // leaves the page shorter than its header says.
+        {"EOF before the end", [](auto& b, auto t, auto, auto& p) { p(b, t + 4, 0); }, "EOF"},
     };
     for (const Case& c : cases) {
         auto bytes = good;
