@@ -196,6 +196,12 @@ Result<void> print_to_printer(const std::string& name, const std::string& title,
     printer.setFullPage(true);
     printer.setDocName(from_1252(title));
     if (auto painted = paint_files(printer, files, target); !painted) return painted;
+    // Qt's PDF engine keeps quiet about writes that failed (a full disk): a
+    // file that does not end as each of its PDFs does is not the whole job.
+    if (pdf.size() < 6 || !pdf.seek(pdf.size() - 6) || pdf.read(6) != "%%EOF\n")
+        return Error{"No se pudo escribir el trabajo para " + target + " en la carpeta temporal " +
+                         QDir::tempPath().toStdString() + ".",
+                     shown};
 
     // The queue makes the copies, collated, on the paper of the pages.
     const QPageLayout layout = printer.pageLayout();

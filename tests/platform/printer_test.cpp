@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/page.h"
 #include "platform/wmf_writer.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -196,9 +198,9 @@ TEST_F(Printer, AnUnknownPrinterIsReportedInSpanish) {
     EXPECT_EQ(none.error().message, "No hay una impresora predeterminada.");
 }
 
-// A page that cannot be read after the printer job began withdraws the job:
-// the pages before it never reach the queue.
-TEST_F(Printer, AnUnreadablePageSendsNothingToThePrinter) {
+// A job that cannot be made whole never reaches the queue, not even the pages
+// drawn before the fault: a page that cannot be read, a full temporary disk.
+TEST_F(Printer, AJobThatCannotBeMadeWholeSendsNothingToThePrinter) {
     test::CupsServer cups;
     std::string why;
     if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so nothing is printed: " << why;
@@ -207,16 +209,34 @@ TEST_F(Printer, AnUnreadablePageSendsNothingToThePrinter) {
     PrinterSettings& s = printer_settings();
     s.set_print_to_file(false);
     s.set_current_printer(cups.queue());
-    std::ofstream(dir / "bad.wmf") << "not a metafile";
-    const auto r = print_page_files(
-        OneDocument({page_file(dir, "p1.wmf", "UNO"), page_file(dir, "p2.wmf", "DOS"), (dir / "bad.wmf").string()}).job);
-    cupsSetServer(nullptr);
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().message.find("No se pudo leer la página"), std::string::npos) << r.error().message;
+    const std::vector<std::string> good = {page_file(dir, "p1.wmf", "UNO"), page_file(dir, "p2.wmf", "DOS")};
     // A job handed over is listed at once, whatever its state.
-    const auto jobs = test::run_process(cups.environment() + " lpstat -W all -o " + cups.queue());
-    EXPECT_EQ(jobs.status, 0) << jobs.err;
-    EXPECT_EQ(jobs.out, "");
+    const auto no_job = [&] {
+        const auto jobs = test::run_process(cups.environment() + " lpstat -W all -o " + cups.queue());
+        EXPECT_EQ(jobs.status, 0) << jobs.err;
+        EXPECT_EQ(jobs.out, "");
+    };
+
+    std::ofstream(dir / "bad.wmf") << "not a metafile";
+    const auto unreadable = print_page_files(OneDocument({good[0], good[1], (dir / "bad.wmf").string()}).job);
+    ASSERT_FALSE(unreadable);
+    EXPECT_NE(unreadable.error().message.find("No se pudo leer la página"), std::string::npos)
+        << unreadable.error().message;
+    no_job();
+
+    if (auto disk = test::SmallDisk::mount("64k")) {
+        disk->fill();
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string saved = tmpdir ? tmpdir : "";
+        ::setenv("TMPDIR", disk->path().c_str(), 1);
+        const auto full = print_page_files(OneDocument(good).job);
+        if (tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        ASSERT_FALSE(full);
+        EXPECT_NE(full.error().message.find("No se pudo escribir el trabajo para la impresora " + cups.queue()), std::string::npos) << full.error().message;
+        no_job();
+    }
+    cupsSetServer(nullptr);
 }
 
 TEST_F(Printer, PrintToFileNeedsAFileName) {
