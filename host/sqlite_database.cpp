@@ -14,6 +14,7 @@
 
 #include "host/database.h"
 #include "host/sql_literal.h"
+#include "platform/whole_file.h"
 
 namespace vta::db {
 
@@ -290,6 +291,7 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
                      path};
     }
     if (!opened) opened = identity_of(path);
+    keep_from_outputs(path);
     auto connection = std::make_unique<SqliteConnection>(db, path, opened);
     // Another program may be writing the company; wait for it rather than fail.
     sqlite3_busy_timeout(db, 5000);
