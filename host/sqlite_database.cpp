@@ -14,7 +14,6 @@
 
 #include "host/database.h"
 #include "host/sql_literal.h"
-#include "platform/whole_file.h"
 
 namespace vta::db {
 
@@ -291,7 +290,6 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
                      path};
     }
     if (!opened) opened = identity_of(path);
-    keep_from_outputs(path);
     auto connection = std::make_unique<SqliteConnection>(db, path, opened);
     // Another program may be writing the company; wait for it rather than fail.
     sqlite3_busy_timeout(db, 5000);
