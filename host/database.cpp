@@ -3,12 +3,17 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/whole_file.h"
+
 namespace vta::db {
 
 Result<std::unique_ptr<Connection>> open_database(const std::string& source, OpenMode mode) {
     if (source.empty()) return Error{"No se indicó la base de datos de la empresa.", {}};
-    if (is_server_source(source)) return open_postgres(source, mode);
-    return open_sqlite(source, mode);
+    const bool server = is_server_source(source);
+    auto opened = server ? open_postgres(source, mode) : open_sqlite(source, mode);
+    // The runs on this thread read this company: their outputs never take its file's place.
+    keep_from_outputs(opened && !server ? source : std::string());
+    return opened;
 }
 
 Error statement_error(const std::string& shown, std::string_view detail) {

@@ -22,7 +22,8 @@ struct DeviceAnswers {
     bool landscape = false;
     // Printing: the queue to print on (empty: the current one), and print
     // files the host asks for besides the module's own: one PDF of all the
-    // pages, one PDF per invoice in a folder, PDF/A-1b for the archive.
+    // pages, one PDF per invoice in a folder, PDF/A-1b for the archive. They
+    // are each run's own: a run that names none prints on the printer.
     std::string printer;
     std::string print_file;
     std::string print_folder;

@@ -58,11 +58,11 @@ void O_GETDEV() {
     // The host's own printing choices go straight to the printer settings.
     PrinterSettings& printer = printer_settings();
     if (!answers.printer.empty()) printer.set_current_printer(answers.printer);
-    if (!answers.print_file.empty() || !answers.print_folder.empty()) {
-        printer.set_print_to_file(true);
-        printer.set_print_file_name(answers.print_file);
-        printer.set_print_folder(answers.print_folder);
-    }
+    // The print files are this run's request: a run that asks for none prints
+    // on the printer, never again into an earlier run's file.
+    printer.set_print_to_file(!answers.print_file.empty() || !answers.print_folder.empty());
+    printer.set_print_file_name(answers.print_file);
+    printer.set_print_folder(answers.print_folder);
     printer.set_pdf_a(answers.pdf_a);
     if (answers.clear_proceso) KRX.PROCESO.clear();
     GLOBALRESPONSE = answers.clear_proceso || answers.not_accepted ? 2 : 1;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -68,22 +69,38 @@ Result<void> sync_file(const std::string& name, std::uint32_t suffix) {
     return {};
 }
 
+struct KeptFile {
+    std::uint32_t major = 0, minor = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const KeptFile&) const = default;
+};
+
+thread_local std::optional<KeptFile> t_kept;
+
 // Whether the file at path (from the folder dirfd), not following a link, may
 // be replaced by name's temporary: it does not exist, or it is a regular file
 // whose name the file system lets go. An immutable or append-only file would
 // refuse its rename only once the files before it in a set were replaced.
 Result<void> replaceable(std::string_view name, int dirfd, const char* path) {
     struct statx st {};
-    if (::statx(dirfd, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) return {};
+    if (::statx(dirfd, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) != 0) return {};
     if (S_ISDIR(st.stx_mode)) return refused(name, "es una carpeta, no un archivo");
     if (S_ISLNK(st.stx_mode)) return refused(name, "es un enlace simbólico, no un archivo normal");
     if (!S_ISREG(st.stx_mode)) return refused(name, "es un dispositivo u otro archivo especial, no un archivo normal");
     if (st.stx_attributes & st.stx_attributes_mask & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
         return refused(name, "está protegido contra cambios (inmutable o de solo añadir)");
+    if (t_kept == KeptFile{st.stx_dev_major, st.stx_dev_minor, st.stx_ino})
+        return refused(name, "es la base de datos de la empresa");
     return {};
 }
 
 }  // namespace
+
+void keep_from_outputs(const std::string& path) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &st) != 0) t_kept.reset();
+    else t_kept = KeptFile{st.stx_dev_major, st.stx_dev_minor, st.stx_ino};
+}
 
 Result<void> check_destination(std::string_view name) { return replaceable(name, AT_FDCWD, os_path(name).c_str()); }
 

@@ -21,6 +21,11 @@ namespace vta {
 // Whether name may be written: it does not exist, or it is a regular file.
 Result<void> check_destination(std::string_view name);
 
+// The file at path (as the file system names it) is never replaced by an
+// output put in place on the calling thread: the company database its runs
+// read. A later call names another; a path that names no file keeps none.
+void keep_from_outputs(const std::string& path);
+
 class WholeFile {
 public:
     WholeFile() = default;
