@@ -7,14 +7,14 @@
 namespace vta {
 
 Result<std::string> queued_consecutive(std::string_view consecutive) {
-    std::string held = utf8_to_cp1252(consecutive);
     const auto refused = [&](std::string_view why) {
         return Error{"El consecutivo «" + std::string(consecutive) + "» " + std::string(why) +
                          ": la cola de facturas no lo lleva.",
                      {}};
     };
     constexpr std::size_t kLongest = decltype(QgcigEntry::CNSFCT)::width() - 1;
-    if (cp1252_to_utf8(held) != consecutive) return refused("lleva caracteres que Windows-1252 no tiene");
+    if (!fits_cp1252(consecutive)) return refused("lleva caracteres que Windows-1252 no tiene");
+    std::string held = utf8_to_cp1252(consecutive);
     if (held.size() > kLongest) return refused("tiene más de " + std::to_string(kLongest) + " caracteres");
     return held;
 }
