@@ -4,23 +4,44 @@
 
 namespace vta {
 
+namespace {
+
+// A sentence that follows a colon begins in lower case ("El valor" -> "el valor").
+std::string continued_sentence(std::string sentence) {
+    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] + 32);
+    return sentence;
+}
+
+}  // namespace
+
 const char* const kExitStatuses =
     "\n"
     "Estado de salida:\n"
     "  0  se produjo todo lo pedido\n"
     "  1  opciones, base de datos, compañía o carpeta de salida no válidas; no se imprimió nada\n"
     "  2  el usuario no tiene derecho al proceso o no se completó el diálogo de salida\n"
-    "  3  la impresión falló (una lectura, una página que no se pudo guardar); no se produjo salida\n"
+    "  3  la impresión falló (la base de datos o la máquina: una lectura, una tabla, una página que no se pudo\n"
+    "     guardar); no se produjo salida\n"
     "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación, archivo o el resumen en la salida estándar\n"
-    "  5  la salida está completa, pero alguna factura pedida no se imprimió, o no se pidió ninguna\n"
+    "  5  la salida está completa, pero alguna factura pedida no se imprimió (no existe, su tercero no existe o sus\n"
+    "     datos tienen un valor que su campo no admite: se dejó fuera y el lote siguió), o no se pidió ninguna\n"
     "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
 
 std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
     std::vector<std::string> lines;
     for (const UnprintedInvoice& u : outcome.unprinted) {
         const std::string c = cp1252_to_utf8(u.consecutive);
-        lines.push_back(u.reason == Unprinted::not_found ? "No existe la factura " + c + "."
-                                                         : "La factura " + c + " no se imprimió: tercero no encontrado.");
+        switch (u.reason) {
+            case Unprinted::not_found:
+                lines.push_back("No existe la factura " + c + ".");
+                break;
+            case Unprinted::customer_missing:
+                lines.push_back("La factura " + c + " no se imprimió: tercero no encontrado.");
+                break;
+            case Unprinted::data_fault:
+                lines.push_back("La factura " + c + " no se imprimió: " + continued_sentence(u.error.message));
+                break;
+        }
     }
     if (const auto& f = outcome.failure) {
         if (f->consecutive.empty())

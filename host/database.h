@@ -77,6 +77,10 @@ public:
     // another file than the one opened (a backup restored, a save by
     // renaming). Cheap: no round trip, one look at the path at most.
     virtual bool stale() = 0;
+    // The engine orders the texts of its columns byte by byte (SQLite's own
+    // collation), so that the keys of a range of texts are an index search;
+    // false where the database's collation decides (a server's locale).
+    virtual bool orders_text_by_bytes() const { return false; }
 };
 
 enum class OpenMode {

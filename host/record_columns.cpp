@@ -23,15 +23,21 @@ constexpr ColumnField date(std::string_view column, std::size_t offset) {
     return {column, offset, ColumnKind::date, sizeof(TableDate)};
 }
 
-// A text that then looks up rows of key_table: it passes through fields of
-// these widths (the zero byte included), and the narrowest holds the key.
+// A text of a fixed width that then looks up rows of key_table: it passes
+// through fields of these widths (the zero byte included), and the narrowest holds the key.
 constexpr ColumnField key(std::string_view column, std::size_t offset, std::size_t width, std::string_view key_table,
                           std::size_t key_width) {
-    return {column, offset, ColumnKind::text, width, false, std::min(width, key_width) - 1, key_table};
+    return {column, offset, ColumnKind::text, width, false, key_table, std::min(width, key_width) - 1};
+}
+
+// A text that then looks up rows of key_table, cut as any text.
+constexpr ColumnField cut_key(std::string_view column, std::size_t offset, std::size_t width,
+                              std::string_view key_table) {
+    return {column, offset, ColumnKind::text, width, false, key_table};
 }
 
 constexpr ColumnField kFct[] = {
-    key("CNSFCT", offsetof(FctRecord, CNSFCT), sizeof(FctRecord::CNSFCT), "FCTI", sizeof(FctRecord::CNSFCT)),
+    cut_key("CNSFCT", offsetof(FctRecord, CNSFCT), sizeof(FctRecord::CNSFCT), "FCTI"),
     key("IDTERCERO", offsetof(FctRecord, IDTERCERO), sizeof(FctRecord::IDTERCERO), "PRO", sizeof(ProRecord::IDTERCERO)),
     {"N_FACTURA", offsetof(FctRecord, N_FACTURA), ColumnKind::text, sizeof(FctRecord::N_FACTURA)},
     date("F_FACTURA", offsetof(FctRecord, F_FACTURA)),
@@ -46,12 +52,12 @@ constexpr ColumnField kFct[] = {
 
 constexpr ColumnField kFcti[] = {
     {"CNSFCT", offsetof(FctiRecord, CNSFCT), ColumnKind::text, sizeof(FctiRecord::CNSFCT)},
-    key("CODIGO", offsetof(FctiRecord, CODIGO), sizeof(FctiRecord::CODIGO), "IPF", sizeof(IpfRecord::CODIGO)),
+    // The item master keys its items by the first 30 characters of a code.
+    cut_key("CODIGO", offsetof(FctiRecord, CODIGO), sizeof(FctiRecord::CODIGO), "IPF"),
     real("VALOR", offsetof(FctiRecord, VALOR)),
     {"NATURALEZA", offsetof(FctiRecord, NATURALEZA), ColumnKind::text, sizeof(FctiRecord::NATURALEZA)},
     real("TASA", offsetof(FctiRecord, TASA)),
-    key("CPTORETEN", offsetof(FctiRecord, CPTORETEN), sizeof(FctiRecord::CPTORETEN), "RET",
-        sizeof(FctiRecord::CPTORETEN)),
+    cut_key("CPTORETEN", offsetof(FctiRecord, CPTORETEN), sizeof(FctiRecord::CPTORETEN), "RET"),
     {"OMITIR", offsetof(FctiRecord, OMITIR), ColumnKind::text, sizeof(FctiRecord::OMITIR)},
 };
 
@@ -99,18 +105,17 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A value its field cannot take: what ends the message says why.
-Error unreadable(std::string_view table, std::string_view column, int row, std::string_view value,
-                 std::string_view reason) {
+// A value its field cannot take, a fault of its row: what ends the message says why.
+Error unreadable(std::string_view table, std::string_view column, std::string_view value, std::string_view reason) {
     // A long value is shown by its first 40 characters, with a mark that it goes on.
     std::size_t n = 0;
     for (int chars = 0; n < value.size(); ++n)
         if ((static_cast<unsigned char>(value[n]) & 0xC0) != 0x80 && ++chars > 40) break;
     std::string shown(value.substr(0, n));
     if (n < value.size()) shown += "…";
-    return Error{"El valor «" + shown + "» de la columna " + std::string(table) + "." + std::string(column) +
-                     " en la fila " + std::to_string(row) + " de la selección " + std::string(reason) + ".",
-                 {}};
+    return Error{"El valor «" + shown + "» de la columna " + std::string(table) + "." + std::string(column) + " " +
+                     std::string(reason) + ".",
+                 {}, Reach::row};
 }
 
 // What keeps the text of a key field from looking up its own row; empty when
@@ -119,9 +124,8 @@ std::string key_fault(const ColumnField& field, std::string_view text, char* at)
     const std::string_view key = clip(text);
     // The field has room for one character more than the key: the conversion
     // into it tells whether the key goes on past its width.
-    if (utf8_to_cp1252(key, at, field.key_chars + 1) > field.key_chars)
-        return "tiene más de los " + std::to_string(field.key_chars) + " caracteres con que se busca en la tabla " +
-               std::string(field.key_table) + ": cortado, podría encontrar otra fila";
+    if (field.key_chars > 0 && utf8_to_cp1252(key, at, field.key_chars + 1) > field.key_chars)
+        return "tiene más de los " + std::to_string(field.key_chars) + " caracteres de su campo";
     if (!fits_cp1252(key))
         return "lleva caracteres que Windows-1252 no tiene: cambiados por «?», podría encontrar otra fila de la tabla " +
                std::string(field.key_table);
@@ -154,19 +158,20 @@ void* record_buffer(TableId t) {
     }
 }
 
-std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows) {
+std::vector<std::string_view> missing_columns(const RecordLayout& layout, const db::Rows& rows) {
+    std::vector<std::string_view> missing;
     for (const ColumnField& field : layout.fields) {
         if (field.optional) continue;
         bool found = false;
         for (int c = 0; c < rows.column_count() && !found; ++c) found = same_name(rows.column_name(c), field.column);
-        if (!found) return field.column;
+        if (!found) missing.push_back(field.column);
     }
-    return {};
+    return missing;
 }
 
 Result<void> ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
-    if (const std::string_view column = missing_column(layout, rows); !column.empty())
-        return Error{"La tabla " + std::string(layout.table) + " no tiene la columna " + std::string(column) +
+    if (const std::vector<std::string_view> missing = missing_columns(layout, rows); !missing.empty())
+        return Error{"La tabla " + std::string(layout.table) + " no tiene la columna " + std::string(missing.front()) +
                          ", que el módulo lee.",
                      {}};
     layout_ = &layout;
@@ -197,15 +202,15 @@ Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, v
         switch (field.kind) {
             case ColumnKind::text: {
                 const std::string_view text = rows.text(column);
-                if (field.key_chars > 0)
+                if (!field.key_table.empty())
                     if (std::string fault = key_fault(field, text, at); !fault.empty())
-                        return unreadable(layout_->table, field.column, row, text, fault);
+                        return unreadable(layout_->table, field.column, text, fault);
                 at[utf8_to_cp1252(text, at, field.width - 1)] = '\0';
                 break;
             }
             case ColumnKind::real: {
                 const std::optional<double> value = rows.real(column);
-                if (!value) return unreadable(layout_->table, field.column, row, rows.text(column), "no es un número");
+                if (!value) return unreadable(layout_->table, field.column, rows.text(column), "no es un número");
                 std::memcpy(at, &*value, sizeof *value);
                 break;
             }
@@ -215,7 +220,7 @@ Result<void> ColumnMap::fill(const RecordLayout& layout, const db::Rows& rows, v
                 if (clip(text).empty()) break;
                 const DayNumber day = parse_iso_date(text);
                 if (day == 0)
-                    return unreadable(layout_->table, field.column, row, text, "no es una fecha (AAAA-MM-DD)");
+                    return unreadable(layout_->table, field.column, text, "no es una fecha (AAAA-MM-DD)");
                 TableDate d{};
                 d.set(day);
                 std::memcpy(at, &d, sizeof d);

@@ -26,12 +26,14 @@ struct ColumnField {
     ColumnKind kind;
     std::size_t width;  // bytes of the field, the zero byte of a text included
     bool optional = false;  // a table without the column leaves the field empty
-    // A text that later looks up rows of key_table by its first key_chars
-    // characters (0: a text only printed). Cut, or with a '?' for a character
-    // Windows-1252 lacks, it could find another row: such a value, trailing
-    // blanks aside, is an error.
-    std::size_t key_chars = 0;
+    // A text that later looks up rows of key_table (empty: a text only
+    // printed). With a '?' for a character Windows-1252 lacks it could find
+    // another row, and so could a key of a fixed width of key_chars
+    // characters cut at that width: such a value, trailing blanks aside, is
+    // an error of its row. A key of no fixed width (key_chars 0) is cut as
+    // any text: the table it looks up keys its rows by what the cut keeps.
     std::string_view key_table = {};
+    std::size_t key_chars = 0;
 };
 
 struct RecordLayout {
@@ -45,8 +47,8 @@ const RecordLayout* record_layout(TableId t);
 // The calling thread's record buffer of the table; nullptr as above.
 void* record_buffer(TableId t);
 
-// The first column of the layout that the result lacks; empty when it has them all.
-std::string_view missing_column(const RecordLayout& layout, const db::Rows& rows);
+// The columns of the layout that the result lacks, in the layout's order.
+std::vector<std::string_view> missing_columns(const RecordLayout& layout, const db::Rows& rows);
 
 // The columns of one result matched to the record's fields by name (any
 // case), at the first row of each run of a statement: a statement kept
@@ -56,9 +58,10 @@ class ColumnMap {
 public:
     // Clears the record, then copies the current row (row, from 1, of its
     // selection) into it: NULL, and an empty text in a date's column, leave
-    // the field empty or 0; a value that is not a number in a number's column,
-    // not a date in a date's, or a key its field cannot hold, is an error naming
-    // table, column and row, and so is a result that lacks a column of the record.
+    // the field empty or 0. A value that is not a number in a number's column,
+    // not a date in a date's, or a key its field cannot hold, is an error of
+    // the row (Reach::row) naming its value, table and column; a result that
+    // lacks a column of the record is an error of the database.
     Result<void> fill(const RecordLayout& layout, const db::Rows& rows, void* record, int row);
 
 private:

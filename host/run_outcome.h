@@ -12,15 +12,17 @@
 
 namespace vta {
 
-// Why a consecutive of the queue printed nothing.
+// Why a consecutive of the queue, or one invoice of it, printed nothing.
 enum class Unprinted {
     not_found,         // no invoice header has the consecutive
     customer_missing,  // every header of it names a customer that does not exist
+    data_fault,        // one invoice of it: its header, items or master rows hold a value they cannot (error)
 };
 
 struct UnprintedInvoice {
     std::string consecutive;  // Windows-1252, as queued
     Unprinted reason;
+    Error error = {};  // the fault of the invoice's data, for data_fault
 };
 
 // Why the run ended before composing pages.
@@ -49,7 +51,9 @@ struct RunOutcome {
     Stop stopped = Stop::none;
     int invoices_printed = 0;  // invoice headers drawn to their totals
     std::vector<UnprintedInvoice> unprinted;
-    // The run's first failure; nothing is exported or printed after one.
+    // The run's first failure, a fault of the database or the machine;
+    // nothing is exported or printed after one. A fault of one invoice's data
+    // leaves out that invoice only, among the unprinted.
     std::optional<RunFailure> failure;
 
     int pages_composed = 0;

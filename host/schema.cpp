@@ -1,6 +1,7 @@
 #include "host/schema.h"
 
 #include <string_view>
+#include <vector>
 
 #include "host/database.h"
 #include "host/record_columns.h"
@@ -82,7 +83,9 @@ CREATE TABLE PERMISOS (
 COMMIT;
 )sql";
 
-// The tables a company holds; those the module reads must have every column it reads.
+// The tables a run reads, with every column it reads of each; the settings
+// and the rights are read by statements of their own. GCSS, DTS and WDUM are
+// opened with the others but never read: a company may lack them.
 struct CompanyTable {
     std::string_view name;
     const RecordLayout* layout;
@@ -91,10 +94,18 @@ const CompanyTable kTables[] = {
     {"FCT", record_layout(TableId::FCT)}, {"FCTI", record_layout(TableId::FCTI)},
     {"IPF", record_layout(TableId::IPF)}, {"PRO", record_layout(TableId::PRO)},
     {"CIU", record_layout(TableId::CIU)}, {"RET", record_layout(TableId::RET)},
-    {"GCSS", nullptr},                    {"DTS", nullptr},
-    {"WDUM", nullptr},                    {"VSV", nullptr},
-    {"PERMISOS", nullptr},
+    {"VSV", nullptr},                     {"PERMISOS", nullptr},
 };
+
+// "a, b y c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " y " : ", ";
+        text += items[i];
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -117,26 +128,29 @@ Result<void> is_company_database(const std::string& source) {
 
 Result<void> is_company_database(db::Connection& connection, const std::string& source) {
     const std::string shown = db::printable_source(source);
+    // Everything missing is told at once, so that the database is mended once.
+    std::vector<std::string> missing;
     for (const CompanyTable& table : kTables) {
         std::string probe = "SELECT * FROM ";
         probe += table.name;
         probe += " WHERE 1 = 0";
         auto rows = connection.query(probe);
-        if (!rows && connection.lacks_table(table.name))
-            return Error{"La base de datos «" + shown + "» no es de una empresa: le falta la tabla " +
-                             std::string(table.name) + ".",
-                         shown};
+        if (!rows && connection.lacks_table(table.name)) {
+            missing.push_back("la tabla " + std::string(table.name));
+            continue;
+        }
         if (!rows)
             return error_with_detail("No se pudo comprobar la tabla " + std::string(table.name) +
                                          " de la base de datos «" + shown + "»",
                                      shown, connection.last_error());
         if (!table.layout) continue;
-        if (const std::string_view column = missing_column(*table.layout, **rows); !column.empty())
-            return Error{"La base de datos «" + shown + "» no es de una empresa: a la tabla " + std::string(table.name) +
-                             " le falta la columna " + std::string(column) + ".",
-                         shown};
+        for (const std::string_view column : missing_columns(*table.layout, **rows))
+            missing.push_back("la columna " + std::string(table.name) + "." + std::string(column));
     }
-    return {};
+    if (missing.empty()) return {};
+    return Error{"La base de datos «" + shown + "» no es de una empresa: le " + (missing.size() == 1 ? "falta " : "faltan ") +
+                     listed(missing) + ".",
+                 shown};
 }
 
 }  // namespace vta

@@ -220,6 +220,7 @@ public:
     // A file that could not be looked at when it was opened (SQLite's own
     // names, such as ":memory:") is never taken for another.
     bool stale() override { return opened_ && identity_of(path_) != opened_; }
+    bool orders_text_by_bytes() const override { return true; }
     bool locked() const { return is_lock(sqlite3_errcode(db_)); }
 
 private:

@@ -10,6 +10,7 @@
 #include "host/run_cache.h"
 #include "host/thread_connection.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace vta {
 
@@ -17,13 +18,32 @@ namespace {
 
 constexpr int kTableCount = 9;
 
-constexpr std::array<std::string_view, kPreparedCount> kPreparedText = {
+constexpr int kExactCount = 5;
+constexpr std::array<std::string_view, kExactCount> kPreparedText = {
     "SELECT * FROM IPF WHERE CIAUSR = ? AND CODIGO = ?",
     "SELECT * FROM PRO WHERE IDTERCERO = ?",
     "SELECT * FROM CIU WHERE CODIGO = ?",
     "SELECT 1 FROM PERMISOS WHERE USUARIO = ? AND APLICACION = ? AND PROCESO = ?",
     "SELECT VALOR FROM VSV WHERE CIAUSR = ? AND CLAVE = ?",
 };
+
+// The keys whose clipped text is the clipped value ?N, fewest blanks first.
+// Where texts are ordered by their bytes, those keys begin with the value
+// followed by nothing or by a character up to the blank: one index range from
+// the value up to the value and '!' (the character after the blank), of which
+// rtrim keeps the keys that only add blanks. Elsewhere the trimmed keys are compared.
+constexpr std::array<std::string_view, kPreparedCount - kExactCount> kClippedByRange = {
+    "SELECT * FROM IPF WHERE CIAUSR >= ?1 AND CIAUSR < ?1 || '!' AND rtrim(CIAUSR) = ?1 "
+    "AND CODIGO >= ?2 AND CODIGO < ?2 || '!' AND rtrim(CODIGO) = ?2 ORDER BY CIAUSR, CODIGO",
+    "SELECT * FROM PRO WHERE IDTERCERO >= ?1 AND IDTERCERO < ?1 || '!' AND rtrim(IDTERCERO) = ?1 ORDER BY IDTERCERO",
+    "SELECT * FROM CIU WHERE CODIGO >= ?1 AND CODIGO < ?1 || '!' AND rtrim(CODIGO) = ?1 ORDER BY CODIGO",
+};
+constexpr std::array<std::string_view, kPreparedCount - kExactCount> kClippedByTrim = {
+    "SELECT * FROM IPF WHERE rtrim(CIAUSR) = ? AND rtrim(CODIGO) = ? ORDER BY length(CIAUSR), length(CODIGO)",
+    "SELECT * FROM PRO WHERE rtrim(IDTERCERO) = ? ORDER BY length(IDTERCERO)",
+    "SELECT * FROM CIU WHERE rtrim(CODIGO) = ? ORDER BY length(CODIGO)",
+};
+
 
 std::size_t index(TableId t) { return static_cast<std::size_t>(t); }
 std::size_t index(Prepared p) { return static_cast<std::size_t>(p); }
@@ -108,15 +128,8 @@ bool is_master(TableId t) { return t == TableId::IPF || t == TableId::PRO || t =
 void fill_from(const std::string& bytes, TableId table) { bytes.copy(static_cast<char*>(record_buffer(table)), bytes.size()); }
 
 // Runs a keyed statement with the given key values; found: the record is
-// cleared and filled from the first row. A key read before in the run is
-// answered as it was then; a read that failed is not kept.
-Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
-    RunCache& cache = run_cache();
-    if (const CachedRows* cached = cache.find(cache_kind(which), key)) {
-        if (cached->empty()) return false;
-        fill_from(cached->front(), table);
-        return true;
-    }
+// cleared and filled from the first row.
+Result<bool> first_row(Prepared which, TableId table, std::initializer_list<std::string_view> key) {
     auto statement = thread_statement(which);
     if (!statement) return statement.error();
     KeyedStatement& keyed = tables().keyed[index(which)];
@@ -125,15 +138,38 @@ Result<bool> look_up(Prepared which, TableId table, std::initializer_list<std::s
     const Result<bool> row = (*rows)->next();
     if (!row || !*row) {
         (*statement)->finish();
-        if (row) cache.store(cache_kind(which), key, {});
         return row;
     }
-    void* record = record_buffer(table);
-    auto filled = keyed.map.fill(*record_layout(table), **rows, record, 1);
+    auto filled = keyed.map.fill(*record_layout(table), **rows, record_buffer(table), 1);
     (*statement)->finish();
     if (!filled) return about_source(filled.error());
-    cache.store(cache_kind(which), key, {std::string(static_cast<const char*>(record), record_layout(table)->size)});
     return true;
+}
+
+// The row whose key fields equal the values (UTF-8, as the record holds
+// them); failing that, the first whose key fields equal them once trailing
+// blanks are left off both. A key read before in the run is answered as it
+// was then; a read that failed is not kept.
+Result<bool> look_up(Prepared exact, Prepared clipped, TableId table, std::initializer_list<std::string_view> key) {
+    RunCache& cache = run_cache();
+    if (const CachedRows* cached = cache.find(cache_kind(exact), key)) {
+        if (cached->empty()) return false;
+        fill_from(cached->front(), table);
+        return true;
+    }
+    Result<bool> found = first_row(exact, table, key);
+    if (found && !*found) {
+        const std::string_view* k = key.begin();
+        found = key.size() == 1 ? first_row(clipped, table, {clip(k[0])})
+                                : first_row(clipped, table, {clip(k[0]), clip(k[1])});
+    }
+    if (!found) return found;
+    if (!*found)
+        cache.store(cache_kind(exact), key, {});
+    else
+        cache.store(cache_kind(exact), key,
+                    {std::string(static_cast<const char*>(record_buffer(table)), record_layout(table)->size)});
+    return found;
 }
 
 Error table_read_error(TableId table, const std::string& source, const db::Connection& connection) {
@@ -196,14 +232,14 @@ Result<bool> look_up_key(TableId table, Key key) {
     switch (key) {
         case Key::IPFLLAVE:
             if (table != TableId::IPF) return false;
-            return look_up(Prepared::ipf_key, table,
+            return look_up(Prepared::ipf_key, Prepared::ipf_key_clipped, table,
                            {utf8_key(t.key1, IPF.CIAUSR.view()), utf8_key(t.key2, IPF.CODIGO.view())});
         case Key::PROLLAVE:
             if (table != TableId::PRO) return false;
-            return look_up(Prepared::pro_key, table, {utf8_key(t.key1, PRO.IDTERCERO.view())});
+            return look_up(Prepared::pro_key, Prepared::pro_key_clipped, table, {utf8_key(t.key1, PRO.IDTERCERO.view())});
         case Key::CIULLAVE:
             if (table != TableId::CIU) return false;
-            return look_up(Prepared::ciu_key, table, {utf8_key(t.key1, CIU.CODIGO.view())});
+            return look_up(Prepared::ciu_key, Prepared::ciu_key_clipped, table, {utf8_key(t.key1, CIU.CODIGO.view())});
     }
     return false;
 }
@@ -256,13 +292,19 @@ void renew_thread_connection_outside_run() {
     if (t.connection && t.connection->stale()) t.drop_connection();
 }
 
+std::string_view prepared_text(Prepared which, const db::Connection& connection) {
+    const auto i = static_cast<std::size_t>(which);
+    if (i < kExactCount) return kPreparedText[i];
+    return connection.orders_text_by_bytes() ? kClippedByRange[i - kExactCount] : kClippedByTrim[i - kExactCount];
+}
+
 Result<db::Statement*> thread_statement(Prepared which) {
     db::Connection* connection = thread_connection();
     if (!connection) return tables().open_error;
     KeyedStatement& keyed = tables().keyed[index(which)];
     if (!keyed.statement) {
         // A statement that does not prepare is tried again at the next look-up: a lock may have gone.
-        auto prepared = connection->prepare(kPreparedText[index(which)]);
+        auto prepared = connection->prepare(prepared_text(which, *connection));
         if (!prepared) return prepared.error();
         keyed.statement = std::move(*prepared);
     }
@@ -332,7 +374,8 @@ Result<bool> Access::next() {
     ++s.row;
     if (void* record = record_buffer(table_)) {
         if (auto filled = s.map.fill(*record_layout(table_), *s.rows, record, s.row); !filled) {
-            s.rows.reset();
+            // A fault of this row's data leaves the rows after it to be read.
+            if (filled.error().reach != Reach::row) s.rows.reset();
             return about_source(filled.error());
         }
     }

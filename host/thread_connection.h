@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "host/database.h"
 
@@ -27,8 +28,14 @@ void adopt_thread_connection(std::unique_ptr<db::Connection> connection);
 void renew_thread_connection_outside_run();
 
 // The keyed statements run again and again, prepared once per connection.
-enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting };
-inline constexpr int kPreparedCount = 5;
+// A key's "_clipped" statement finds the rows whose key equals the value
+// once trailing blanks are left off both, for a value its exact statement
+// did not find.
+enum class Prepared { ipf_key, pro_key, ciu_key, permission, setting, ipf_key_clipped, pro_key_clipped, ciu_key_clipped };
+inline constexpr int kPreparedCount = 8;
+
+// The text of a keyed statement as the connection is given it to prepare.
+std::string_view prepared_text(Prepared which, const db::Connection& connection);
 
 // An error when there is no connection or the statement does not prepare.
 Result<db::Statement*> thread_statement(Prepared which);

@@ -119,8 +119,24 @@ void invoice_step(RunState& st) {
     if (!set_statement(st, TableId::FCT, kHeaderSelection, FNSQLFMT(consecutive))) return;
     Access& headers = access(TableId::FCT);
     int headers_read = 0;
+    int customers_missing = 0;
     int printed = 0;
-    while (has_row(st, headers.next())) {
+    // The invoice of a header whose data holds a fault prints nothing; what
+    // it printed so far is withdrawn, and the next header row is read.
+    const auto leave_out = [&] {
+        st.report->withdraw_invoice();
+        st.outcome.unprinted.push_back({consecutive, Unprinted::data_fault, *std::move(st.invoice_fault)});
+        st.invoice_fault.reset();
+    };
+    for (;;) {
+        const bool row = has_row(st, headers.next());
+        if (st.outcome.failed()) return;
+        if (st.invoice_fault) {
+            ++headers_read;
+            leave_out();
+            continue;
+        }
+        if (!row) break;
         ++headers_read;
         st.progress->event_pass();
         reset_invoice_fields(st);
@@ -129,15 +145,22 @@ void invoice_step(RunState& st) {
         PRO.IDTERCERO = FCT.IDTERCERO.view();
         if (!has_row(st, access(TableId::PRO).get(Key::PROLLAVE))) {
             if (st.outcome.failed()) return;
+            if (st.invoice_fault) {
+                leave_out();
+                continue;
+            }
+            ++customers_missing;
             window_system().message("Tercero No Encontrado ", "");
             continue;
         }
         fill_customer_lines(st);
+        if (!invoice_stopped(st)) apply_logo(st);
+        if (!invoice_stopped(st)) item_step(st);
         if (st.outcome.failed()) return;
-        apply_logo(st);
-        if (st.outcome.failed()) return;
-        item_step(st);
-        if (st.outcome.failed()) return;
+        if (st.invoice_fault) {
+            leave_out();
+            continue;
+        }
         print_concept_lines(st);
         compute_totals(LOC);
         st.TOTALL = MONTOESC(LOC.TOTAL);
@@ -152,10 +175,11 @@ void invoice_step(RunState& st) {
         ++printed;
         ++st.outcome.invoices_printed;
     }
-    if (st.outcome.failed()) return;
-    if (printed == 0)
-        st.outcome.unprinted.push_back(
-            {consecutive, headers_read == 0 ? Unprinted::not_found : Unprinted::customer_missing});
+    if (printed > 0) return;
+    if (headers_read == 0)
+        st.outcome.unprinted.push_back({consecutive, Unprinted::not_found});
+    else if (customers_missing > 0)
+        st.outcome.unprinted.push_back({consecutive, Unprinted::customer_missing});
 }
 
 }  // namespace vta

@@ -140,7 +140,7 @@ void item_step(RunState& st) {
         IPF.CIAUSR = GLO.CIAUSR.view();
         IPF.CODIGO = FCTI.CODIGO.view();
         if (!has_row(st, master.fetch(Key::IPFLLAVE))) {
-            if (st.outcome.failed()) return;
+            if (invoice_stopped(st)) return;
             clear_record(IPF);
         }
         const ClassificationMode mode = equals_padded(GLO.TP_APLICACION.view(), "1") ? item_nature : master_nature;
@@ -148,7 +148,7 @@ void item_step(RunState& st) {
         if (const ClassificationRule* rule =
                 classify(mode, nature, IPF.TIPO.view(), IPF.CLASE.view(), FCTI.OMITIR.view()))
             apply(st, rule->effect);
-        if (st.outcome.failed()) return;
+        if (invoice_stopped(st)) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "host/run_outcome.h"
 #include "invoice/electronic_settings.h"
@@ -74,6 +75,12 @@ struct RunState {
     ProgressWindow* progress = nullptr;
     // What the run has produced so far; the print run hands it to the host.
     RunOutcome outcome;
+    // A fault of the data of the invoice being read (its header row, an item
+    // row, a master row it looks up): that invoice is left out, the batch goes on.
+    std::optional<Error> invoice_fault;
 };
+
+// The invoice being read goes no further: the run failed, or its data did.
+inline bool invoice_stopped(const RunState& st) { return st.outcome.failed() || st.invoice_fault.has_value(); }
 
 }  // namespace vta

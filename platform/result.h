@@ -13,9 +13,15 @@
 
 namespace vta {
 
+// How far a failure reaches: the database or the machine, which stops
+// whatever reads them, or the data of one row, which leaves out only what
+// that row belongs to.
+enum class Reach { system, row };
+
 struct Error {
     std::string message;  // UTF-8, whole Spanish sentences, the subject named in them
     std::string subject;  // the file or server the failure concerns (UTF-8); empty when none
+    Reach reach = Reach::system;
 };
 
 // A system's own words (strerror, SQLite, libpq) after a Spanish lead sentence

@@ -118,29 +118,30 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
     }
 }
 
-TEST(CommandOutcome, ATableThatLacksAColumnTheModuleReadsIsRefusedBeforeTheRun) {
+TEST(CommandOutcome, ADatabaseThatLacksTablesAndColumnsTheModuleReadsIsRefusedNamingThemAll) {
     CompanyDb db;
     three_invoices(db);
-    // The items have lost the column the module selects them by.
-    db.sql("DROP TABLE FCTI; CREATE TABLE FCTI (CODIGO TEXT, VALOR DOUBLE PRECISION);");
+    // The items have lost the column the module selects them by and more, and two tables are gone.
+    db.sql("DROP TABLE FCTI; CREATE TABLE FCTI (CODIGO TEXT, VALOR DOUBLE PRECISION, NATURALEZA TEXT, TASA REAL, "
+           "OMITIR TEXT); DROP TABLE RET; DROP TABLE PERMISOS;");
     const std::string base = (db.dir / "fac").string();
     std::ofstream(base + ".wkr") << "lista anterior\r\n";
     const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --destino MetaFile --archivo " +
                                      quoted(base) + " 2 1"));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "vta51: La base de datos «" + db.path() +
-                         "» no es de una empresa: a la tabla FCTI le falta la columna CNSFCT.\n");
+                         "» no es de una empresa: le faltan la columna FCTI.CNSFCT, la columna FCTI.CPTORETEN, la tabla RET y "
+                         "la tabla PERMISOS.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(names_in(db.dir.path()), (std::set<std::string>{"empresa.db", "fac.wkr"}));
     EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
 }
 
-// A company whose settings, rights or keys cannot be read prints nothing: not
-// an invoice under the built-in company name and NIT, not an invoice without
-// its electronic block, not a refusal of the right, not an invoice to the
-// customer whose key is another's cut. The run fails, says which read and
-// where, and leaves the output folder as it was.
-TEST(CommandOutcome, ASettingARightOrAKeyThatCannotBeReadFailsTheRunAndPrintsNothing) {
+// A company whose settings or rights cannot be read prints nothing: not an
+// invoice under the built-in company name and NIT, not an invoice without its
+// electronic block, not a refusal of the right. The run fails, says which
+// read and where, and leaves the output folder as it was.
+TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing) {
     // A settings table whose values read through json(): a value that is not
     // JSON fails its read as the engine steps onto its row.
     const std::string settings_of = "DROP TABLE VSV; CREATE TABLE VSV_TEXTO (CIAUSR TEXT, CLAVE TEXT, VALOR TEXT);"
@@ -161,12 +162,6 @@ TEST(CommandOutcome, ASettingARightOrAKeyThatCannotBeReadFailsTheRunAndPrintsNot
         {"the logo fails its read", settings_of + "('01', 'Rpt:logo', 'logo.png {');",
          "vta51: La impresión se detuvo en la factura 2: No se pudo leer el ajuste Rpt:logo de la compañía 01: No se "
          "pudo leer la base de datos «$DB»: malformed JSON.\n"},
-        {"a customer key past its field",
-         "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('90012345678901234567', 'Otro Cliente', '1', "
-         "'11001'); UPDATE FCT SET IDTERCERO = '900123456789012345678' WHERE CNSFCT = '2';",
-         "vta51: La impresión se detuvo en la factura 2: El valor «900123456789012345678» de la columna FCT.IDTERCERO "
-         "en la fila 1 de la selección tiene más de los 20 caracteres con que se busca en la tabla PRO: cortado, "
-         "podría encontrar otra fila.\n"},
         {"rights without their process", "DROP TABLE PERMISOS; CREATE TABLE PERMISOS (USUARIO TEXT, APLICACION TEXT);",
          "vta51: No se pudieron leer los permisos del usuario tester (proceso VTA51 de la aplicación VTA): La base de "
          "datos «$DB» no aceptó la orden: no such column: PROCESO.\n"},

@@ -52,7 +52,7 @@ TEST(Command, UsageAndHostErrorsExitOneWithAMessage) {
         {print + "--pdf-por-factura '" + too_long + "' 1", "el nombre es demasiado largo"},
         {print + "--pdf-por-factura '" + a_file + "' 1", a_file + ": ya existe un archivo con ese nombre."},
         {"imprimir --bd '" + (dir / "falta.db").string() + "' 1", "No existe la base de datos"},
-        {"imprimir --bd '" + not_a_company + "' 1", "no es de una empresa: le falta la tabla FCT"},
+        {"imprimir --bd '" + not_a_company + "' 1", "no es de una empresa: le faltan la tabla FCT, la tabla FCTI"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / "no/hay/base").string() + "' 1",
          "No existe la carpeta de salida"},
         {"imprimir --bd '" + company.path() + "' --archivo '" + (dir / std::string(61, 'b')).string() + "' 1",

@@ -326,7 +326,7 @@ TEST_F(PgCompanyTest, RunsReadOnlyAndCreatesACompanyOnlyOnce) {
 
     const std::string empty = cluster_->uri(cluster_->create_database());
     error = failure_of(is_company_database(empty));
-    EXPECT_NE(error.find("le falta la tabla FCT"), std::string::npos) << error;
+    EXPECT_NE(error.find("le faltan la tabla FCT, la tabla FCTI, la tabla IPF"), std::string::npos) << error;
     EXPECT_EQ(error.find(PgCluster::kPassword), std::string::npos) << error;
     EXPECT_TRUE(succeeded(create_company_database(empty)));
     EXPECT_TRUE(succeeded(is_company_database(empty)));

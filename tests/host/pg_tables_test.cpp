@@ -144,13 +144,22 @@ TEST_F(PgTables, DateColumnsReadWhateverDateStyleTheServerIsSetTo) {
     EXPECT_EQ(FCT.F_VENCE.to_day(), 0);
 }
 
-TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {
+TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldTrailingBlanksAside) {
     const std::string long_code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     run("INSERT INTO IPF VALUES ('01', '" + long_code.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', '" + long_code + "', 'Código completo', 'C', 'CR', 'A');"
         "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', 'Ñ''1', 'Eñe con comilla', 'C', 'CR', 'V');"
+        // Keys another program kept with blanks after them, and one with a tab.
+        "INSERT INTO IPF VALUES ('01', 'SVC-01 ', 'Servicio con blanco', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01  ', 'Q1', 'Empresa con blancos', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1  ', 'Con dos blancos', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1 ', 'Con un blanco', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1', 'Exacto', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', E'T1\\t', 'Con tabulador', 'N', 'DB', 'O');"
+        "INSERT INTO CIU VALUES ('76001   ', 'Cali');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('900300400 ', 'Con blanco', '1', '76001');"
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
         "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');");
     const struct {
@@ -162,7 +171,15 @@ TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {
         {"01", "P1", "Producto uno"},
         {"02", "P1", "Otra empresa"},
         {"03", "P1", nullptr},
-        {"01", "P1 ", nullptr},
+        {"01", "P1 ", "Producto uno"},
+        {"01", "SVC-01", "Servicio con blanco"},
+        {"01", "Q1", "Empresa con blancos"},
+        {"01 ", "Q1 ", "Empresa con blancos"},
+        {"01", "X1", "Exacto"},
+        {"01", "X1 ", "Con un blanco"},
+        {"01", "X1  ", "Con dos blancos"},
+        {"01", "X1   ", "Exacto"},
+        {"01", "T1", nullptr},  // a tab is no blank
         {"01", "p1", nullptr},
         {"01", "", nullptr},
         {"01", "\xD1'1", "E\xF1" "e con comilla"},
@@ -192,6 +209,12 @@ TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldAsHeld) {
     CIU.CODIGO = "11001";
     ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
     EXPECT_EQ(CIU.NOMBRE.view(), "Bogot\xE1 D.C.");
+    PRO.IDTERCERO = "900300400";
+    ASSERT_TRUE(a_row(access(TableId::PRO).get(Key::PROLLAVE)));
+    EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Con blanco");
+    CIU.CODIGO = PRO.CIUDAD.view();
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
+    EXPECT_EQ(CIU.NOMBRE.view(), "Cali");
 }
 
 TEST_F(PgTables, RightsAndSettingsComeFromTheServer) {

@@ -61,18 +61,23 @@ TEST(RecordColumns, NullsAndEmptyDatesReadEmptyAndEachRowStartsCleared) {
     EXPECT_EQ(FCTI.CODIGO.view(), "P1");
 }
 
-// An invoice is never printed without the date its row holds.
-TEST(RecordColumns, ADateThatDoesNotReadIsAnErrorNamingColumnAndRow) {
+// An invoice is never printed without the date its row holds; the fault is
+// the row's own, and the rows after it are read as ever.
+TEST(RecordColumns, ADateThatDoesNotReadIsAnErrorOfItsRowNamingColumn) {
     SqliteCompany db(R"sql(
-        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F5', '2024-01-31', '2024-02-01');
-        INSERT INTO FCT (CNSFCT, F_FACTURA, F_VENCE) VALUES ('F5', '2024-01-31', 'mañana');
+        INSERT INTO FCT (CNSFCT, N_FACTURA, F_FACTURA, F_VENCE) VALUES ('F5', 'A', '2024-01-31', '2024-02-01');
+        INSERT INTO FCT (CNSFCT, N_FACTURA, F_FACTURA, F_VENCE) VALUES ('F5', 'B', '2024-01-31', 'mañana');
+        INSERT INTO FCT (CNSFCT, N_FACTURA, F_FACTURA, F_VENCE) VALUES ('F5', 'C', '2024-02-29', NULL);
     )sql");
     select_fct("F5");
     ASSERT_TRUE(a_row(access(TableId::FCT).next()));
     const Result<bool> second = access(TableId::FCT).next();
     ASSERT_FALSE(second);
-    EXPECT_EQ(second.error().message,
-              "El valor «mañana» de la columna FCT.F_VENCE en la fila 2 de la selección no es una fecha (AAAA-MM-DD).");
+    EXPECT_EQ(second.error().message, "El valor «mañana» de la columna FCT.F_VENCE no es una fecha (AAAA-MM-DD).");
+    EXPECT_EQ(second.error().reach, Reach::row);
+    ASSERT_TRUE(a_row(access(TableId::FCT).next()));
+    EXPECT_EQ(FCT.N_FACTURA.view(), "C");
+    EXPECT_EQ(FCT.F_FACTURA.to_day(), day_number(2024, 2, 29));
     EXPECT_TRUE(no_row(access(TableId::FCT).next()));
 
     for (const char* date : {"2023-02-29", "05/03/2026", "2026-3-5", "1800-12-31", "fecha"}) {
@@ -81,7 +86,9 @@ TEST(RecordColumns, ADateThatDoesNotReadIsAnErrorNamingColumnAndRow) {
         select_fct("F6");
         const Result<bool> read = access(TableId::FCT).next();
         ASSERT_FALSE(read);
-        EXPECT_NE(read.error().message.find("FCT.F_FACTURA en la fila 1"), std::string::npos) << read.error().message;
+        EXPECT_EQ(read.error().message,
+                  std::string("El valor «") + date + "» de la columna FCT.F_FACTURA no es una fecha (AAAA-MM-DD).");
+        EXPECT_TRUE(no_row(access(TableId::FCT).next()));
     }
 }
 

@@ -262,7 +262,7 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
         ASSERT_TRUE(connection->execute("CREATE TABLE FCT (CNSFCT TEXT)"));
     }
     error = failure_of(is_company_database(other));
-    EXPECT_NE(error.find("no es de una empresa: a la tabla FCT le falta la columna IDTERCERO."), std::string::npos)
+    EXPECT_NE(error.find("no es de una empresa: le faltan la columna FCT.IDTERCERO, la columna FCT.N_FACTURA"), std::string::npos)
         << error;
 
     // A company that lost a table, or a column the module reads; the electronic
@@ -272,9 +272,14 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
         const char* expected;  // nullptr: still a company
     } const cases[] = {
         {"DROP TABLE FCTI", "le falta la tabla FCTI."},
-        {"ALTER TABLE FCTI DROP COLUMN VALOR", "a la tabla FCTI le falta la columna VALOR."},
-        {"ALTER TABLE IPF DROP COLUMN CLASE", "a la tabla IPF le falta la columna CLASE."},
-        {"ALTER TABLE RET RENAME COLUMN DESCRIPCION TO TEXTO", "a la tabla RET le falta la columna DESCRIPCION."},
+        {"ALTER TABLE FCTI DROP COLUMN VALOR", "le falta la columna FCTI.VALOR."},
+        {"ALTER TABLE IPF DROP COLUMN CLASE", "le falta la columna IPF.CLASE."},
+        {"ALTER TABLE RET RENAME COLUMN DESCRIPCION TO TEXTO", "le falta la columna RET.DESCRIPCION."},
+        // Everything missing at once, so that the database is mended once.
+        {"DROP TABLE RET; DROP TABLE CIU; ALTER TABLE IPF DROP COLUMN CLASE",
+         "le faltan la columna IPF.CLASE, la tabla CIU y la tabla RET."},
+        // Opened with the others, never read.
+        {"DROP TABLE GCSS; DROP TABLE DTS; DROP TABLE WDUM", nullptr},
         {"ALTER TABLE FCT DROP COLUMN CUFE", nullptr},
     };
     int n = 0;

@@ -27,9 +27,18 @@ SqliteCompany item_company() {
         "INSERT INTO IPF VALUES ('01', '" + kLongCode + "', 'Código completo', 'C', 'CR', 'A');"
         "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
+        // Keys another program kept with blanks after them, and one with a tab.
+        "INSERT INTO IPF VALUES ('01', 'SVC-01 ', 'Servicio con blanco', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01  ', 'Q1', 'Empresa con blancos', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1  ', 'Con dos blancos', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1 ', 'Con un blanco', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'X1', 'Exacto', 'N', 'DB', 'O');"
+        "INSERT INTO IPF VALUES ('01', 'T1	', 'Con tabulador', 'N', 'DB', 'O');"
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
         "INSERT INTO CIU VALUES ('05001', 'Medellín');"
-        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');");
+        "INSERT INTO CIU VALUES ('76001   ', 'Cali');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');"
+        "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('900300400 ', 'Con blanco', '1', '76001');");
 }
 
 TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
@@ -44,7 +53,9 @@ TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
     EXPECT_EQ(IPF.CLASE.view(), "O");
 }
 
-TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
+// Keys compare as texts do: case counts, trailing blanks on either side do
+// not, and of the rows that differ only by them the one of the very value wins.
+TEST(Tables, KeyLookUpUsesEveryKeyFieldTrailingBlanksAside) {
     SqliteCompany db = item_company();
     struct Case {
         const char* company;
@@ -55,9 +66,19 @@ TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
         {"01", "P1", "Producto uno"},
         {"02", "P1", "Otra empresa"},
         {"03", "P1", nullptr},
-        {"01", "P1 ", nullptr},  // trailing blanks are part of the key
+        {"01", "P1 ", "Producto uno"},
+        {"01", "SVC-01", "Servicio con blanco"},
+        {"01", "Q1", "Empresa con blancos"},
+        {"01 ", "Q1 ", "Empresa con blancos"},
+        {"01", "X1", "Exacto"},
+        {"01", "X1 ", "Con un blanco"},
+        {"01", "X1  ", "Con dos blancos"},
+        {"01", "X1   ", "Exacto"},
+        {"01", "T1", nullptr},  // a tab is no blank
         {"01", "p1", nullptr},
         {"01", "", nullptr},
+        {"0", "P1", nullptr},
+        {"01", "P", nullptr},
     };
     for (const Case& c : cases) {
         clear_record(IPF);
@@ -71,6 +92,41 @@ TEST(Tables, KeyLookUpUsesEveryKeyFieldAsHeld) {
             EXPECT_TRUE(no_row(result)) << c.company << "/" << c.code;
             EXPECT_EQ(IPF.DESCRIPCION.view(), "");
         }
+    }
+}
+
+TEST(Tables, CustomerAndCityKeysFindTheirRowsTrailingBlanksAside) {
+    SqliteCompany db = item_company();
+    clear_record(PRO);
+    PRO.IDTERCERO = "900300400";
+    ASSERT_TRUE(a_row(access(TableId::PRO).get(Key::PROLLAVE)));
+    EXPECT_EQ(PRO.RAZONSOCIAL.view(), "Con blanco");
+    CIU.CODIGO = PRO.CIUDAD.view();
+    ASSERT_TRUE(a_row(access(TableId::CIU).fetch(Key::CIULLAVE)));
+    EXPECT_EQ(CIU.NOMBRE.view(), "Cali");
+    PRO.IDTERCERO = "90030040";
+    EXPECT_TRUE(no_row(access(TableId::PRO).get(Key::PROLLAVE)));
+}
+
+// The look-ups that leave trailing blanks aside still search the keys' index.
+TEST(Tables, EveryKeyedLookUpIsAnIndexSearch) {
+    SqliteCompany db = item_company();
+    db::Connection* connection = thread_connection();
+    ASSERT_NE(connection, nullptr);
+    for (const Prepared which : {Prepared::ipf_key, Prepared::pro_key, Prepared::ciu_key, Prepared::ipf_key_clipped,
+                                 Prepared::pro_key_clipped, Prepared::ciu_key_clipped}) {
+        const std::string statement(prepared_text(which, *connection));
+        SCOPED_TRACE(statement);
+        auto plan = connection->prepare("EXPLAIN QUERY PLAN " + statement);
+        ASSERT_TRUE(plan) << plan.error().message;
+        auto rows = which == Prepared::ipf_key || which == Prepared::ipf_key_clipped ? (*plan)->run({"01", "P1"})
+                                                                                   : (*plan)->run({"P1"});
+        ASSERT_TRUE(rows) << rows.error().message;
+        std::string details;
+        // EXPLAIN QUERY PLAN: id, parent, notused, detail.
+        while (a_row((*rows)->next())) details += std::string((*rows)->text(3)) + "\n";
+        EXPECT_TRUE(details.starts_with("SEARCH ")) << details;
+        EXPECT_EQ(details.find("SCAN"), std::string::npos) << details;
     }
 }
 
