@@ -2,15 +2,13 @@
 // for byte: the vta51 command as a person runs it, on a real server.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <filesystem>
-#include <map>
-#include <sqlite3.h>
 #include <string>
 
 #include "host/database.h"
 #include "host/schema.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/pg_copy.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 #include "tests/support/results.h"
@@ -23,50 +21,6 @@ using test::vta51;
 namespace fs = std::filesystem;
 using test::PgCluster;
 using test::run_process;
-
-// A value of SQLite as a PostgreSQL literal; a double keeps every bit.
-std::string literal(sqlite3_stmt* stmt, int column) {
-    switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_NULL: return "NULL";
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
-        case SQLITE_FLOAT: {
-            char buffer[32];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(stmt, column)).ptr;
-            return std::string(buffer, end);
-        }
-        default: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            std::string out = "'";
-            for (const char* c = p; *c; ++c) {
-                if (*c == '\'') out += '\'';
-                out += *c;
-            }
-            return out + "'";
-        }
-    }
-}
-
-// Copies every row of the company, in the order SQLite keeps them, as one script.
-std::string copy_script(const std::string& sqlite_path, std::string& user) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(sqlite_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::string script = "BEGIN;";
-    for (const char* table : {"FCT", "FCTI", "IPF", "PRO", "CIU", "RET", "GCSS", "DTS", "WDUM", "VSV", "PERMISOS"}) {
-        sqlite3_stmt* stmt = nullptr;
-        const std::string select = std::string("SELECT * FROM ") + table + " ORDER BY rowid";
-        EXPECT_EQ(sqlite3_prepare_v2(db, select.c_str(), -1, &stmt, nullptr), SQLITE_OK) << table;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            script += std::string("INSERT INTO ") + table + " VALUES (";
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) script += (c ? ", " : "") + literal(stmt, c);
-            script += ");\n";
-            if (std::string_view(table) == "PERMISOS")
-                user = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return script + "COMMIT;";
-}
 
 // Every file of a folder by name, with its bytes.
 TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
@@ -87,7 +41,7 @@ TEST(PgPages, SameCompanyOnBothDatabasesPrintsTheSamePageFiles) {
     EXPECT_EQ(created.out.find(PgCluster::kPassword), std::string::npos) << created.out;
     std::string user;
     {
-        const std::string script = copy_script(sqlite_path, user);
+        const std::string script = test::copy_script(sqlite_path, user);
         auto writer = test::open_for_test(uri, db::OpenMode::read_write);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->execute(script)) << writer->last_error();
