@@ -90,6 +90,12 @@ TEST(InvoiceData, AFaultOfOneInvoicesDataLeavesOutThatInvoiceAndTheOthersPrintAs
          "UPDATE FCTI SET VALOR = 'doscientos' WHERE CNSFCT = '3' AND CODIGO = 'ART02';",
          "el valor «doscientos» de la columna FCTI.VALOR no es un número.",
          "ALTER TABLE FCTI ALTER COLUMN VALOR TYPE text;", ""},
+        // Met on the invoice's third page: the two pages before it are withdrawn too.
+        {"an amount that is no number past the invoice's first pages",
+         "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 60) "
+         "INSERT INTO FCTI(CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) "
+         "SELECT '3', 'ART01', CASE k WHEN 60 THEN 'x' ELSE 10 END, 'DB', 0, '', '' FROM n;",
+         "el valor «x» de la columna FCTI.VALOR no es un número.", "ALTER TABLE FCTI ALTER COLUMN VALOR TYPE text;", ""},
         {"a date that does not read", "UPDATE FCT SET F_VENCE = '04/04/2026' WHERE CNSFCT = '3';",
          "el valor «04/04/2026» de la columna FCT.F_VENCE no es una fecha (AAAA-MM-DD).", "", ""},
         // A consecutive of two headers: the faulty one alone is left out.
