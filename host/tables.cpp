@@ -9,7 +9,7 @@
 #include "host/records.h"
 #include "host/run_cache.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 
