@@ -1,0 +1,67 @@
+#include "platform/files/interrupt.h"
+
+#include <pthread.h>
+
+#include <atomic>
+
+namespace vta {
+
+namespace {
+
+constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_signal = 0;
+// A second signal ends the process at once, unless a step that must not be cut
+// in two is under way on any thread: then it ends the process when that step is done.
+std::atomic<int> g_holds{0};
+volatile std::sig_atomic_t g_second = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the hold count");
+
+void end_now(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void remember_signal(int signal) {
+    if (g_signal == 0)
+        g_signal = signal;
+    else if (g_holds.load() > 0)
+        g_second = signal;
+    else
+        end_now(signal);
+}
+
+sigset_t interrupting_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kInterrupting) sigaddset(&set, s);
+    return set;
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+    struct sigaction action {};
+    action.sa_handler = remember_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls under way go on; the run sees the flag at its next check.
+    action.sa_flags = SA_RESTART;
+    for (int s : kInterrupting) sigaction(s, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int interrupting_signal() { return g_signal; }
+
+InterruptsHeld::InterruptsHeld() {
+    ++g_holds;
+    const sigset_t set = interrupting_set();
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    // A signal may land on any thread of the process; the count holds them all back.
+    if (--g_holds == 0 && g_second != 0) end_now(g_second);
+}
+
+}  // namespace vta
