@@ -22,10 +22,10 @@
 #include "host/run_outcome.h"
 #include "host/schema.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/text.h"
-#include "platform/windows.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/windows.h"
 
 extern "C" void VTA51(void);
 

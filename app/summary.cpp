@@ -1,6 +1,6 @@
 #include "app/summary.h"
 
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/wmf_writer.h"
+#include "platform/base/encoding.h"
+#include "platform/files/interrupt.h"
+#include "platform/wmf/wmf_writer.h"
 
 namespace vta {
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host/page_queue.h"
-#include "platform/page.h"
-#include "platform/result.h"
-#include "platform/file_writer.h"
+#include "platform/base/result.h"
+#include "platform/files/file_writer.h"
+#include "platform/page/page.h"
 
 namespace vta {
 

@@ -7,10 +7,10 @@
 
 #include "host/globals.h"
 #include "host/run_outcome.h"
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/printer.h"
-#include "platform/whole_file.h"
+#include "platform/base/encoding.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/print_job.h"
+#include "platform/files/whole_file.h"
 
 namespace vta {
 

@@ -18,7 +18,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/page.h"
+#include "platform/page/page.h"
 #include "tests/support/company_db.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/pages.h"

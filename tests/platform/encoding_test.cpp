@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 namespace {

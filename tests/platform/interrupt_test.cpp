@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/interrupt.h"
+#include "platform/files/interrupt.h"
 
 namespace vta {
 namespace {
