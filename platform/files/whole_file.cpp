@@ -10,13 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/encoding.h"
 #include "platform/files/file_copy.h"
 #include "platform/files/interrupt.h"
+#include "platform/files/leftovers.h"
 
 namespace vta {
 
@@ -130,10 +130,9 @@ Result<void> WholeFile::start(std::string_view name, Make make) {
     if (split(path).second.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
     // file system; an exclusive create makes it ours alone and refuses a link put in its place.
+    claim_folder(split(path).first);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint32_t suffix = 0;
-        if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
-            return file_error("No se pudo crear un archivo temporal para", name, errno);
+        const std::uint32_t suffix = temporary_suffix();
         const int e = make(temporary_name(path, suffix));
         if (e == 0) {
             suffix_ = suffix;
@@ -247,10 +246,7 @@ public:
     Result<void> take_away(std::string_view name) {
         name_ = os_path(name);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::uint32_t suffix = 0;
-            if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
-                return file_error("No se pudo apartar la lista anterior", name, errno);
-            aside_ = temporary_name(name_, suffix);
+            aside_ = temporary_name(name_, temporary_suffix());
             if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, aside_.c_str(), RENAME_NOREPLACE) == 0) {
                 taken_ = true;
                 return sync_folder(split(name_).first);

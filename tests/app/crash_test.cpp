@@ -2,8 +2,11 @@
 // out-of-memory killer): what a reader of the export may rely on afterwards.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +84,78 @@ TEST(Crash, AnExportKilledAtAnyRenameLeavesNoListOverPagesOfAnotherRun) {
         }
     }
     EXPECT_TRUE(completed) << "the export never ran to its end";
+}
+
+// Every name in a folder that begins with a dot.
+std::set<std::string> hidden_names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with('.')) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::set<std::string> page_folders(const fs::path& tmpdir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmpdir))
+        if (e.is_directory() && e.path().filename().string().starts_with("vta51-")) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Room for the window lines and a few progress lines of a 3000-invoice run:
+// the run waits to write the next one some way into its batch.
+constexpr std::size_t kProgressRoom = 200;
+
+// A run killed in the middle of an export leaves its temporaries beside the
+// outputs and its page folder in $TMPDIR; the next run removes them, and
+// leaves alone a live run's and everything that is no run's.
+TEST(Crash, TheLeftoversOfAKilledRunGoWithTheNextRunAndALiveRunsStay) {
+    CompanyDb db;
+    test::add_many_invoices(db, 3000);
+    test::TempDir out, pages;
+    // What is no run's, though it looks alike: a file of the temporaries' shape
+    // and a folder of the pages' name with a file of the person's own.
+    std::ofstream(out / ".notas.deadbeef") << "mías";
+    fs::create_directory(pages / "vta51-Abc123");
+    std::ofstream(pages / "vta51-Abc123" / "mio.txt") << "mío";
+    const std::set<std::string> not_a_runs = {".notas.deadbeef"};
+    const auto export_run = [&](const std::string& base, const std::string& invoices) {
+        return "TMPDIR=" + quoted(pages.path().string()) + " " +
+               test::vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --destino MetaFile --archivo " +
+                           quoted((out / base).string()) + " " + invoices);
+    };
+
+    std::set<std::string> killed_left;
+    {
+        test::HeldProcess killed(export_run("fac", "--todas"), kProgressRoom);
+        killed.wait_until_blocked();
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish(), -SIGKILL);
+        killed_left = hidden_names(out.path());
+    }
+    ASSERT_GT(killed_left.size(), not_a_runs.size() + 1) << "the killed run left no temporaries to take away";
+    ASSERT_EQ(page_folders(pages.path()).size(), 2u) << testing::PrintToString(page_folders(pages.path()));
+
+    test::HeldProcess live(export_run("otra", "--todas"), kProgressRoom);
+    live.wait_until_blocked();
+    const std::set<std::string> live_made = hidden_names(out.path());
+    for (const std::string& name : killed_left)
+        if (!not_a_runs.contains(name)) {
+            EXPECT_FALSE(live_made.contains(name)) << name << " of the killed run stays";
+        }
+    const std::set<std::string> live_folders = page_folders(pages.path());
+    ASSERT_EQ(live_folders.size(), 2u) << "the killed run's page folder stays, or the live run has none";
+
+    // A run while the other lives takes nothing of it.
+    const auto r = run_process(export_run("una", "1"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(hidden_names(out.path()), live_made);
+    EXPECT_EQ(page_folders(pages.path()), live_folders);
+
+    EXPECT_EQ(live.finish(), 0) << live.err();
+    EXPECT_EQ(hidden_names(out.path()), not_a_runs);
+    EXPECT_EQ(page_folders(pages.path()), std::set<std::string>{"vta51-Abc123"});
+    EXPECT_EQ(test::read_file(pages / "vta51-Abc123" / "mio.txt"), "mío");
+    EXPECT_EQ(listed(out / "otra.wkr").size(), 3000u);
 }
 
 }  // namespace
