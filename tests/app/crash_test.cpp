@@ -70,7 +70,8 @@ TEST(Crash, AnExportKilledAtAnyRenameLeavesNoListOverPagesOfAnotherRun) {
         ASSERT_EQ(run_to(out, "1 2 3 4", "").status, 0);
         const std::string strace = "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
                                    "-e inject=rename,renameat,renameat2:signal=KILL:when=" + std::to_string(kill_at) + " ";
-        const auto r = run_to(out, "3 2 1", strace + "env ");
+        // LeakSanitizer stops the process at its end through ptrace, which strace already holds.
+        const auto r = run_to(out, "3 2 1", strace + "env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ");
         completed = r.status == 0;
         const fs::path list = out / "fac.wkr";
         if (!fs::exists(list)) continue;
