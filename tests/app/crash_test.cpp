@@ -149,7 +149,9 @@ TEST(Crash, TheLeftoversOfAKilledRunGoWithTheNextRunAndALiveRunsStay) {
     // A run while the other lives takes nothing of it.
     const auto r = run_process(export_run("una", "1"));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(hidden_names(out.path()), live_made);
+    // The live run's writers may go on making its temporaries meanwhile.
+    const std::set<std::string> after = hidden_names(out.path());
+    for (const std::string& name : live_made) EXPECT_TRUE(after.contains(name)) << name << " of the live run went";
     EXPECT_EQ(page_folders(pages.path()), live_folders);
 
     EXPECT_EQ(live.finish(), 0) << live.err();
