@@ -10,12 +10,14 @@ namespace {
 
 constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t g_signal = 0;
+// Set by the handler on whichever thread the signal lands, read by the run's
+// threads: atomics, which a handler may touch when they are lock-free.
+constinit std::atomic<int> g_signal{0};
 // A second signal ends the process at once, unless a step that must not be cut
 // in two is under way on any thread: then it ends the process when that step is done.
-std::atomic<int> g_holds{0};
-volatile std::sig_atomic_t g_second = 0;
-static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the hold count");
+constinit std::atomic<int> g_holds{0};
+constinit std::atomic<int> g_second{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads and sets the flags");
 
 void end_now(int signal) {
     std::signal(signal, SIG_DFL);
@@ -23,10 +25,10 @@ void end_now(int signal) {
 }
 
 extern "C" void remember_signal(int signal) {
-    if (g_signal == 0)
-        g_signal = signal;
-    else if (g_holds.load() > 0)
-        g_second = signal;
+    int none = 0;
+    if (g_signal.compare_exchange_strong(none, signal)) return;
+    if (g_holds.load() > 0)
+        g_second.store(signal);
     else
         end_now(signal);
 }
@@ -50,7 +52,7 @@ void install_interrupt_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int interrupting_signal() { return g_signal; }
+int interrupting_signal() { return g_signal.load(); }
 
 InterruptsHeld::InterruptsHeld() {
     ++g_holds;
@@ -61,7 +63,7 @@ InterruptsHeld::InterruptsHeld() {
 InterruptsHeld::~InterruptsHeld() {
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     // A signal may land on any thread of the process; the count holds them all back.
-    if (--g_holds == 0 && g_second != 0) end_now(g_second);
+    if (--g_holds == 0 && g_second.load() != 0) end_now(g_second.load());
 }
 
 }  // namespace vta

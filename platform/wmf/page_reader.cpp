@@ -1,8 +1,8 @@
 #include "platform/wmf/page_reader.h"
 
-#include <system_error>
 #include <utility>
 
+#include "platform/files/worker.h"
 #include "platform/wmf/wmf_player.h"
 
 namespace vta {
@@ -10,11 +10,8 @@ namespace vta {
 PageReader::PageReader(PathSpan files, int rounds)
     : files_(files), total_(files.size() * static_cast<std::size_t>(rounds > 0 ? rounds : 0)) {
     if (total_ <= 1) return;
-    try {
-        thread_ = std::thread([this] { read_ahead(); });
-    } catch (const std::system_error&) {
-        // Without a thread to be had, next reads each page itself.
-    }
+    // Without a thread to be had, next reads each page itself.
+    start_worker(thread_, [this] { read_ahead(); });
 }
 
 PageReader::~PageReader() {

@@ -18,7 +18,10 @@ using test::run_process;
 using test::TempDir;
 
 // A sanitized build's libraries need the sanitizer runtime first in any program that loads them.
-const std::string kCompilerFlags = VTA51_SANITIZED ? " -DCMAKE_CXX_FLAGS='-fsanitize=address,undefined'" : "";
+const std::string kSanitizer = VTA51_SANITIZED          ? " -fsanitize=address,undefined"
+                               : VTA51_THREAD_SANITIZED ? " -fsanitize=thread"
+                                                        : "";
+const std::string kCompilerFlags = kSanitizer.empty() ? "" : " -DCMAKE_CXX_FLAGS='" + kSanitizer.substr(1) + "'";
 
 class Package : public ::testing::Test {
 protected:
@@ -127,13 +130,14 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
          (by_package / "vta51-ejemplo").string()},
         {"pkg-config",
          "PKG_CONFIG_PATH=" + test::quoted((usr() / "lib/pkgconfig").string()) + " sh -c 'c++ -std=c++20" +
-             (VTA51_SANITIZED ? " -fsanitize=address,undefined" : "") + " -o " + test::quoted(by_pkg_config.string()) + " " +
+             kSanitizer + " -o " + test::quoted(by_pkg_config.string()) + " " +
              test::quoted((example / "main.cpp").string()) + " $(pkg-config --cflags --libs vta51)'",
          by_pkg_config.string()},
         {"add_subdirectory",
          "cmake -S " + test::quoted(example.string()) + " -B " + test::quoted(by_source.string()) +
              " -G Ninja -DVTA51_SOURCE_DIR=" + test::quoted(test::source_dir().string()) +
-             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
+             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + (VTA51_THREAD_SANITIZED ? " -DVTA51_SANITIZE_THREAD=ON" : "") +
+             kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
              " -j 4",
          (by_source / "vta51-ejemplo").string()},
     };
