@@ -141,9 +141,8 @@ int print(Options& o) {
 }
 
 int run_command(int argc, char** argv) {
-    std::string error;
-    auto options = parse_options(argc, argv, error);
-    if (!options) return fail(error + " Use vta51 --help.");
+    auto options = parse_options(argc, argv);
+    if (!options) return fail(options.error().message + " Use vta51 --help.");
     Options& o = *options;
     switch (o.command) {
         case Command::help:
@@ -159,10 +158,11 @@ int run_command(int argc, char** argv) {
         case Command::demo: {
             if (o.device.tmpfile.empty()) {
                 const std::string base = (std::filesystem::path(o.target) / "factura").string();
-                if (!output_name_ok(base, error)) return fail(error);
+                if (auto ok = output_name_ok(base); !ok) return fail(ok.error().message);
                 o.device.tmpfile = utf8_to_cp1252(base);
             }
-            if (!create_demo_company(o.target, o.database, error)) return fail(error);
+            if (auto created = create_demo_company(o.target, o.database); !created)
+                return fail(created.error().message);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
             if (!o.destination_given) {

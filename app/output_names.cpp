@@ -39,26 +39,24 @@ bool is_a_copy_name(const std::filesystem::path& database, const std::filesystem
 
 }  // namespace
 
-bool output_name_ok(std::string_view utf8, std::string& error) {
+Result<void> output_name_ok(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            error = "El nombre de archivo de salida tiene un carácter de control (código " + std::to_string(c) +
-                    ", posición " + std::to_string(i + 1) + "): no se puede usar como nombre de archivo.";
-            return false;
-        }
+        if (c < 0x20 || c == 0x7F)
+            return Error{"El nombre de archivo de salida tiene un carácter de control (código " + std::to_string(c) +
+                             ", posición " + std::to_string(i + 1) + "): no se puede usar como nombre de archivo.",
+                         {}};
     }
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = character_length(utf8, i);
         const std::string_view character = utf8.substr(i, n);
-        if (cp1252_to_utf8(utf8_to_cp1252(character)) != character) {
-            error = "El nombre de archivo de salida " + std::string(utf8) + " tiene el carácter «" + std::string(character) +
-                    "», que no se puede escribir en Windows-1252: use otro nombre.";
-            return false;
-        }
+        if (cp1252_to_utf8(utf8_to_cp1252(character)) != character)
+            return Error{"El nombre de archivo de salida " + std::string(utf8) + " tiene el carácter «" +
+                             std::string(character) + "», que no se puede escribir en Windows-1252: use otro nombre.",
+                         std::string(utf8)};
         i += n;
     }
-    return true;
+    return {};
 }
 
 Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database) {

@@ -174,11 +174,10 @@ void Report::set_image_file(int control, std::string_view file) {
     std::pair<int, std::string> key{control, image_names_[control]};
     auto it = decoded_.find(key);
     if (it == decoded_.end()) {
-        std::string error;
-        it = decoded_.emplace(std::move(key), load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000,
-                                                        c.height * kImageDotsPerInch / 1000, error)).first;
+        auto dib = load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000, c.height * kImageDotsPerInch / 1000);
         // Told once per file and run: the name is not decoded again, whatever the invoices that name it.
-        if (!it->second) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + error), "Aviso");
+        if (!dib) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + dib.error().message), "Aviso");
+        it = decoded_.emplace(std::move(key), dib ? *std::move(dib) : nullptr).first;
     }
     images_[control] = it->second;
 }

@@ -44,13 +44,12 @@ QPageLayout layout_for(const Page& page) {
 Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, const std::string& target) {
     QPainter painter;
     Page page;
-    std::string read_error;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string file = files[i];
         if (interrupted()) return Error{"Se interrumpió la impresión en " + target + ".", target};
-        if (!read_wmf_file(file, page, read_error)) {
+        if (auto read = read_wmf_file(file, page); !read) {
             const std::string shown = cp1252_to_utf8(file);
-            return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
+            return error_with_detail("No se pudo leer la página " + shown, shown, read.error().message);
         }
         device.setPageLayout(layout_for(page));
         if (!painter.isActive()) {
@@ -75,12 +74,12 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
     PdfWriter pdf(file, info);
     PageReader pages(files, copies);
     Page page;
-    std::string read_error;
     for (std::size_t n = 0; n < files.size() * static_cast<std::size_t>(copies); ++n) {
         if (interrupted()) return Error{"Se interrumpió la impresión en " + shown + ".", shown};
-        if (!pages.next(page, read_error)) {
+        // The reader gives exactly this many pages, or the error of the one it could not read.
+        if (const Result<bool> read = pages.next(page); !read) {
             const std::string page_name = cp1252_to_utf8(pages.file());
-            return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
+            return error_with_detail("No se pudo leer la página " + page_name, page_name, read.error().message);
         }
         pdf.add(page);
         // A file that stopped taking bytes (a full disk) is not drawn to the end.

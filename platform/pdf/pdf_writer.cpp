@@ -1,11 +1,14 @@
 #include "platform/pdf/pdf_writer.h"
 
 #include <cstdio>
-#include <deque>
 #include <ctime>
+#include <deque>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "platform/base/encoding.h"
 #include "platform/pdf/deflate.h"
 #include "platform/pdf/pdf_content.h"
 #include "platform/pdf/pdf_file.h"
@@ -31,16 +34,16 @@ std::string random_id() {
 }  // namespace
 
 struct PdfWriter::State final : PdfImages {
-    State(WholeFile& file, PdfInfo i) : pdf(file), info(std::move(i)) {}
+    State(WholeFile& file, PdfInfo i) : pdf(file), info(std::move(i)), shown(cp1252_to_utf8(file.name())) {}
 
-    int image(const std::shared_ptr<const Dib>& dib) override {
+    Result<int> image(const std::shared_ptr<const Dib>& dib) override {
         for (std::size_t k = 0; k < images.size(); ++k)
             if (images[k].dib == dib || images[k].dib->bytes == dib->bytes) {
                 images[k].dib = dib;  // the newest copy, so that its next page matches by address
                 return static_cast<int>(k);
             }
         const auto stream = image_stream(dib);
-        if (!stream) return -1;
+        if (!stream) return Error{"una imagen cuyo mapa de bits no se puede leer", {}};
         const std::uint32_t n = pdf.reserve();
         std::string entries = "/Type/XObject/Subtype/Image/Width ";
         put_int(entries, stream->width);
@@ -56,7 +59,11 @@ struct PdfWriter::State final : PdfImages {
 
     PdfFile pdf;
     PdfInfo info;
+    const std::string shown;  // the file, for a person (UTF-8)
     PdfFonts fonts;
+    int pages_added = 0;
+    // The first page that holds what the PDF cannot show: the file is not written whole.
+    std::optional<Error> unplaced;
     struct Image {
         std::shared_ptr<const Dib> dib;
         std::uint32_t object;
@@ -88,14 +95,18 @@ PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>
 
 PdfWriter::~PdfWriter() = default;
 
-bool PdfWriter::failed() const { return s_->pdf.failed(); }
+bool PdfWriter::failed() const { return s_->pdf.failed() || s_->unplaced; }
 
 // A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {
     State& s = *s_;
     s.drawing.clear();
-    page_content(page, s.fonts, s, s.pdf, s.drawing);
+    ++s.pages_added;
+    if (auto placed = page_content(page, s.fonts, s, s.pdf, s.drawing); !placed && !s.unplaced)
+        s.unplaced = Error{"No se pudo escribir el PDF " + s.shown + ": la página " + std::to_string(s.pages_added) +
+                               " lleva " + placed.error().message + ".",
+                           s.shown};
     if (s.holding) s.compress_held();
     std::swap(s.held, s.drawing);
     s.holding = true;
@@ -136,6 +147,7 @@ void PdfWriter::State::write_page(std::string_view compressed, const Rect& size)
 
 Result<void> PdfWriter::finish() {
     State& s = *s_;
+    if (s.unplaced) return *s.unplaced;
     PdfFile& pdf = s.pdf;
     s.write_compressed();
     if (s.holding) {

@@ -24,39 +24,40 @@ PageReader::~PageReader() {
     thread_.join();
 }
 
-bool PageReader::next(Page& page, std::string& error) {
+Result<bool> PageReader::next(Page& page) {
     if (given_ == total_ || failed_) return false;
     ++given_;
+    Result<void> read;
     if (!thread_.joinable()) {
-        failed_ = !read_wmf_file(file(), page, error);
-        return !failed_;
+        read = read_wmf_file(file(), page);
+    } else {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return full_; });
+        std::swap(page, ready_);
+        read = std::move(read_);
+        full_ = false;
+        lock.unlock();
+        changed_.notify_all();
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return full_; });
-    std::swap(page, ready_);
-    failed_ = !read_;
-    if (failed_) error = error_;
-    full_ = false;
-    lock.unlock();
-    changed_.notify_all();
-    return !failed_;
+    failed_ = !read;
+    if (failed_) return read.error();
+    return true;
 }
 
 void PageReader::read_ahead() {
     Page reading;
-    std::string error;
     for (std::size_t i = 0; i < total_; ++i) {
-        const bool read = read_wmf_file(files_[i % files_.size()], reading, error);
+        Result<void> read = read_wmf_file(files_[i % files_.size()], reading);
+        const bool failed = !read;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !full_ || stop_; });
         if (stop_) return;
         std::swap(reading, ready_);
-        read_ = read;
-        error_ = error;
+        read_ = std::move(read);
         full_ = true;
         lock.unlock();
         changed_.notify_all();
-        if (!read) return;
+        if (failed) return;
     }
 }
 
