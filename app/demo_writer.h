@@ -58,7 +58,8 @@ private:
         return statements_.emplace_back(sql, std::move(*statement)).second.get();
     }
     bool failed() {
-        failure_ = Error{"No se pudieron guardar los datos de demostración en «" + shown_ + "»: " + db_.last_error(), shown_};
+        failure_ =
+            Error{"No se pudieron guardar los datos de demostración en «" + shown_ + "»: " + db_.last_error(), shown_};
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
+#include "host/destination.h"
 #include "platform/base/encoding.h"
 #include "platform/base/text.h"
 
@@ -62,20 +63,12 @@ constexpr std::string_view kEnvironment =
     "  DISPLAY      pantalla de las ventanas; sin ella los textos van a la salida de errores\n"
     "  TMPDIR       carpeta de las páginas de cada impresión\n";
 
-// The destinations as the module tells them apart: "Disco" exactly, the
-// others in any case. Anything else would print to no file the person named.
-constexpr std::array<std::string_view, 4> kDestinations{"Pantalla", "Disco", "Archivo", "MetaFile"};
-
-bool valid_destination(std::string_view d) {
-    if (equals_padded(d, "Disco")) return true;
-    for (std::string_view known : kDestinations)
-        if (known != "Disco" && equals_padded_nocase(d, known)) return true;
-    return false;
-}
+// A destination the module does not tell apart would print to no file the person named.
+bool valid_destination(std::string_view d) { return destination_of(d) != Destination::other; }
 
 std::string destination_list() {
     std::string list;
-    for (std::string_view d : kDestinations) list.append(list.empty() ? "" : ", ").append(d);
+    for (const Destination d : kDestinations) list.append(list.empty() ? "" : ", ").append(destination_name(d));
     return list;
 }
 
@@ -329,7 +322,7 @@ Result<Options> parse_options(int argc, char** argv) {
     for (const Given& g : given)
         if (auto applied = apply(g, o); !applied) return applied.error();
     // Disco names the print file after --archivo, which would leave --pdf unwritten.
-    if (!o.device.print_file.empty() && equals_padded(o.device.destino, "Disco"))
+    if (!o.device.print_file.empty() && destination_of(o.device.destino) == Destination::disk)
         return Error{"--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.", {}};
     if (o.all_invoices && !o.consecutives.empty())
         return Error{"--todas ya selecciona todas las facturas: no indique además consecutivos.", {}};

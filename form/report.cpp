@@ -118,11 +118,11 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     const ControlDef& c = control_def(control);
     // Bands, lines and the image take the font too, but nothing of theirs shows it.
     FontSpec f = FontSpec::make(clip(typeface), points, false);
-    const int weight = style & 0xFFF;
+    const int weight = style & kStyleWeight;
     f.weight = static_cast<std::int16_t>(weight == 0 ? 400 : weight);
-    f.italic = (style & 0x1000) != 0;
-    f.underline = (style & 0x2000) != 0;
-    f.strikeout = (style & 0x4000) != 0;
+    f.italic = (style & kStyleItalic) != 0;
+    f.underline = (style & kStyleUnderline) != 0;
+    f.strikeout = (style & kStyleStrikeout) != 0;
     f.color = colour;
     fonts_[control] = f;
     font_page_[control] = 0;

@@ -22,6 +22,10 @@ namespace vta {
 
 namespace {
 
+// Random names a temporary file is tried under before the folder is taken for
+// one that refuses new files: a clash of 32-bit names is rare already.
+constexpr int kTemporaryNameTries = 100;
+
 // The folder of a path and the name in it; "." when the path names no folder.
 std::pair<std::string, std::string> split(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -130,7 +134,7 @@ Result<void> WholeFile::start(std::string_view name, Make make) {
     if (split(path).second.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
     // file system; an exclusive create makes it ours alone and refuses a link put in its place.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         std::uint32_t suffix = 0;
         if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
             return file_error("No se pudo crear un archivo temporal para", name, errno);

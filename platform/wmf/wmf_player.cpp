@@ -289,8 +289,8 @@ private:
 
 Result<void> read_wmf(std::span<const std::uint8_t> bytes, Page& out) {
     out.clear();
-    out.width = 8500;
-    out.height = 11000;
+    out.width = kLetterWidth;
+    out.height = kLetterHeight;
     std::string error;
     if (Player(bytes, out, error).run()) return {};
     out.clear();
