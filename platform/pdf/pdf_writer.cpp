@@ -103,6 +103,8 @@ PdfWriter::~PdfWriter() = default;
 
 bool PdfWriter::failed() const { return s_->pdf.failed() || s_->unplaced; }
 
+bool PdfWriter::write_failed() const { return s_->pdf.failed(); }
+
 // A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {

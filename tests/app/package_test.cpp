@@ -61,7 +61,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: vta51\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: " VTA51_VERSION "\n"), std::string::npos) << fields.out;
-    for (const char* dependency : {"libqt6printsupport6", "libsqlite3-0", "libpq5", "fonts-liberation2"})
+    for (const char* dependency : {"libqt6gui6", "libcups2", "libsqlite3-0", "libpq5", "fonts-liberation2"})
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
