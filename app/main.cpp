@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/company_identity.h"
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/output_names.h"
@@ -74,6 +75,7 @@ int print(Options& o) {
     if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
                     " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
+    if (auto identity = company_identity_ok(**database, o.company); !identity) return fail(identity.error().message);
     // Disco, Archivo and MetaFile write files named after the base.
     const std::string& d = o.device.destino;
     if (o.destination_given && o.device.tmpfile.empty() &&
