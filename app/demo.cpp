@@ -22,6 +22,7 @@
 
 #include "host/database.h"
 #include "host/schema.h"
+#include "platform/encoding.h"
 
 namespace vta {
 
@@ -126,7 +127,7 @@ bool write_logo(const fs::path& file, std::string& error) {
     return false;
 }
 
-bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
+bool fill_company(Writer& db, const fs::path& logo, const std::string& user_1252, std::string& error) {
     const std::pair<const char*, std::string> settings[] = {
         // Chosen to fit the form whole: the form itself prints "Segun Resolución
         // DIAN" before the number, the name ends before the address column, the
@@ -149,9 +150,12 @@ bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
     for (const auto& [key, value] : settings)
         if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}, error))
             return false;
-    if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES (?, 'VTA', 'VTA51')",
-                   {login_name()}, error))
-        return false;
+    std::vector<std::string> users{cp1252_to_utf8(user_1252)};
+    if (const std::optional<std::string> account = account_name(); account && *account != users.front())
+        users.push_back(*account);
+    for (const std::string& user : users)
+        if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES (?, 'VTA', 'VTA51')", {user}, error))
+            return false;
     for (const auto& c : kCities)
         if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {c.codigo, c.nombre}, error)) return false;
     for (const auto& c : kCustomers)
@@ -221,7 +225,8 @@ bool fill_invoices(Writer& db, std::string& error) {
 
 }  // namespace
 
-bool create_demo_company(const std::string& dir, const std::string& database, std::string& error) {
+bool create_demo_company(const std::string& dir, const std::string& database, const std::string& user_1252,
+                         std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -232,9 +237,18 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
     const fs::path logo = folder / "logo.png";
     std::string source = database;
     if (source.empty()) {
-        // The folder's own demo database is replaced, not added to.
+        // A database already there may be a real company's, whatever made it:
+        // it is never replaced. A journal left alone would join the new file.
         source = (folder / "empresa.db").string();
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const std::string name = source + suffix;
+            if (fs::symlink_status(name, ec).type() != fs::file_type::not_found) {
+                error = "Ya existe «" + name + "»: puede guardar los datos de una empresa y la demostración no lo " +
+                        "reemplaza. Elija una carpeta sin empresa.db, o borre usted el archivo si es de una " +
+                        "demostración anterior.";
+                return false;
+            }
+        }
     } else if (is_company_database(source)) {
         // A database named by the user may hold a real company: it is never emptied.
         error = "La base de datos «" + db::printable_source(source) +
@@ -254,7 +268,7 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
     }
     Writer db(**connection, db::printable_source(source));
     if (!db.execute("BEGIN", error)) return false;
-    if (!fill_company(db, logo, error) || !fill_invoices(db, error)) return false;
+    if (!fill_company(db, logo, user_1252, error) || !fill_invoices(db, error)) return false;
     return db.execute("COMMIT", error);
 }
 

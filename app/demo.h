@@ -9,9 +9,12 @@ namespace vta {
 // Writes the demo company into database and dir/logo.png: company "01" with
 // its settings, the user's right to run VTA51, customers in several cities,
 // items and about 25 invoices. An empty database means dir/empresa.db, which
-// a previous demo's database there gives way to; a database named otherwise
-// (a file or a server) must not hold a company's tables yet, and nothing of it
-// is ever removed. false with a Spanish message in error when it cannot.
-bool create_demo_company(const std::string& dir, const std::string& database, std::string& error);
+// must not exist yet (nor its journal); a database named otherwise (a file or
+// a server) must not hold a company's tables yet. Nothing of an existing
+// database is ever removed. false with a Spanish message in error when it cannot.
+// The right to run VTA51 goes to the account that runs the command and to
+// user (Windows-1252), the one the demo prints as.
+bool create_demo_company(const std::string& dir, const std::string& database, const std::string& user_1252,
+                         std::string& error);
 
 }  // namespace vta

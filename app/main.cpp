@@ -57,8 +57,21 @@ bool has_display() {
     return (x && *x) || (w && *w);
 }
 
+// The user whose right the run asks for: --usuario, else the account's name.
+bool resolve_user(Options& o) {
+    if (!o.user.empty()) return true;
+    const std::optional<std::string> account = account_name();
+    if (!account) return false;
+    o.user = utf8_to_cp1252(*account);
+    return true;
+}
+
+constexpr const char* kNoAccountName =
+    "El sistema no da nombre a la cuenta que ejecuta el comando: indique el usuario con --usuario.";
+
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
+    if (!resolve_user(o)) return fail(kNoAccountName);
     if (!db::is_server_source(o.database)) {
         const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
         if (!found) return fail(found.error().message);
@@ -110,7 +123,7 @@ int print(Options& o) {
 
     GLO.CIAUSR = o.company;
     GLO.TP_APLICACION = o.application_type;
-    KRX.USUARIO = o.user.empty() ? utf8_to_cp1252(login_name()) : o.user;
+    KRX.USUARIO = o.user;
     KRX.APLICACION = o.application;
 
     GLO.QGCIG.clear();
@@ -164,7 +177,8 @@ int run_command(int argc, char** argv) {
                 if (!output_name_ok(base, error)) return fail(error);
                 o.device.tmpfile = utf8_to_cp1252(base);
             }
-            if (!create_demo_company(o.target, o.database, error)) return fail(error);
+            if (!resolve_user(o)) return fail(kNoAccountName);
+            if (!create_demo_company(o.target, o.database, o.user, error)) return fail(error);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
             if (!o.destination_given) {

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <getopt.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,7 +30,7 @@ constexpr std::string_view kPrintOptions =
     "Opciones de impresión (imprimir y demo):\n"
     "  --bd ARCHIVO                base de datos de la empresa (SQLite o URI postgresql://)\n"
     "  --compania CIA              código de la compañía (por omisión 01)\n"
-    "  --usuario U                 usuario (por omisión el usuario de la sesión)\n"
+    "  --usuario U                 usuario (por omisión el nombre de la cuenta)\n"
     "  --aplicacion A              aplicación (por omisión VTA)\n"
     "  --tipo-aplicacion T         1: naturaleza del ítem; otro valor: naturaleza del maestro\n"
     "  --todas                     imprime todas las facturas de la base de datos\n"
@@ -38,7 +39,7 @@ constexpr std::string_view kPrintOptions =
     "  --pdf ARCHIVO               imprime en un archivo PDF (la vista previa responde \"imprimir\")\n"
     "  --pdf-por-factura DIR       un PDF por factura en DIR, con el número de la factura por nombre\n"
     "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
-    "  --impresora NOMBRE          cola de impresión (CUPS); por omisión la predeterminada\n"
+    "  --impresora NOMBRE          imprime en esa cola (CUPS); sin ella, --imprimir usa la predeterminada\n"
     "  --copias N                  número de copias\n"
     "  --impresora-generica NOMBRE impresora genérica para Disco\n"
     "  --fuente CARA,PUNTOS[,COLOR[,ESTILO]]  fuente para todo el formulario\n"
@@ -201,8 +202,11 @@ bool apply(const Given& g, Options& o, std::string& error) {
             break;
         case kPdfA: o.device.pdf_a = true; break;
         case kPrinter:
+            // Naming a printer asks to print on it: the preview answers "print".
             if (!nonempty()) return false;
             o.device.printer = utf8_to_cp1252(v);
+            o.destination_given = true;
+            o.print_from_preview = true;
             break;
         case kCopies:
             if (!to_int(v, o.device.copias) || o.device.copias < 1 || o.device.copias > 999) {
@@ -272,10 +276,11 @@ std::string version_text() {
            "Impresión de facturas de venta (procedimiento VTA51 y su anfitrión).\n";
 }
 
-std::string login_name() {
-    if (const char* u = std::getenv("USER"); u && *u) return u;
-    if (const char* l = ::getlogin(); l && *l) return l;
-    return "admin";
+std::optional<std::string> account_name() {
+    // The account itself, not $USER, which any caller may set to another name.
+    const passwd* account = ::getpwuid(::geteuid());
+    if (!account || !account->pw_name || !*account->pw_name) return std::nullopt;
+    return std::string(account->pw_name);
 }
 
 std::optional<Options> parse_options(int argc, char** argv, std::string& error) {

@@ -17,7 +17,7 @@ struct Options {
     std::string target;             // crear-bd FILE, demo DIR
     std::string database;
     std::string company = "01";
-    std::string user;               // empty: the login name
+    std::string user;               // empty: the account name
     std::string application = "VTA";
     std::string application_type;
     bool destination_given = false; // no output-device dialog: the command line chose
@@ -39,7 +39,8 @@ std::string usage(Command topic);
 // What --version shows.
 std::string version_text();
 
-// The person running the command: $USER, else the session's login name, else "admin".
-std::string login_name();
+// The name of the account the command runs as (UTF-8); nothing when the
+// system knows no name for it.
+std::optional<std::string> account_name();
 
 }  // namespace vta

@@ -3,8 +3,10 @@
 // invoice into a PDF.   Uso: vta51-ejemplo EMPRESA.db CNSFCT SALIDA.pdf
 #include <vta51/vta51.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -16,9 +18,14 @@ int main(int argc, char** argv) {
     host.device.print_file = argv[3];  // the pages go into this PDF ...
     host.preview_answer = 1;           // ... when the preview answers "print"
 
-    const char* user = std::getenv("USER");
+    // The right asked for is the account's that runs the program.
+    const passwd* account = getpwuid(geteuid());
+    if (!account) {
+        std::fprintf(stderr, "El sistema no da nombre a esta cuenta.\n");
+        return 1;
+    }
     vta::GLO.CIAUSR = "01";
-    vta::KRX.USUARIO = user && *user ? user : "admin";
+    vta::KRX.USUARIO = account->pw_name;
     vta::KRX.APLICACION = "VTA";
     vta::GLO.QGCIG.add(argv[2]);
 

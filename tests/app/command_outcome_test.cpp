@@ -107,8 +107,9 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
             if (!untouched.count(name)) fs::remove(db.dir / name);
         const std::string args = "imprimir --bd " + quoted(db.path()) + " --compania 01 " + c.args;
         const auto r = run_process(c.environment.empty() ? vta51(args)
-                                                         : "env " + c.environment + " USER=tester " +
-                                                               quoted(test::vta51_command().string()) + " " + args);
+                                                         : "env " + c.environment + " " +
+                                                               quoted(test::vta51_command().string()) + " " + args +
+                                                               " --usuario tester");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.closing) << r.err;
         for (const auto& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
