@@ -10,6 +10,7 @@
 
 #include "app/company_identity.h"
 #include "app/demo.h"
+#include "app/import.h"
 #include "app/options.h"
 #include "app/output_names.h"
 #include "app/path_kind.h"
@@ -189,6 +190,16 @@ int run_command(int argc, char** argv) {
         }
         case Command::print:
             return print(o);
+        case Command::import: {
+            const ImportOutcome imported = import_table(o.database, o.table, o.target);
+            for (const std::string& line : imported.errors) say(line);
+            if (!imported.errors.empty()) {
+                say("No se importó ninguna fila.");
+                return exit_usage;
+            }
+            std::printf("Filas importadas en la tabla %s: %d.\n", imported.table.c_str(), imported.rows);
+            return exit_done;
+        }
     }
     return exit_usage;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/import.h"
 #include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
@@ -24,7 +25,8 @@ constexpr std::string_view kCommands =
     "  vta51 imprimir [opciones] [CNSFCT ...]   imprime las facturas indicadas\n"
     "  vta51 crear-bd ARCHIVO                   crea una base de datos de empresa vacía\n"
     "  vta51 demo DIRECTORIO [opciones]         crea la empresa de demostración y la imprime\n"
-    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n";
+    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n"
+    "  vta51 importar --bd BASE TABLA ARCHIVO   añade a TABLA las filas de un archivo CSV\n";
 
 constexpr std::string_view kPrintOptions =
     "Opciones de impresión (imprimir y demo):\n"
@@ -233,6 +235,7 @@ std::optional<Command> command_named(std::string_view name) {
     if (name == "imprimir") return Command::print;
     if (name == "crear-bd") return Command::create_database;
     if (name == "demo") return Command::demo;
+    if (name == "importar") return Command::import;
     if (name == "ayuda") return Command::help;
     return std::nullopt;
 }
@@ -252,6 +255,17 @@ std::string usage(Command topic) {
                         "Crea la empresa de demostración en DIRECTORIO/empresa.db (o en la base vacía de --bd)\n"
                         "e imprime todas sus facturas; sin --destino exporta las páginas a DIRECTORIO/factura001.wmf …\n\n")
                 .append(kPrintOptions).append("\n").append(kGeneralOptions);
+            break;
+        case Command::import:
+            text.append("Uso: vta51 importar --bd BASE TABLA ARCHIVO.csv\n"
+                        "Añade a la tabla TABLA de la base de datos BASE (SQLite o URI postgresql://) las filas\n"
+                        "de un archivo CSV: UTF-8, una primera línea con los nombres de las columnas, el\n"
+                        "separador (; o ,) el de esa línea, números con punto decimal y sin separador de miles,\n"
+                        "fechas AAAA-MM-DD. Todo el archivo se comprueba antes de escribir (cada falta con su\n"
+                        "línea) y las filas se guardan todas juntas o ninguna. Las tablas: ")
+                .append(importable_tables())
+                .append(".\nSus columnas, con su tipo y su ancho, se describen en datos.md.\n\n")
+                .append(kGeneralOptions);
             break;
         case Command::create_database:
             text.append("Uso: vta51 crear-bd ARCHIVO\n"
@@ -326,6 +340,25 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     if (o.command == Command::help) return o;
 
     std::size_t next = 1;
+    if (o.command == Command::import) {
+        if (operands.size() != 3) {
+            error = operands.size() < 3 ? "Faltan la tabla y el archivo CSV." : "Sobran argumentos: " + std::string(operands[3]) + ".";
+            return std::nullopt;
+        }
+        o.table = operands[1];
+        o.target = operands[2];
+        for (const Given& g : given)
+            if (g.code != kDatabase) {
+                error = "importar no admite la opción " + option_name(g.code) + ".";
+                return std::nullopt;
+            }
+        for (const Given& g : given) o.database = g.value;
+        if (o.database.empty()) {
+            error = "Falta la base de datos (--bd BASE).";
+            return std::nullopt;
+        }
+        return o;
+    }
     if (o.command == Command::create_database || o.command == Command::demo) {
         if (operands.size() < 2) {
             error = o.command == Command::demo ? "Falta el directorio." : "Falta el archivo.";

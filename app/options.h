@@ -9,12 +9,13 @@
 
 namespace vta {
 
-enum class Command { help, version, print, create_database, demo };
+enum class Command { help, version, print, create_database, demo, import };
 
 struct Options {
     Command command = Command::help;
     Command help_for = Command::help;  // the command whose help was asked for; help: all of them
-    std::string target;             // crear-bd FILE, demo DIR
+    std::string target;             // crear-bd FILE, demo DIR, importar's CSV file
+    std::string table;              // importar TABLE
     std::string database;
     std::string company = "01";
     std::string user;               // empty: the account name

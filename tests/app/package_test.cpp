@@ -183,8 +183,10 @@ TEST_F(Package, BashCompletesCommandsOptionsAndDestinations) {
     const struct {
         List words, offered;
     } cases[] = {
-        {{"vta51", ""}, {"crear-bd", "demo", "imprimir"}},
-        {{"vta51", "imp"}, {"imprimir"}},
+        {{"vta51", ""}, {"crear-bd", "demo", "importar", "imprimir"}},
+        {{"vta51", "importar", "--bd", "e.db", "F"}, {"FCT", "FCTI"}},
+        {{"vta51", "importar", "P"}, {"PERMISOS", "PRO"}},
+        {{"vta51", "impr"}, {"imprimir"}},
         {{"vta51", "--"}, {"--help", "--version"}},
         {{"vta51", "crear-bd", "--"}, {"--help"}},
         {{"vta51", "imprimir", "--des"}, {"--destino"}},
