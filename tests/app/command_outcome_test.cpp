@@ -152,7 +152,8 @@ TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing
         "CREATE VIEW VSV AS SELECT CIAUSR, CLAVE, json(VALOR) AS VALOR FROM VSV_TEXTO;"
         "INSERT INTO VSV_TEXTO SELECT '01', k, '\"Valor\"' FROM (SELECT 'Fct:Nit' AS k UNION ALL SELECT "
         "'Fct:Direccion' UNION ALL SELECT 'Fct:Ciudad' UNION ALL SELECT 'Fct:Resolucion' UNION ALL SELECT "
-        "'Fct:Fecha_Res' UNION ALL SELECT 'Fct:Num_Desde' UNION ALL SELECT 'Fct:Num_Hasta');"
+        "'Fct:Fecha_Res' UNION ALL SELECT 'Fct:Num_Desde' UNION ALL SELECT 'Fct:Num_Hasta' UNION ALL SELECT "
+        "'Fct:Razon_Social_Alt' UNION ALL SELECT 'Fct:Iva_Reg' UNION ALL SELECT 'Fct:Telefono' UNION ALL SELECT 'Fct:Fax');"
         "INSERT INTO VSV_TEXTO VALUES ";
     const std::string in_the_run = "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n";
     const struct {

@@ -24,21 +24,30 @@ using test::quoted;
 using test::run_process;
 using test::vta51;
 
-std::string refusal(const std::string& keys) {
+std::string refusal(const std::string& keys, bool names_one_that_may_be_blank = false) {
     return "vta51: La compañía 01 no tiene en sus ajustes (VSV) " +
            std::string(keys.find(',') == std::string::npos ? "el valor de " : "los valores de ") + keys +
-           ": la factura saldría con el nombre, el NIT y la resolución de otra empresa. Escríbalos en la tabla VSV "
-           "(CIAUSR, CLAVE, VALOR), por ejemplo con «vta51 importar --bd BASE VSV ajustes.csv» (vea datos.md en la "
-           "documentación).\n";
+           ": la factura saldría con los datos de otra empresa, los que el módulo trae de fábrica. " +
+           (names_one_that_may_be_blank ? "Fct:Razon_Social_Alt, Fct:Iva_Reg, Fct:Telefono y Fct:Fax pueden quedar en "
+                                          "blanco, pero deben estar. "
+                                        : "") +
+           "Escríbalos en la tabla VSV (CIAUSR, CLAVE, VALOR), por ejemplo con «vta51 importar --bd BASE VSV "
+           "ajustes.csv» (vea datos.md en la documentación).\n";
 }
 
 TEST(CompanyIdentity, AMissingOrBlankIdentitySettingRefusesTheRunNamingEveryOne) {
     const struct {
         std::string name, sql, keys;
+        bool names_one_that_may_be_blank = false;
     } cases[] = {
         {"no settings at all", "DELETE FROM VSV;",
-         "Fct:Razon_Social, Fct:Nit, Fct:Direccion, Fct:Ciudad, Fct:Resolucion, Fct:Fecha_Res, Fct:Num_Desde, "
-         "Fct:Num_Hasta"},
+         "Fct:Resolucion, Fct:Fecha_Res, Fct:Razon_Social, Fct:Razon_Social_Alt, Fct:Nit, Fct:Iva_Reg, Fct:Direccion, "
+         "Fct:Ciudad, Fct:Telefono, Fct:Fax, Fct:Num_Desde, Fct:Num_Hasta",
+         true},
+        {"the settings that may be blank, not there or NULL",
+         "DELETE FROM VSV WHERE CLAVE IN ('Fct:Fax', 'Fct:Iva_Reg'); UPDATE VSV SET VALOR = NULL WHERE CLAVE = "
+         "'Fct:Telefono';",
+         "Fct:Iva_Reg, Fct:Telefono, Fct:Fax", true},
         {"blank, empty and NULL values",
          "UPDATE VSV SET VALOR = '   ' WHERE CLAVE = 'Fct:Nit'; UPDATE VSV SET VALOR = '' WHERE CLAVE = 'Fct:Ciudad';"
          "UPDATE VSV SET VALOR = NULL WHERE CLAVE = 'Fct:Num_Hasta';",
@@ -55,26 +64,28 @@ TEST(CompanyIdentity, AMissingOrBlankIdentitySettingRefusesTheRunNamingEveryOne)
         db.sql(c.sql);
         const auto r = test::export_pages(db.path(), db.dir.path(), "1");
         EXPECT_EQ(r.process.status, 1);
-        EXPECT_EQ(r.process.err, refusal(c.keys));
+        EXPECT_EQ(r.process.err, refusal(c.keys, c.names_one_that_may_be_blank));
         EXPECT_EQ(r.process.out, "");
         EXPECT_TRUE(r.pages.empty());
         EXPECT_FALSE(fs::exists(db.dir / "fac.wkr"));
     }
 }
 
-// Telephone, fax, alternate name and VAT regime may be blank: the page shows them blank.
+// Telephone, fax, alternate name and VAT regime may be blank: the page shows
+// them blank, never the module's defaults.
 TEST(CompanyIdentity, TheSettingsThatMayBeBlankPrintBlank) {
     CompanyDb db;
     db.add_invoice("1", "FV-1");
     test::add_items(db, "1", 1, 100);
-    db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Telefono', ''), ('01', 'Fct:Fax', ' '), "
-           "('01', 'Fct:Razon_Social_Alt', ''), ('01', 'Fct:Iva_Reg', '');");
+    db.sql("UPDATE VSV SET VALOR = '' WHERE CLAVE IN ('Fct:Telefono', 'Fct:Razon_Social_Alt');"
+           "UPDATE VSV SET VALOR = ' ' WHERE CLAVE IN ('Fct:Fax', 'Fct:Iva_Reg');");
     const auto r = test::export_pages(db.path(), db.dir.path(), "1");
     ASSERT_EQ(r.process.status, 0) << r.process.err;
     ASSERT_EQ(r.pages.size(), 1u);
     EXPECT_EQ(test::text_at(r.pages[0], LOC_RAZON, test::kHeader), "ORVANTE COMERCIAL LTDA.");
     EXPECT_EQ(test::text_at(r.pages[0], LOC_TELEFONO, test::kHeader), "");
-    EXPECT_FALSE(test::has_text(r.pages[0], "ORVANTE LTDA."));
+    for (const char* default_text : {"ORVANTE LTDA.", "(57 1) 5550101", "(57 1) 5550102", "IVA REGIMEN COMUN"})
+        EXPECT_FALSE(test::has_text(r.pages[0], default_text)) << default_text;
 }
 
 TEST(CompanyIdentity, TheServerCompanyIsCheckedAlike) {

@@ -36,7 +36,7 @@ const std::vector<std::pair<std::string, std::string>> kCompanyFiles = {
     {"VSV", "CIAUSR;CLAVE;VALOR\n01;Fct:Razon_Social;ASESORES DEL VALLE S.A.S.\n01;Fct:Nit;901.777.123 - 4\n"
             "01;Fct:Direccion;Carrera 5 No. 10 - 20\n01;Fct:Ciudad;Cali - Valle - Colombia\n"
             "01;Fct:Resolucion;18764000077701\n01;Fct:Fecha_Res;01.02.2026\n01;Fct:Num_Desde;FV-1\n"
-            "01;Fct:Num_Hasta;FV-9999\n01;Fct:Telefono;\n"},
+            "01;Fct:Num_Hasta;FV-9999\n01;Fct:Telefono;\n01;Fct:Fax;\n01;Fct:Razon_Social_Alt;\n01;Fct:Iva_Reg;IVA RÉGIMEN COMÚN\n"},
     {"PERMISOS", "USUARIO;APLICACION;PROCESO\ntester;VTA;VTA51\n"},
     {"FCT", "CNSFCT;IDTERCERO;N_FACTURA;F_FACTURA;F_VENCE;OBSERVACIONES;CIUDAD;CONCEPTO\n"
             "1;900123456;FV-1;2026-03-05;2026-04-04;\"Pago a 30 días.\r\nGracias por su compra\";11001;Venta\n"
@@ -65,7 +65,7 @@ void company_from_csv(const std::string& source, const test::TempDir& dir) {
     ASSERT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find("Facturas impresas: 2; páginas: 2."), std::string::npos) << printed.out;
     const std::string text = run_process("pdftotext -layout " + quoted(pdf.string()) + " -").out;
-    for (const char* shown : {"ASESORES DEL VALLE S.A.S.", "901.777.123 - 4", "Comercial Andes, S.A.S.", "Medellín",
+    for (const char* shown : {"ASESORES DEL VALLE S.A.S.", "IVA RÉGIMEN COMÚN", "901.777.123 - 4", "Comercial Andes, S.A.S.", "Medellín",
                               "CONSULTORÍA", "100,000.00", "19,000.00", "119,000.00", "19 %", "2,500.50",
                               "Gracias por su compra", "FV-1", "FV-2"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
@@ -139,7 +139,7 @@ TEST(Import, AFaultyFileIsRefusedWholeNamingEachFaultByItsLine) {
           "línea 4: la clave «05001» (CIU: CODIGO) ya está en la tabla; las claves se comparan sin los blancos del "
           "final."}},
         {"a setting given twice and a key left blank", "VSV",
-         "CIAUSR,CLAVE,VALOR\n01,Fct:Fax,1\n02,Fct:Fax,1\n02,Fct:Fax ,2\n02, ,3\n",
+         "CIAUSR,CLAVE,VALOR\n01,Rpt:logo,logo.png\n02,Fct:Fax,1\n02,Fct:Fax ,2\n02, ,3\n",
          {"línea 4: la clave «02, Fct:Fax» (VSV: CIAUSR, CLAVE) ya está en la línea 3",
           "línea 5: la columna VSV.CLAVE no puede quedar vacía."}},
         {"a row with more values than the header names", "CIU", "CODIGO,NOMBRE\n76001,Cali\n76002,Cali, Valle\n",

@@ -26,7 +26,9 @@ std::string identity_settings_sql() {
            "('01', 'Fct:Razon_Social', 'ORVANTE COMERCIAL LTDA.'), ('01', 'Fct:Nit', '900.555.121 - 3'), "
            "('01', 'Fct:Direccion', 'CLL 10 A No. 20 - 30'), ('01', 'Fct:Ciudad', 'Sanvela - Norvalle - Colombia'), "
            "('01', 'Fct:Resolucion', 'No. 310000527468'), ('01', 'Fct:Fecha_Res', '2003/02/14'), "
-           "('01', 'Fct:Num_Desde', '00000000000001'), ('01', 'Fct:Num_Hasta', '00000000001000');";
+           "('01', 'Fct:Num_Desde', '00000000000001'), ('01', 'Fct:Num_Hasta', '00000000001000'), "
+           "('01', 'Fct:Razon_Social_Alt', 'ORVANTE LTDA.'), ('01', 'Fct:Iva_Reg', 'IVA REGIMEN COMUN'), "
+           "('01', 'Fct:Telefono', '(57 1) 5550101'), ('01', 'Fct:Fax', '(57 1) 5550102');";
 }
 
 void CompanyDb::without_settings() { sql("DELETE FROM VSV;"); }

@@ -7,7 +7,7 @@
 
 namespace vta::test {
 
-// The identity the command asks of company 01 before a run, as SQL for SQLite
+// The header settings the command asks of company 01 before a run, as SQL for SQLite
 // and PostgreSQL alike, with the texts of the module's own defaults: a page
 // reads the same with or without them.
 std::string identity_settings_sql();
