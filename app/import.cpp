@@ -195,6 +195,19 @@ Result<std::map<std::vector<std::string>, bool>> keys_in_table(db::Connection& d
 
 constexpr std::size_t kFaultsTold = 50;
 
+// The module splits a text's lines at CR LF: a line break of the file, CR LF
+// or LF alone, becomes one.
+std::string crlf_lines(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
+        if (v[i] == '\n') out += '\r';
+        out += v[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string importable_tables() {
@@ -323,7 +336,7 @@ ImportOutcome import_table(const std::string& source, std::string_view table_nam
         const CsvRow& row = csv->rows[r];
         std::string statement = insert;
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string literal = FNSQLFMT(row.values[c]);
+            const std::string literal = FNSQLFMT(crlf_lines(row.values[c]));
             statement.append(c ? ", " : "");
             if (columns[c]->kind == Kind::number) statement.append("CAST(" + literal + " AS DOUBLE PRECISION)");
             else if (columns[c]->kind == Kind::date && row.values[c].empty()) statement.append("NULL");

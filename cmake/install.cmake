@@ -22,6 +22,8 @@ install(FILES ${PROJECT_BINARY_DIR}/vta51Config.cmake ${PROJECT_BINARY_DIR}/vta5
 file(RELATIVE_PATH pc_to_prefix /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 configure_file(cmake/vta51.pc.in ${PROJECT_BINARY_DIR}/vta51.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vta51.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# What a company's data must hold, which the command's messages point to.
+install(FILES docs/datos.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_GENERATOR DEB)

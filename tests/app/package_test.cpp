@@ -66,7 +66,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
                              "include/vta51/host/host_setup.h", "include/vta51/platform/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
-                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51",
+                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51", "share/doc/vta51/datos.md",
                              "share/fonts/opentype/vta51/GaramondLining-Regular.otf",
                              "share/fonts/opentype/vta51/GaramondLining-Italic.otf"})
         EXPECT_TRUE(fs::exists(usr() / file)) << file;
