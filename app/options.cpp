@@ -252,7 +252,8 @@ std::string usage(Command topic) {
             break;
         case Command::demo:
             text.append("Uso: vta51 demo DIRECTORIO [opciones]\n"
-                        "Crea la empresa de demostración en DIRECTORIO/empresa.db (o en la base vacía de --bd)\n"
+                        "Crea la empresa de demostración en DIRECTORIO/empresa.db, que no debe existir aún (o en la\n"
+                        "base vacía de --bd), con el derecho de la cuenta que la ejecuta y el de --usuario,\n"
                         "e imprime todas sus facturas; sin --destino exporta las páginas a DIRECTORIO/factura001.wmf …\n\n")
                 .append(kPrintOptions).append("\n").append(kGeneralOptions);
             break;
