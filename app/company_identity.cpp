@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

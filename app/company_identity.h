@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "host/database.h"
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

@@ -22,7 +22,7 @@
 
 #include "host/database.h"
 #include "host/schema.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 

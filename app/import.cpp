@@ -13,9 +13,9 @@
 #include "host/records.h"
 #include "host/schema.h"
 #include "host/services.h"
-#include "platform/date.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/date.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -9,8 +9,8 @@
 
 #include "app/path_kind.h"
 #include "app/print_scheduler.h"
-#include "platform/encoding.h"
-#include "platform/printer.h"
+#include "platform/base/encoding.h"
+#include "platform/files/print_job.h"
 
 namespace vta {
 

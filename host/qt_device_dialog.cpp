@@ -14,9 +14,9 @@
 #include <array>
 #include <string>
 
-#include "platform/encoding.h"
-#include "platform/printer.h"
-#include "platform/qt_app.h"
+#include "platform/base/encoding.h"
+#include "platform/device/qt_app.h"
+#include "platform/files/print_job.h"
 
 namespace vta {
 

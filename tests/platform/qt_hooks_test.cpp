@@ -9,9 +9,9 @@
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/preview.h"
-#include "host/services.h"
 #include "host/qt_preview.h"
-#include "platform/windows.h"
+#include "host/services.h"
+#include "platform/files/windows.h"
 #include "tests/platform/qt_support.h"
 
 namespace vta {
