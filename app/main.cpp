@@ -21,6 +21,7 @@
 #include "host/database.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/outcome_text.h"
 #include "host/run_outcome.h"
 #include "host/schema.h"
 #include "host/thread_connection.h"
@@ -143,19 +144,8 @@ int print(Options& o) {
 
     const RunOutcome* outcome = last_run_outcome();
     if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
-    switch (outcome->stopped) {
-        case Stop::right_refused:
-            say("el usuario " + cp1252_to_utf8(KRX.USUARIO.view()) + " no tiene derecho al proceso VTA51 de la aplicación " +
-                cp1252_to_utf8(KRX.APLICACION.clip()) + ".");
-            break;
-        case Stop::device_dialog_not_completed:
-            say("no se completó el diálogo de salida; no se imprimió nada.");
-            break;
-        case Stop::none:
-            for (const std::string& line : outcome_messages(*outcome)) say(line);
-            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
-            break;
-    }
+    for (const std::string& line : outcome_sentences(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) say(line);
+    if (outcome->stopped == Stop::none) std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
     return exit_status(*outcome);
 }
 

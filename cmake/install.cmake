@@ -9,7 +9,7 @@ install(TARGETS vta51module vta51host EXPORT vta51Targets
 # The runtime both use is private: no name to link it by, no headers of its own.
 # The CMake package knows it only so that a host program's link finds it.
 install(TARGETS vta51runtime EXPORT vta51Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(FILES include/vta51/vta51.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
+install(FILES include/vta51/vta51.h include/vta51/outcome.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
 install(FILES host/globals.h host/host_setup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/host)
 install(FILES platform/base/text.h platform/base/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform/base)
 

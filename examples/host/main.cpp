@@ -1,12 +1,14 @@
 // A host program of its own: it names the company database and one invoice,
 // answers the output device and the preview, calls VTA51 and so prints that
-// invoice into a PDF.   Uso: vta51-ejemplo EMPRESA.db CNSFCT SALIDA.pdf
+// invoice into a PDF; it tells every failure and exits 1 unless the PDF
+// holds the invoice.   Uso: vta51-ejemplo EMPRESA.db CNSFCT SALIDA.pdf
 #include <vta51/vta51.h>
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -30,9 +32,12 @@ int main(int argc, char** argv) {
     vta::GLO.QGCIG.add(argv[2]);
 
     VTA51();
-    if (vta::GLOBALRESPONSE != 1) {
-        std::fprintf(stderr, "La impresión no se completó.\n");
-        return 2;
+    // GLOBALRESPONSE answers 1 also when nothing was printed: the outcome tells.
+    const vta::LastRun run = vta::last_run();
+    for (const std::string& message : run.messages) std::fprintf(stderr, "%s\n", message.c_str());
+    if (run.end != vta::RunEnd::done) {
+        std::fprintf(stderr, "La factura %s no se imprimió en %s.\n", argv[2], argv[3]);
+        return 1;
     }
     std::printf("Factura %s impresa en %s\n", argv[2], argv[3]);
     return 0;

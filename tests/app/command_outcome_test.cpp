@@ -91,7 +91,7 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
          "La impresión falló: facturas compuestas: 2; páginas: 2 (2 sin guardar). No se exportó ni se imprimió nada.\n",
          untouched},
         {"right refused", "", metafile + "--usuario intruso 1 2", 2,
-         {"vta51: el usuario intruso no tiene derecho al proceso VTA51 de la aplicación VTA."}, "", untouched},
+         {"vta51: El usuario intruso no tiene derecho al proceso VTA51 de la aplicación VTA."}, "", untouched},
         // No --sin-ventanas and no Qt platform forced: the display named is tried, and cannot be opened.
         {"stale DISPLAY", "-u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095", "--destino MetaFile --archivo " + quoted(base) + " 1 2", 0,
          {"vta51: No se pudo abrir la pantalla :4095; se sigue sin ventanas.\n"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
@@ -62,7 +63,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
-                             "include/vta51/vta51.h", "include/vta51/host/globals.h",
+                             "include/vta51/vta51.h", "include/vta51/outcome.h", "include/vta51/host/globals.h",
                              "include/vta51/host/host_setup.h", "include/vta51/platform/base/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
@@ -159,6 +160,33 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
         const auto text = run_process("pdftotext -layout " + test::quoted(pdf.string()) + " -");
         EXPECT_NE(text.out.find("FV-1002"), std::string::npos) << text.out;
         EXPECT_EQ(text.out.find("FV-1003"), std::string::npos) << text.out;
+
+        // Every failure reaches the host through the run's outcome: it tells it and exits 1.
+        const auto disk = test::SmallDisk::mount("64k");
+        if (disk) disk->fill();
+        struct Failure {
+            std::string name, consecutive;
+            fs::path pdf;
+            std::string told;
+        };
+        std::vector<Failure> failures = {
+            {"no such invoice", "FV9999", work() / (b.how + "-no.pdf"), "No existe la factura FV9999.\n"},
+            {"no folder for the PDF", "FV1002", work() / "no-hay" / "f.pdf", "no-hay"},
+        };
+        if (disk) failures.push_back({"a full disk", "FV1002", disk->path() / "f.pdf", "no queda espacio en el disco"});
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(f.name);
+            const auto failed = run_process(leak_suppressions + installed(test::quoted(b.program) + " " +
+                                                                           test::quoted((demo / "empresa.db").string()) + " " +
+                                                                           f.consecutive + " " + test::quoted(f.pdf.string())));
+            EXPECT_EQ(failed.status, 1) << failed.err;
+            EXPECT_EQ(failed.out, "");
+            EXPECT_NE(failed.err.find(f.told), std::string::npos) << failed.err;
+            EXPECT_NE(failed.err.find("La factura " + f.consecutive + " no se imprimió en " + f.pdf.string() + ".\n"),
+                      std::string::npos)
+                << failed.err;
+            EXPECT_FALSE(fs::exists(f.pdf));
+        }
     }
 }
 
