@@ -17,6 +17,7 @@
 #include "app/path_kind.h"
 #include "app/printing_choices.h"
 #include "app/selection.h"
+#include "app/stderr_messages.h"
 #include "app/summary.h"
 #include "host/database.h"
 #include "host/globals.h"
@@ -154,6 +155,7 @@ int run_command(int argc, char** argv) {
     auto options = parse_options(argc, argv, error);
     if (!options) return fail(error + " Use vta51 --help.");
     Options& o = *options;
+    say_messages_on_stderr(o.quiet);
     switch (o.command) {
         case Command::help:
             std::fputs(usage(o.help_for).c_str(), stdout);

@@ -47,7 +47,9 @@ constexpr std::string_view kPrintOptions =
     "  --fuente CARA,PUNTOS[,COLOR[,ESTILO]]  fuente para todo el formulario\n"
     "  --horizontal                papel horizontal\n"
     "  --imprimir                  la vista previa responde \"imprimir\"\n"
-    "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n";
+    "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n"
+    "  -q, --silencioso            en la salida de errores solo los mensajes y los errores\n"
+    "                              (ni títulos de ventana ni textos de progreso)\n";
 
 constexpr std::string_view kGeneralOptions =
     "Opciones generales:\n"
@@ -110,6 +112,7 @@ enum Code : int {
     kVersion = 256,
     kDatabase, kCompany, kUser, kApplication, kApplicationType, kAll, kDestination, kBase, kPdf,
     kPdfPerInvoice, kPdfA, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint, kWindows, kNoWindows,
+    kQuiet = 'q',
 };
 
 constexpr option kLongOptions[] = {
@@ -134,11 +137,13 @@ constexpr option kLongOptions[] = {
     {"imprimir", no_argument, nullptr, kPrint},
     {"ventanas", no_argument, nullptr, kWindows},
     {"sin-ventanas", no_argument, nullptr, kNoWindows},
+    {"silencioso", no_argument, nullptr, kQuiet},
     {nullptr, 0, nullptr, 0},
 };
 
 std::string option_name(int code) {
     if (code == kHelp) return "--help";
+    if (code == kQuiet) return "--silencioso";
     for (const option& o : kLongOptions)
         if (o.name && o.val == code) return std::string("--") + o.name;
     return "-" + std::string(1, static_cast<char>(code));
@@ -227,6 +232,7 @@ bool apply(const Given& g, Options& o, std::string& error) {
         case kPrint: o.print_from_preview = true; break;
         case kWindows: o.windows = true; break;
         case kNoWindows: o.windows = false; break;
+        case kQuiet: o.quiet = true; break;
     }
     return true;
 }
@@ -306,14 +312,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     std::vector<Given> given;
     ::opterr = 0;
     ::optind = 0;  // a fresh scan, also when called more than once
-    for (int code; (code = ::getopt_long(argc, args.data(), ":h", kLongOptions, nullptr)) != -1;) {
+    for (int code; (code = ::getopt_long(argc, args.data(), ":hq", kLongOptions, nullptr)) != -1;) {
         const std::string arg = args[static_cast<std::size_t>(::optind) - 1];
         if (code == ':') {
             error = "Falta el valor de " + option_name(::optopt) + ".";
             return std::nullopt;
         }
         if (code == '?') {
-            if (::optopt == kHelp || ::optopt >= kVersion)
+            if (::optopt == kHelp || ::optopt == kQuiet || ::optopt >= kVersion)
                 error = "La opción " + option_name(::optopt) + " no lleva valor.";
             else if (::optopt != 0)
                 error = "Opción desconocida: -" + std::string(1, static_cast<char>(::optopt)) + ".";

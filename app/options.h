@@ -24,6 +24,7 @@ struct Options {
     bool destination_given = false; // no output-device dialog: the command line chose
     DeviceAnswers device;
     bool print_from_preview = false;
+    bool quiet = false;             // -q: no window titles nor progress texts on standard error
     std::optional<bool> windows;    // unset: real windows when there is a display
     bool all_invoices = false;
     std::vector<std::string> consecutives;

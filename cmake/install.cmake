@@ -24,7 +24,7 @@ install(CODE "
       file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${installed}\")
     endforeach()
   endif()")
-install(FILES include/vta51/vta51.h include/vta51/outcome.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
+install(FILES include/vta51/vta51.h include/vta51/messages.h include/vta51/outcome.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
 install(FILES host/globals.h host/host_setup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/host)
 install(FILES platform/base/text.h platform/base/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform/base)
 

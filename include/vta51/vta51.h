@@ -22,6 +22,7 @@
 // `pkg-config --libs vta51`.
 #pragma once
 
+#include <vta51/messages.h>
 #include <vta51/outcome.h>
 
 #include "host/globals.h"

@@ -63,7 +63,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
-                             "include/vta51/vta51.h", "include/vta51/outcome.h", "include/vta51/host/globals.h",
+                             "include/vta51/vta51.h", "include/vta51/outcome.h", "include/vta51/messages.h", "include/vta51/host/globals.h",
                              "include/vta51/host/host_setup.h", "include/vta51/platform/base/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
@@ -154,6 +154,7 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
                                              " FV1002 " + test::quoted(pdf.string())));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Factura FV1002 impresa en " + pdf.string() + "\n");
+        EXPECT_EQ(r.err, "") << "a host without a message sink hears nothing";
         const std::string info = run_process("pdfinfo " + test::quoted(pdf.string())).out;
         EXPECT_EQ(test::pdfinfo_value(info, "Pages"), "1") << info;
         EXPECT_EQ(test::pdfinfo_value(info, "Title"), "FACTURA DE VENTA") << info;
