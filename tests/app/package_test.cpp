@@ -143,7 +143,8 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
     std::string leak_suppressions;
     if (VTA51_SANITIZED) {
         std::ofstream(work() / "lsan.supp") << "leak:libfontconfig.so\n";
-        leak_suppressions = "LSAN_OPTIONS=suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
+        leak_suppressions =
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
     }
     for (const auto& b : builds) {
         SCOPED_TRACE(b.how);

@@ -80,7 +80,8 @@ TEST(Progress, QuietSaysOnlyTheMessagesAndTheErrors) {
     EXPECT_NE(loud.err.find("Generando Factura 50\n"), std::string::npos) << loud.err;
     for (const char* quiet : {" -q", " --silencioso"}) {
         SCOPED_TRACE(quiet);
-        const auto r = run_process(test::vta51(print + quiet));
+        // A sanitized build's leak checker tells nothing of the fontconfig caches it excuses.
+        const auto r = run_process("LSAN_OPTIONS=print_suppressions=0 " + test::vta51(print + quiet));
         EXPECT_EQ(r.status, 5) << r.err;
         EXPECT_EQ(r.out, loud.out);
         EXPECT_EQ(r.err, "Mensaje []: Tercero No Encontrado \nvta51: La factura 2 no se imprimió: tercero no encontrado.\n");
