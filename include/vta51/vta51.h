@@ -25,7 +25,7 @@
 #include <vta51/messages.h>
 #include <vta51/outcome.h>
 
-#include "host/globals.h"
-#include "host/host_setup.h"
+#include <vta51/host/globals.h>
+#include <vta51/host/host_setup.h>
 
 extern "C" void VTA51(void);

@@ -192,6 +192,34 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
     }
 }
 
+// A host's own headers of the names the module's installed headers have
+// (host/globals.h, platform/base/text.h) and the module's never take each
+// other's place: the installed ones are all included as <vta51/...>.
+TEST_F(Package, AHostWithHeadersOfTheSameNamesBuildsWithEach) {
+    const fs::path host = work() / "anfitrion-propio";
+    fs::create_directories(host / "host");
+    fs::create_directories(host / "platform/base");
+    std::ofstream(host / "platform/base/text.h") << "#error \"the module took the host's own platform/base/text.h\"\n";
+    std::ofstream(host / "platform/text.h") << "#error \"the module took the host's own platform/text.h\"\n";
+    std::ofstream(host / "host/globals.h") << "#pragma once\ninline constexpr int kHostsOwnGlobals = 7;\n";
+    std::ofstream(host / "main.cpp") << "#include <vta51/vta51.h>\n#include \"host/globals.h\"\n"
+                                        "static_assert(kHostsOwnGlobals == 7, \"the host's own header\");\n"
+                                        "int main() { vta::GLO.CIAUSR = \"01\"; return vta::last_run().invoices_printed; }\n";
+    const auto built = run_process("cd " + test::quoted(host.string()) + " && PKG_CONFIG_PATH=" +
+                                   test::quoted((usr() / "lib/pkgconfig").string()) + " sh -c 'c++ -std=c++20 -I. " +
+                                   (VTA51_SANITIZED ? "-fsanitize=address,undefined " : "") +
+                                   "-o propio main.cpp $(pkg-config --cflags --libs vta51)'");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const auto cflags = run_process("PKG_CONFIG_PATH=" + test::quoted((usr() / "lib/pkgconfig").string()) +
+                                    " pkg-config --cflags vta51");
+    EXPECT_EQ(cflags.out.find("include/vta51"), std::string::npos) << cflags.out;
+    for (const char* header : {"include/vta51/vta51.h", "include/vta51/host/globals.h", "include/vta51/host/host_setup.h",
+                               "include/vta51/platform/base/text.h", "include/vta51/platform/base/text_list.h"}) {
+        const std::string text = test::read_file(usr() / header);
+        EXPECT_EQ(text.find("#include \""), std::string::npos) << header;
+    }
+}
+
 // What the shell offers after the words typed so far (the last one is being completed).
 std::vector<std::string> completions(const fs::path& script, const std::vector<std::string>& words) {
     std::string array, line;
