@@ -43,11 +43,13 @@ constexpr std::string_view kPrintOptions =
     "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
     "  --impresora NOMBRE          imprime en esa cola (CUPS); sin ella, --imprimir usa la predeterminada\n"
     "  --copias N                  número de copias\n"
-    "  --impresora-generica NOMBRE impresora genérica para Disco\n"
+    "  --impresora-generica NOMBRE\n"
+    "                              impresora genérica para Disco\n"
     "  --fuente CARA,PUNTOS[,COLOR[,ESTILO]]  fuente para todo el formulario\n"
     "  --horizontal                papel horizontal\n"
     "  --imprimir                  la vista previa responde \"imprimir\"\n"
-    "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n"
+    "  --ventanas                  con ventanas (por omisión, cuando hay pantalla)\n"
+    "  --sin-ventanas              sin ventanas: los textos van a la salida de errores\n"
     "  -q, --silencioso            en la salida de errores solo los mensajes y los errores\n"
     "                              (ni títulos de ventana ni textos de progreso)\n";
 

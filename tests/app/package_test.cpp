@@ -96,6 +96,12 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     EXPECT_NE(manual.find(".SH DESCRIPCIÓN"), std::string::npos);
     for (const char* option : {"\\-\\-pdf\\-por\\-factura", "\\-\\-impresora", "\\-\\-version", "PGPASSWORD", "PRINTER"})
         EXPECT_NE(manual.find(option), std::string::npos) << option;
+    // Its name line in UTF-8 once, a synopsis, and every option an entry of its own (a tagged paragraph).
+    EXPECT_NE(manual.find(".SH NOMBRE\nvta51 \\- Impresión de facturas de venta"), std::string::npos) << manual;
+    EXPECT_NE(manual.find(".SH SINOPSIS\n.B vta51 imprimir\n"), std::string::npos) << manual;
+    for (const char* entry : {".TP\n\\fB\\-\\-impresora\\-generica\\fR NOMBRE\n", ".TP\n\\fB\\-\\-ventanas\\fR\n",
+                              ".TP\n\\fB\\-\\-sin\\-ventanas\\fR\n", ".TP\n\\fB\\-q\\fR, \\fB\\-\\-silencioso\\fR\n"})
+        EXPECT_NE(manual.find(entry), std::string::npos) << entry << "\n" << manual;
 }
 
 TEST_F(Package, TheInstalledCommandPrintsTheDemo) {
