@@ -1,5 +1,6 @@
 #include "app/import.h"
 
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <optional>
