@@ -91,8 +91,10 @@ TEST(BenchFloor, IssuesTheStatementsOfARunEachAsOften) {
         for (std::size_t i = 0; i < all->size(); ++i) GLO.QGCIG.add((*all)[i]);
         adopt_thread_connection(std::move(*database));
         run_vta51();
-        ASSERT_NE(last_run_outcome(), nullptr);
-        EXPECT_EQ(last_run_outcome()->stopped, Stop::none);
+        const RunOutcome* outcome = last_run_outcome();
+        ASSERT_NE(outcome, nullptr);
+        ASSERT_FALSE(outcome->failed()) << outcome->failure->error.message;
+        ASSERT_EQ(outcome->invoices_printed, kInvoices);
         adopt_thread_connection(nullptr);
     }
     const std::vector<std::string> run = take_traced();

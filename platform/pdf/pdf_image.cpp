@@ -59,8 +59,10 @@ std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& 
     rows.reserve((row + 1) * static_cast<std::size_t>(rgb->height));
     for (std::size_t y = 0; y < static_cast<std::size_t>(rgb->height); ++y)
         append_filtered(&rgb->rgb[row * y], y > 0 ? &rgb->rgb[row * (y - 1)] : nullptr, row, rows);
-    // Made once per run and stored in every PDF: worth the slowest level.
-    flate(rows, s->pixels, 12);
+    // Made once per run and stored in every PDF, but a person printing one
+    // invoice waits for it: level 12 took 31 ms of such a run for 0.5 KB less
+    // than level 9, which takes about as long as level 6 and saves 0.2 KB more.
+    flate(rows, s->pixels, 9);
     return s;
 }
 
