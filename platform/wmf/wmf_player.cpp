@@ -1,6 +1,11 @@
 #include "platform/wmf/wmf_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <variant>
 #include <vector>
@@ -297,24 +302,34 @@ bool read_wmf(std::span<const std::uint8_t> bytes, Page& out, std::string& error
 }
 
 bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(os_path(path).c_str(), "rb");
-    if (!f) {
+    const int fd = ::open(os_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "No se puede abrir el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
         return false;
     }
-    std::uint8_t buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    // The bytes of one page after another, in storage kept from page to page:
+    // the file's size in one read, one more to find its end (a file that grew
+    // meanwhile is read whole all the same).
+    thread_local std::vector<std::uint8_t> bytes;
+    struct stat status {};
+    bool failed = ::fstat(fd, &status) != 0;
+    if (!failed) bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t size = 0;
+    while (!failed) {
+        if (size == bytes.size()) bytes.resize(2 * bytes.size());
+        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n == 0) break;
+        if (n > 0) size += static_cast<std::size_t>(n);
+        else failed = errno != EINTR;
+    }
+    ::close(fd);
     if (failed) {
         error = "No se puede leer el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
         return false;
     }
-    return read_wmf(bytes, out, error);
+    return read_wmf({bytes.data(), size}, out, error);
 }
 
 }  // namespace vta
