@@ -1,5 +1,6 @@
 // The command-line host: fills the host globals from its options, queues the
 // selected invoices, calls VTA51 and turns GLOBALRESPONSE into an exit status.
+#include <csignal>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -32,7 +33,9 @@ namespace {
 
 using namespace vta;
 
-void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", message.c_str()); }
+// Messages name what the database and the options hold: shown as text, never
+// as the terminal's commands.
+void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", shown_controls(message).c_str()); }
 
 int fail(const std::string& message) {
     say(message);
@@ -134,7 +137,7 @@ int print(Options& o) {
             break;
         case Stop::none:
             for (const std::string& line : outcome_messages(*outcome)) say(line);
-            std::printf("%s\n", closing_line(*outcome).c_str());
+            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
             break;
     }
     return exit_status(*outcome);
@@ -181,6 +184,9 @@ int run_command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     install_interrupt_handlers();
+    // A reader that goes away (`| head`) makes a write fail with EPIPE, told as
+    // any failed write, instead of ending the run before its clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = run_command(argc, argv);
     // The last line is how the person learns what was produced: a standard
     // output that does not take it is a failure, not a success.

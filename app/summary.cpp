@@ -25,7 +25,8 @@ const char* const kExitStatuses =
     "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación, archivo o el resumen en la salida estándar\n"
     "  5  la salida está completa, pero alguna factura pedida no se imprimió (no existe, su tercero no existe o sus\n"
     "     datos tienen un valor que su campo no admite: se dejó fuera y el lote siguió), o no se pidió ninguna\n"
-    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
+    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n"
+    "     (una segunda señal deja terminar la limpieza; una tercera termina el proceso al instante)\n";
 
 std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
     std::vector<std::string> lines;

@@ -60,6 +60,7 @@ private:
     const std::size_t first_entry_;  // the queue's entry of page 1
     std::string folder_;     // Windows-1252, as the queue names it
     std::string folder_os_;  // as the file system names it
+    int folder_lock_ = -1;   // held while the folder is the run's
     std::optional<Error> folder_error_;
     std::string path_;
     int pages_ = 0;

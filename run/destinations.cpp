@@ -195,7 +195,7 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
     if (written) written = copies.add(list_file);
     if (!written) return failed(written.error());
     ExportedCopies exported{copies.name(0), copies.name(count - 1), static_cast<int>(count)};
-    if (written = copies.put_in_place(); !written) return failed(written.error());
+    if (written = copies.put_in_place(WholeFileSet::Last::list_of_the_others); !written) return failed(written.error());
     outcome.exported = std::move(exported);
     outcome.export_list = list_file.name();
     return static_cast<std::int32_t>(count);

@@ -19,6 +19,12 @@ bool fits_cp1252(std::string_view in);
 void append_cp1252_as_utf8(std::string_view in, std::string& out);
 std::string cp1252_to_utf8(std::string_view in);
 
+// The text as it may reach a terminal or a log: every control character (C0
+// and DEL) shown as \xNN, so that no text read from a database or a file name
+// can move the cursor, retitle or clear the terminal, or start a line of its
+// own. The same bytes are control characters in UTF-8 and in Windows-1252.
+std::string shown_controls(std::string_view text);
+
 // The Unicode character of a Windows-1252 byte (U+FFFD where the code page has none).
 char16_t cp1252_unicode(unsigned char byte);
 

@@ -42,6 +42,7 @@ const char* reason(int errnum, Attempt attempt) {
         case EBUSY:
         case ETXTBSY: return "el archivo está en uso";
         case EXDEV: return "está en otro sistema de archivos";
+        case EPIPE: return "el programa que la leía la cerró";
         default: return std::strerror(errnum);
     }
 }

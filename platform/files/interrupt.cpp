@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <atomic>
 
 namespace vta {
 
@@ -11,11 +10,9 @@ namespace {
 constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t g_signal = 0;
-// A second signal ends the process at once, unless a step that must not be cut
-// in two is under way on any thread: then it ends the process when that step is done.
-std::atomic<int> g_holds{0};
-volatile std::sig_atomic_t g_second = 0;
-static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the hold count");
+// A second signal while the run unwinds is counted, so that its clean-up
+// finishes; a third ends the process at once.
+volatile std::sig_atomic_t g_more = 0;
 
 void end_now(int signal) {
     std::signal(signal, SIG_DFL);
@@ -25,8 +22,8 @@ void end_now(int signal) {
 extern "C" void remember_signal(int signal) {
     if (g_signal == 0)
         g_signal = signal;
-    else if (g_holds.load() > 0)
-        g_second = signal;
+    else if (g_more == 0)
+        g_more = signal;
     else
         end_now(signal);
 }
@@ -53,15 +50,10 @@ void install_interrupt_handlers() {
 int interrupting_signal() { return g_signal; }
 
 InterruptsHeld::InterruptsHeld() {
-    ++g_holds;
     const sigset_t set = interrupting_set();
     pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 
-InterruptsHeld::~InterruptsHeld() {
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    // A signal may land on any thread of the process; the count holds them all back.
-    if (--g_holds == 0 && g_second != 0) end_now(g_second);
-}
+InterruptsHeld::~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace vta

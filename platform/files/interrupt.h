@@ -1,10 +1,10 @@
 // Signals that ask a run to stop. SIGINT, SIGTERM and SIGHUP only raise a flag:
 // the run checks it between invoices, pages and copies and unwinds, so its
 // temporary page folder and files are removed and earlier output stays as it
-// was. A second signal ends the process at once, or, while a step that must not
-// be cut in two is under way on any thread, as soon as that step is done. SIGXFSZ is
-// ignored, so that a write past the file size limit fails (EFBIG) like any
-// other write instead of killing the process.
+// was. A second signal (an impatient second Ctrl-C) lets that clean-up finish;
+// a third ends the process at once, leaving what the clean-up had not reached.
+// SIGXFSZ is ignored, so that a write past the file size limit fails (EFBIG)
+// like any other write instead of killing the process.
 #pragma once
 
 #include <csignal>
@@ -18,9 +18,9 @@ void install_interrupt_handlers();
 int interrupting_signal();
 inline bool interrupted() { return interrupting_signal() != 0; }
 
-// Holds the interrupting signals back while it lives, for steps that must not
-// be cut in two: on this thread by its mask, and on every other thread of the
-// process (Qt's among them) by a count the handler reads.
+// Holds the interrupting signals back from this thread while it lives, for
+// steps that must not be cut in two by a handler running in their midst: the
+// signal lands on another thread of the process, or here once the step is done.
 class InterruptsHeld {
 public:
     InterruptsHeld();

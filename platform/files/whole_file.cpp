@@ -10,13 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/encoding.h"
 #include "platform/files/file_copy.h"
 #include "platform/files/interrupt.h"
+#include "platform/files/leftovers.h"
 
 namespace vta {
 
@@ -130,10 +130,9 @@ Result<void> WholeFile::start(std::string_view name, Make make) {
     if (split(path).second.empty()) return refused(name, "es una carpeta, no un archivo");
     // A hidden name of the destination's folder, so that the rename stays on one
     // file system; an exclusive create makes it ours alone and refuses a link put in its place.
+    claim_folder(split(path).first);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint32_t suffix = 0;
-        if (::getrandom(&suffix, sizeof suffix, 0) != sizeof suffix)
-            return file_error("No se pudo crear un archivo temporal para", name, errno);
+        const std::uint32_t suffix = temporary_suffix();
         const int e = make(temporary_name(path, suffix));
         if (e == 0) {
             suffix_ = suffix;
@@ -228,7 +227,51 @@ Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view sour
     return add(copy);
 }
 
-Result<void> WholeFileSet::put_in_place() {
+namespace {
+
+// Brings the folder's changes of names to the disk.
+Result<void> sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int e = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+    if (fd >= 0) ::close(fd);
+    if (e != 0) return file_error("No se pudo escribir en la carpeta", utf8_to_cp1252(folder), e);
+    return {};
+}
+
+// The list a set replaces, renamed aside under a hidden name of its folder
+// until the set is in place, so that no crash leaves it over files it does not name.
+class ListAside {
+public:
+    // Nothing to do when the destination holds no file.
+    Result<void> take_away(std::string_view name) {
+        name_ = os_path(name);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            aside_ = temporary_name(name_, temporary_suffix());
+            if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, aside_.c_str(), RENAME_NOREPLACE) == 0) {
+                taken_ = true;
+                return sync_folder(split(name_).first);
+            }
+            if (errno == ENOENT) return {};
+            if (errno != EEXIST) return file_error("No se pudo apartar la lista anterior", name, errno);
+        }
+        return file_error("No se pudo apartar la lista anterior", name, EEXIST);
+    }
+    // The set did not change: the list goes back where it was.
+    void put_back() {
+        if (taken_ && ::rename(aside_.c_str(), name_.c_str()) == 0) taken_ = false;
+    }
+    ~ListAside() {
+        if (taken_) ::unlink(aside_.c_str());
+    }
+
+private:
+    std::string name_, aside_;
+    bool taken_ = false;
+};
+
+}  // namespace
+
+Result<void> WholeFileSet::put_in_place(Last last) {
     if (names_.size() == 0) return {};
     const std::string folder = split(os_path(names_[0])).first;
     // Held until the descriptor closes: a second run's set waits for this one.
@@ -267,6 +310,8 @@ Result<void> WholeFileSet::put_in_place() {
                 result = check_destination(names_[i]);
             }
         }
+        ListAside old_list;
+        if (result && last == Last::list_of_the_others) result = old_list.take_away(names_[names_.size() - 1]);
         while (result && placed < names_.size()) {
             const std::string name = names_[placed];
             int moved;
@@ -281,6 +326,7 @@ Result<void> WholeFileSet::put_in_place() {
             else
                 ++placed;
         }
+        if (!result && placed == 0) old_list.put_back();
     }
     if (lock >= 0) ::close(lock);
     discard(placed);

@@ -90,8 +90,18 @@ public:
     std::size_t size() const { return names_.size(); }
     std::string name(std::size_t i) const { return names_[i]; }
 
+    // What the last member of a set is to the others.
+    enum class Last {
+        member,  // one file among the others
+        // The list that names the others: a reader trusts the files it names.
+        // The list the destination held is taken away before the first file is
+        // replaced, and the new one comes last, so that a set a crash cut short
+        // has no list: a reader finds the earlier files with their list, the
+        // new ones with theirs, or no list.
+        list_of_the_others,
+    };
     // As put_in_place below; the set is empty afterwards.
-    Result<void> put_in_place();
+    Result<void> put_in_place(Last last = Last::member);
 
 private:
     // Removes the temporaries of the members from `from` on and empties the set.

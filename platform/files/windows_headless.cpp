@@ -34,7 +34,7 @@ void say(std::string_view label, std::string_view text_1252) {
     const std::lock_guard lock(g_line_mutex);
     end_progress_line_locked();
     std::string line(label);
-    append_cp1252_as_utf8(text_1252, line);
+    line += shown_controls(cp1252_to_utf8(text_1252));
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
@@ -43,7 +43,7 @@ void say_progress(std::string_view text_1252) {
     static const bool terminal = ::isatty(STDERR_FILENO) != 0;
     if (!terminal) return say("", text_1252);
     std::string line = "\r\x1b[K";
-    append_cp1252_as_utf8(text_1252, line);
+    line += shown_controls(cp1252_to_utf8(text_1252));
     const std::lock_guard lock(g_line_mutex);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);

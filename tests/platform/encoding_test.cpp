@@ -40,5 +40,19 @@ TEST(Encoding, EveryDefinedByteSurvivesATripThroughUtf8) {
     }
 }
 
+// What may reach a terminal: control characters as text, everything else as it is.
+TEST(Encoding, ShownControlsWritesEveryControlCharacterAsText) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Factura FV-1: año", "Factura FV-1: año"},
+        {"\x1b]0;t\x07\x1b[2J", "\\x1B]0;t\\x07\\x1B[2J"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"l\xednea\r\ndos\tfin\x7f", "l\xednea\\x0D\\x0Ados\\x09fin\\x7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_controls(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace vta
