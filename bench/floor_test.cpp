@@ -64,8 +64,8 @@ TEST(BenchFloor, IssuesTheStatementsOfARunEachAsOften) {
         ASSERT_TRUE(create_company_database(path));
         auto db = db::open_database(path, db::OpenMode::read_write);
         ASSERT_TRUE(db);
-        std::string error;
-        ASSERT_TRUE(bench::fill_company(**db, kInvoices, {}, error)) << error;
+        const Result<void> filled = bench::fill_company(**db, kInvoices, {});
+        ASSERT_TRUE(filled) << filled.error().message;
     }
     ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection)), SQLITE_OK);
 

@@ -292,21 +292,22 @@ private:
 
 }  // namespace
 
-bool read_wmf(std::span<const std::uint8_t> bytes, Page& out, std::string& error) {
+Result<void> read_wmf(std::span<const std::uint8_t> bytes, Page& out) {
     out.clear();
-    out.width = 8500;
-    out.height = 11000;
-    if (Player(bytes, out, error).run()) return true;
+    out.width = kLetterWidth;
+    out.height = kLetterHeight;
+    std::string error;
+    if (Player(bytes, out, error).run()) return {};
     out.clear();
-    return false;
+    return Error{std::move(error), {}};
 }
 
-bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
+Result<void> read_wmf_file(const std::string& path, Page& out) {
+    const std::string shown = cp1252_to_utf8(path);
     const int fd = ::open(os_path(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "No se puede abrir el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
-        return false;
+        return Error{"No se puede abrir el metarchivo " + shown + ".", shown};
     }
     // The bytes of one page after another, in storage kept from page to page:
     // the file's size in one read, one more to find its end (a file that grew
@@ -325,11 +326,11 @@ bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
     }
     ::close(fd);
     if (failed) {
-        error = "No se puede leer el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
-        return false;
+        return Error{"No se puede leer el metarchivo " + shown + ".", shown};
     }
-    return read_wmf({bytes.data(), size}, out, error);
+    if (auto read = read_wmf({bytes.data(), size}, out); !read) return Error{read.error().message, shown};
+    return {};
 }
 
 }  // namespace vta
