@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian packages, made by CPack from the three install components:
 #   vta51         the command, its manual page and completion, the demo's logo
 #   libvta51-1    libvta51.so.1, libvta51host.so.1, the private runtime, the faces

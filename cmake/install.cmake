@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Where everything goes on install, the CMake package and the pkg-config file a
 # host program finds the module with, and the Debian package.
 include(CMakePackageConfigHelpers)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Debian packages as a person gets them: built by CPack, checked by
 // lintian, unpacked into a scratch root, the command and a host program of
 // its own run from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `cmake --install build --prefix DIR` gives a command that runs from DIR,
 // wherever DIR is moved, with no library path set. Real processes.
 #include <gtest/gtest.h>

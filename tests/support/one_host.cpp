@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A program that links the host's objects (vta51hoststatic) must not load
 // libvta51host.so as well: the process would hold two copies of the host's
 // state (globals, per-thread tables, the run's outcome), and the module's
