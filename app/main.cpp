@@ -12,6 +12,8 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/output_names.h"
+#include "app/package.h"
+#include "app/package_folders.h"
 #include "app/path_kind.h"
 #include "app/printing_choices.h"
 #include "app/selection.h"
@@ -61,6 +63,19 @@ bool has_display() {
 
 int print(Options& o) {
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
+    // The packages take each invoice's PDF/A from the per-invoice PDFs: those
+    // the person asked for, else a folder of the run's own.
+    PrivatePdfFolder private_pdfs;
+    const bool pdfs_private = !o.package_folder.empty() && o.device.print_folder.empty();
+    if (!o.package_folder.empty()) {
+        if (auto folders = package_folders_ok(o.package_folder, o.documents_folder); !folders)
+            return fail(folders.error().message);
+        if (pdfs_private) {
+            auto made = private_pdfs.make();
+            if (!made) return fail(made.error().message);
+            o.device.print_folder = utf8_to_cp1252(*made);
+        }
+    }
     if (!db::is_server_source(o.database)) {
         const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
         if (!found) return fail(found.error().message);
@@ -135,10 +150,30 @@ int print(Options& o) {
         case Stop::device_dialog_not_completed:
             say("no se completó el diálogo de salida; no se imprimió nada.");
             break;
-        case Stop::none:
+        case Stop::none: {
             for (const std::string& line : outcome_messages(*outcome)) say(line);
-            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+            if (o.package_folder.empty()) {
+                std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+                break;
+            }
+            RunOutcome shown = *outcome;
+            if (pdfs_private && shown.printed) shown.printed->folder.clear();
+            std::string line = closing_line(shown);
+            if (!outcome->failed() && outcome->output_errors.empty() && outcome->printed) {
+                const PackageResult packages = make_packages(
+                    {o.package_folder, o.documents_folder, o.mail, o.device.print_folder, o.database, o.company},
+                    *outcome);
+                for (const std::string& message : packages.messages) say(message);
+                line += " Paquetes: " + std::to_string(packages.made) + " en " + o.package_folder + ".";
+                std::printf("%s\n", shown_controls(line).c_str());
+                const ExitStatus status = exit_status(*outcome);
+                return packages.failed() && (status == exit_done || status == exit_some_unprinted) ? exit_output_failed
+                                                                                                   : status;
+            }
+            say("No se hizo ningún paquete: la impresión no terminó.");
+            std::printf("%s\n", shown_controls(line).c_str());
             break;
+        }
     }
     return exit_status(*outcome);
 }

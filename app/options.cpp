@@ -38,6 +38,10 @@ constexpr std::string_view kPrintOptions =
     "  --pdf ARCHIVO               imprime en un archivo PDF (la vista previa responde \"imprimir\")\n"
     "  --pdf-por-factura DIR       un PDF por factura en DIR, con el número de la factura por nombre\n"
     "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
+    "  --paquete DIR               el ZIP de cada factura electrónica para su comprador en DIR: su\n"
+    "                              AttachedDocument de --documentos y su PDF/A, comprobados\n"
+    "  --documentos DIR            la carpeta de los AttachedDocument del proveedor (con --paquete)\n"
+    "  --correo                    además un mensaje .eml por factura con su ZIP (con --paquete)\n"
     "  --impresora NOMBRE          cola de impresión (CUPS); por omisión la predeterminada\n"
     "  --copias N                  número de copias\n"
     "  --impresora-generica NOMBRE impresora genérica para Disco\n"
@@ -106,7 +110,8 @@ enum Code : int {
     kHelp = 'h',
     kVersion = 256,
     kDatabase, kCompany, kUser, kApplication, kApplicationType, kAll, kDestination, kBase, kPdf,
-    kPdfPerInvoice, kPdfA, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint, kWindows, kNoWindows,
+    kPdfPerInvoice, kPdfA, kPackage, kDocuments, kMail, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint,
+    kWindows, kNoWindows,
 };
 
 constexpr option kLongOptions[] = {
@@ -123,6 +128,9 @@ constexpr option kLongOptions[] = {
     {"pdf", required_argument, nullptr, kPdf},
     {"pdf-por-factura", required_argument, nullptr, kPdfPerInvoice},
     {"pdf-a", no_argument, nullptr, kPdfA},
+    {"paquete", required_argument, nullptr, kPackage},
+    {"documentos", required_argument, nullptr, kDocuments},
+    {"correo", no_argument, nullptr, kMail},
     {"impresora", required_argument, nullptr, kPrinter},
     {"copias", required_argument, nullptr, kCopies},
     {"impresora-generica", required_argument, nullptr, kGenericPrinter},
@@ -200,6 +208,18 @@ bool apply(const Given& g, Options& o, std::string& error) {
             o.print_from_preview = true;
             break;
         case kPdfA: o.device.pdf_a = true; break;
+        case kPackage:
+            if (!nonempty() || !output_name_ok(v, error)) return false;
+            o.package_folder = v;
+            o.device.pdf_a = true;
+            o.destination_given = true;
+            o.print_from_preview = true;
+            break;
+        case kDocuments:
+            if (!nonempty()) return false;
+            o.documents_folder = v;
+            break;
+        case kMail: o.mail = true; break;
         case kPrinter:
             if (!nonempty()) return false;
             o.device.printer = utf8_to_cp1252(v);
@@ -350,6 +370,14 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     // Disco names the print file after --archivo, which would leave --pdf unwritten.
     if (!o.device.print_file.empty() && equals_padded(o.device.destino, "Disco")) {
         error = "--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.";
+        return std::nullopt;
+    }
+    if (o.package_folder.empty() && (!o.documents_folder.empty() || o.mail)) {
+        error = std::string(o.mail ? "--correo" : "--documentos") + " va con --paquete DIR.";
+        return std::nullopt;
+    }
+    if (!o.package_folder.empty() && o.documents_folder.empty()) {
+        error = "--paquete necesita la carpeta de los AttachedDocument: --documentos DIR.";
         return std::nullopt;
     }
     if (o.all_invoices && !o.consecutives.empty()) {
