@@ -39,15 +39,20 @@ bool ascii_printable(std::string_view s) {
     return true;
 }
 
-// A header's text: as it is when it is printable ASCII, else UTF-8 encoded
-// words of whole characters, each on a line of its own after the first.
-std::string header_text(std::string_view utf8) {
-    if (ascii_printable(utf8) && utf8.find("=?") == std::string_view::npos) return std::string(utf8);
+// A header's text: as it is when it is printable ASCII and may stand as it
+// is, else UTF-8 encoded words of whole characters, each on a line of its own
+// after the first. A name beside an address is always encoded: quotes,
+// brackets or commas in it would change the address.
+enum class Plain { allowed, never };
+std::string header_text(std::string_view utf8, Plain plain = Plain::allowed) {
+    if (plain == Plain::allowed && ascii_printable(utf8) && utf8.find("=?") == std::string_view::npos)
+        return std::string(utf8);
     std::string out;
     std::size_t i = 0;
     while (i < utf8.size()) {
-        // 45 bytes make 60 characters of base64: the word stays within 75.
-        std::size_t end = std::min(utf8.size(), i + 45);
+        // 39 bytes make 52 characters of base64: a line with the header's
+        // name and one word stays within the 76 that encoded words allow.
+        std::size_t end = std::min(utf8.size(), i + 39);
         while (end < utf8.size() && end > i && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out.append(kLineEnd).append(" ");
         out.append("=?UTF-8?B?").append(base64(utf8.substr(i, end - i))).append("?=");
@@ -106,7 +111,9 @@ std::string mail_message(const MailMessage& m) {
     const auto header = [&](std::string_view name, std::string_view value) {
         out.append(name).append(": ").append(value).append(kLineEnd);
     };
-    header("From", m.from_name.empty() ? m.from : header_text(m.from_name) + " <" + m.from + ">");
+    header("From", m.from_name.empty() ? m.from
+                                       : header_text(m.from_name, Plain::never) + std::string(kLineEnd) + " <" + m.from +
+                                             ">");
     if (!m.to.empty()) header("To", m.to);
     header("Date", date_header(m.date));
     header("Message-ID", "<" + std::to_string(m.date) + "." + random_hex(12) + "@" + domain + ">");

@@ -172,15 +172,22 @@ TEST_F(BuyerPackage, HoldsTheProvidersXmlAndThePdfAOfThePageAndCountsOnAcrossRun
     EXPECT_EQ(test::read_file(work / "adjunto.zip"), test::read_file(zip));
 
     // The next run takes the next consecutive and leaves the first package as
-    // it was; a company without the buyers' column sends to nobody named.
+    // it was; a company without the buyers' column sends to nobody named, and
+    // a name with quotes and commas stays the name beside the address.
     const std::string first = test::read_file(zip);
-    db.sql("ALTER TABLE PRO DROP COLUMN CORREO;");
+    db.sql("ALTER TABLE PRO DROP COLUMN CORREO;"
+           "UPDATE VSV SET VALOR = 'ACME \"LA 14\", <S.A.>' WHERE CLAVE = 'Fct:Razon_Social';");
     const auto again = package(" --correo");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::exists(packages / (kZip + "2.zip")));
     const std::string second = test::read_file(packages / (kZip + "2.eml"));
     EXPECT_EQ(second.find("\r\nTo:"), std::string::npos);
-    EXPECT_NE(second.find("\r\nSubject: "), std::string::npos);
+    const auto sender = run_process(
+        "python3 -c 'import email, email.policy, sys\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], \"rb\"), policy=email.policy.default)\n"
+        "[a] = m[\"From\"].addresses; print(a.display_name); print(a.addr_spec); print(m[\"To\"])' " +
+        quoted((packages / (kZip + "2.eml")).string()));
+    EXPECT_EQ(sender.out, "ACME \"LA 14\", <S.A.>\nfacturas@tarmena.co\nNone\n") << sender.err;
     EXPECT_EQ(test::read_file(zip), first);
     EXPECT_EQ(test::read_file(packages / ".consecutivo-2019"), kNit + " 00000002\n");
 }
