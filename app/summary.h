@@ -23,10 +23,6 @@ enum ExitStatus : int {
 // The statuses as --help lists them.
 extern const char* const kExitStatuses;
 
-// One message per consecutive that printed nothing, then the run's failure and
-// each output that failed; UTF-8.
-std::vector<std::string> outcome_messages(const RunOutcome& outcome);
-
 // The closing line of a run that went through; UTF-8.
 std::string closing_line(const RunOutcome& outcome);
 

@@ -30,18 +30,17 @@ const std::string kNumber = "323200000129";
 const std::string kNit = "700085371";
 const std::string kZip = "z0700085371007190000000";  // the consecutive's last digit follows
 
+void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
 void electronic_company(CompanyDb& db) {
-    db.sql(
-        "INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS, CORREO) VALUES "
-        "('800199436', 'Cliente S.A.S.', '1', 'Calle 1', '11001', '601', 'compras@cliente.com.co');"
-        "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, CIUDAD, H_FACTURA) VALUES "
-        "('E1', '800199436', '" +
-        kNumber +
-        "', '2019-01-16', '2019-02-15', '11001', '10:53:10');"
-        "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5'),"
-        "('01', 'Fct:ClaveTecnica', '693ff6f2a553c3646a063436fd4dd9ded0311471'), ('01', 'Fct:Ambiente', '1'),"
-        "('01', 'Fct:Electronica', '1'), ('01', 'Fct:CodigoPT', '7'), ('01', 'Fct:Correo', 'facturas@tarmena.co'),"
-        "('01', 'Fct:Razon_Social', 'INSUMOS TARMEÑA S.A.S.'), ('01', 'Fct:Razon_Social_Alt', 'Tarmeña');");
+    db.sql("INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS, CORREO) VALUES "
+           "('800199436', 'Cliente S.A.S.', '1', 'Calle 1', '11001', '601', 'compras@cliente.com.co');");
+    db.sql("INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, CIUDAD, H_FACTURA) VALUES "
+           "('E1', '800199436', '" + kNumber + "', '2019-01-16', '2019-02-15', '11001', '10:53:10');"
+           "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5'),"
+           "('01', 'Fct:ClaveTecnica', '693ff6f2a553c3646a063436fd4dd9ded0311471'), ('01', 'Fct:Ambiente', '1'),"
+           "('01', 'Fct:Electronica', '1'), ('01', 'Fct:CodigoPT', '7'), ('01', 'Fct:Correo', 'facturas@tarmena.co'),"
+           "('01', 'Fct:Razon_Social', 'INSUMOS TARMEÑA S.A.S.'), ('01', 'Fct:Razon_Social_Alt', 'Tarmeña');");
     test::add_items(db, "E1", 1, 1500000);
     test::add_vat(db, "E1", 19);
 }
@@ -94,8 +93,6 @@ std::string attached(const Container& c) {
            "]]></cbc:Description></cac:ExternalReference></cac:Attachment></cac:DocumentReference>"
            "</cac:ParentDocumentLineReference>\n</AttachedDocument>\n";
 }
-
-void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // The PDF's objects uncompressed, with its dates, its /ID and the making
 // date of its colour profile made alike.
