@@ -32,9 +32,13 @@ const std::string kZip = "z0700085371007190000000";  // the consecutive's last d
 
 void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
+// The annex's worked example; the buyer comes in through importar, with its address.
 void electronic_company(CompanyDb& db) {
-    db.sql("INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS, CORREO) VALUES "
-           "('800199436', 'Cliente S.A.S.', '1', 'Calle 1', '11001', '601', 'compras@cliente.com.co');");
+    const fs::path csv = db.dir / "pro.csv";
+    write(csv, "IDTERCERO;RAZONSOCIAL;DV;DIRECCION;CIUDAD;TELEFONOS;CORREO\n"
+               "800199436;Cliente S.A.S.;1;Calle 1;11001;601;compras@cliente.com.co\n");
+    const auto imported = run_process(vta51("importar --bd " + quoted(db.path()) + " PRO " + quoted(csv.string())));
+    ASSERT_EQ(imported.status, 0) << imported.err;
     db.sql("INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, CIUDAD, H_FACTURA) VALUES "
            "('E1', '800199436', '" + kNumber + "', '2019-01-16', '2019-02-15', '11001', '10:53:10');"
            "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5'),"
