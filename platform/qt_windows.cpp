@@ -28,6 +28,8 @@ bool env_set(const char* name) {
     return v && *v;
 }
 
+QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 // Dialog units of the window's font: a horizontal unit is a quarter of the
 // average character width, a vertical one an eighth of the character height.
 struct DialogUnits {
@@ -63,6 +65,8 @@ public:
                     auto* bar = new QProgressBar(&dialog_);
                     bar->setRange(0, 100);
                     bar->setValue(bound_ ? *bound_ : 0);
+                    // The window's own text control says the percentage; the bar saying it too would be twice.
+                    bar->setTextVisible(false);
                     bar_ = bar;
                     w = bar;
                     break;
@@ -139,6 +143,15 @@ public:
     void message(std::string_view text, std::string_view caption) override {
         QMessageBox box(QMessageBox::Information, from_1252(caption), from_1252(text), QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.exec();
+    }
+
+    void warn(std::string_view text, std::string_view caption, std::string_view details) override {
+        QMessageBox box(QMessageBox::Warning, utf8(caption), utf8(text), QMessageBox::Ok, QApplication::activeWindow());
+        box.setObjectName("warning");
+        // A file name or a reason can be copied into a mail to whoever fixes it.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (!details.empty()) box.setDetailedText(utf8(details));
         box.exec();
     }
 

@@ -98,6 +98,14 @@ public:
         label += "]: ";
         say(label, text);
     }
+    void warn(std::string_view text, std::string_view caption, std::string_view details) override {
+        const std::lock_guard lock(g_line_mutex);
+        end_progress_line_locked();
+        std::string lines = "Aviso [";
+        lines.append(caption).append("]: ").append(text).append("\n");
+        if (!details.empty()) lines.append(details).append("\n");
+        std::fwrite(lines.data(), 1, lines.size(), stderr);
+    }
     bool headless() const override { return true; }
 };
 
