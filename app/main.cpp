@@ -34,8 +34,17 @@ using namespace vta;
 
 void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", message.c_str()); }
 
+// The box of the command that tells the person at the screen, who never sees
+// standard error, what went wrong; nothing without windows.
+constexpr std::string_view kCaption = "Impresión de facturas";
+
+void tell(const WindowReport& report) {
+    if (!window_system().headless()) window_system().warn(report.text, kCaption, report.details);
+}
+
 int fail(const std::string& message) {
     say(message);
+    tell(window_report(message));
     return exit_usage;
 }
 
@@ -57,6 +66,9 @@ bool has_display() {
 }
 
 int print(Options& o) {
+    // Windows first, so that a run refused before it starts is told in one too.
+    const bool windows = o.windows.value_or(has_display());
+    if (auto selected = select_windows(windows); !selected) say(selected.error().message);
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
     if (!db::is_server_source(o.database)) {
         const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
@@ -99,12 +111,10 @@ int print(Options& o) {
 
     HostSetup& host = host_setup();
     host.database = o.database;
-    const bool windows = o.windows.value_or(has_display());
     host.windows = windows;
     host.preview_answer = o.print_from_preview ? 1 : 0;
     o.device.ask = windows && !o.destination_given;
     host.device = o.device;
-    if (auto selected = select_windows(windows); !selected) say(selected.error().message);
 
     GLO.CIAUSR = o.company;
     GLO.TP_APLICACION = o.application_type;
@@ -125,16 +135,23 @@ int print(Options& o) {
     const RunOutcome* outcome = last_run_outcome();
     if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
     switch (outcome->stopped) {
-        case Stop::right_refused:
-            say("el usuario " + cp1252_to_utf8(KRX.USUARIO.view()) + " no tiene derecho al proceso VTA51 de la aplicación " +
-                cp1252_to_utf8(KRX.APLICACION.clip()) + ".");
+        case Stop::right_refused: {
+            const std::string who = "usuario " + cp1252_to_utf8(KRX.USUARIO.view()) +
+                                    " no tiene derecho al proceso VTA51 de la aplicación " +
+                                    cp1252_to_utf8(KRX.APLICACION.clip()) + ".";
+            say("el " + who);
+            tell(window_report("El " + who));
             break;
+        }
         case Stop::device_dialog_not_completed:
             say("no se completó el diálogo de salida; no se imprimió nada.");
             break;
         case Stop::none:
             for (const std::string& line : outcome_messages(*outcome)) say(line);
             std::printf("%s\n", closing_line(*outcome).c_str());
+            // Standard output first: a box that waits for the person does not hold back the closing line.
+            std::fflush(stdout);
+            if (const auto report = window_report(*outcome)) tell(*report);
             break;
     }
     return exit_status(*outcome);

@@ -2,6 +2,7 @@
 // the messages for standard error, the closing line and the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,17 @@ std::vector<std::string> outcome_messages(const RunOutcome& outcome);
 std::string closing_line(const RunOutcome& outcome);
 
 ExitStatus exit_status(const RunOutcome& outcome);
+
+// What the command's window tells the person at the screen, UTF-8: what went
+// wrong and what was produced; the whole list in details when it is too long
+// for a box. Nothing when everything asked for was produced, the person
+// cancelled the output dialog, or a signal stopped the run (nobody waits).
+struct WindowReport {
+    std::string text, details;
+};
+std::optional<WindowReport> window_report(const RunOutcome& outcome);
+
+// The report of a run refused before it started, or of a refused right.
+WindowReport window_report(const std::string& refusal);
 
 }  // namespace vta
