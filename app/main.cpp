@@ -1,5 +1,6 @@
 // The command-line host: fills the host globals from its options, queues the
 // selected invoices, calls VTA51 and turns GLOBALRESPONSE into an exit status.
+#include <csignal>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -21,10 +22,10 @@
 #include "host/run_outcome.h"
 #include "host/schema.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/text.h"
-#include "platform/windows.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/windows.h"
 
 extern "C" void VTA51(void);
 
@@ -32,7 +33,9 @@ namespace {
 
 using namespace vta;
 
-void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", message.c_str()); }
+// Messages name what the database and the options hold: shown as text, never
+// as the terminal's commands.
+void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", shown_controls(message).c_str()); }
 
 // The box of the command that tells the person at the screen, who never sees
 // standard error, what went wrong; nothing without windows.
@@ -148,7 +151,7 @@ int print(Options& o) {
             break;
         case Stop::none:
             for (const std::string& line : outcome_messages(*outcome)) say(line);
-            std::printf("%s\n", closing_line(*outcome).c_str());
+            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
             // Standard output first: a box that waits for the person does not hold back the closing line.
             std::fflush(stdout);
             if (const auto report = window_report(*outcome)) tell(*report);
@@ -198,6 +201,9 @@ int run_command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     install_interrupt_handlers();
+    // A reader that goes away (`| head`) makes a write fail with EPIPE, told as
+    // any failed write, instead of ending the run before its clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = run_command(argc, argv);
     // The last line is how the person learns what was produced: a standard
     // output that does not take it is a failure, not a success.

@@ -11,8 +11,8 @@
 #include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/database.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
-#include "platform/whole_file.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
+#include "platform/files/whole_file.h"
 
 namespace vta {
 

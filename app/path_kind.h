@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

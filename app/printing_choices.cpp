@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/path_kind.h"
-#include "platform/encoding.h"
-#include "platform/printer.h"
+#include "platform/base/encoding.h"
+#include "platform/files/print_job.h"
 
 namespace vta {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/host_setup.h"
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

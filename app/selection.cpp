@@ -2,7 +2,7 @@
 
 #include "host/database.h"
 #include "host/globals.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 

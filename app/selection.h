@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "host/database.h"
-#include "platform/result.h"
-#include "platform/text_list.h"
+#include "platform/base/result.h"
+#include "platform/base/text_list.h"
 
 namespace vta {
 

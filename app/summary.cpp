@@ -1,6 +1,6 @@
 #include "app/summary.h"
 
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 
@@ -25,7 +25,8 @@ const char* const kExitStatuses =
     "  4  la impresión terminó pero falló su salida: impresora, PDF, exportación, archivo o el resumen en la salida estándar\n"
     "  5  la salida está completa, pero alguna factura pedida no se imprimió (no existe, su tercero no existe o sus\n"
     "     datos tienen un valor que su campo no admite: se dejó fuera y el lote siguió), o no se pidió ninguna\n"
-    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n";
+    "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n"
+    "     (una segunda señal deja terminar la limpieza; una tercera termina el proceso al instante)\n";
 
 std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
     std::vector<std::string> lines;
@@ -104,13 +105,14 @@ std::optional<WindowReport> window_report(const RunOutcome& o) {
     else
         report.text = o.unprinted.size() == 1 ? "Una factura no se imprimió." : "Algunas facturas no se imprimieron.";
     report.text += "\n";
-    for (std::size_t i = 0; i < messages.size() && i < kShown; ++i) report.text += "\n" + messages[i];
+    // The database's texts show their control characters as text, as on the terminal.
+    for (std::size_t i = 0; i < messages.size() && i < kShown; ++i) report.text += "\n" + shown_controls(messages[i]);
     if (messages.size() > kShown) {
         report.text += "\n… y " + std::to_string(messages.size() - kShown) + " más (vea los detalles).";
-        for (const std::string& m : messages) report.details += m + "\n";
+        for (const std::string& m : messages) report.details += shown_controls(m) + "\n";
         report.details.pop_back();
     }
-    report.text += "\n\n" + summary_line(o, true);
+    report.text += "\n\n" + shown_controls(summary_line(o, true));
     return report;
 }
 

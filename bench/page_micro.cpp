@@ -15,13 +15,13 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/page.h"
-#include "platform/qt_app.h"
-#include "platform/pdf_writer.h"
-#include "platform/qt_page_painter.h"
-#include "platform/whole_file.h"
-#include "platform/wmf_player.h"
-#include "platform/wmf_writer.h"
+#include "platform/device/qt_app.h"
+#include "platform/device/qt_page_painter.h"
+#include "platform/files/whole_file.h"
+#include "platform/page/page.h"
+#include "platform/pdf/pdf_writer.h"
+#include "platform/wmf/wmf_player.h"
+#include "platform/wmf/wmf_writer.h"
 
 namespace {
 

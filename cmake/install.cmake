@@ -6,9 +6,12 @@ install(TARGETS vta51cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vta51module vta51host EXPORT vta51Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
+# The runtime both use is private: no name to link it by, no headers of its own.
+# The CMake package knows it only so that a host program's link finds it.
+install(TARGETS vta51runtime EXPORT vta51Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 install(FILES include/vta51/vta51.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
 install(FILES host/globals.h host/host_setup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/host)
-install(FILES platform/text.h platform/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform)
+install(FILES platform/base/text.h platform/base/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform/base)
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vta51)
 install(EXPORT vta51Targets NAMESPACE vta51:: DESTINATION ${config_dir})

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/date.h"
-#include "platform/text.h"
+#include "platform/base/date.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

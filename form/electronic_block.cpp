@@ -1,8 +1,8 @@
 #include "form/electronic_block.h"
 
 
-#include "platform/encoding.h"
-#include "platform/qr_code.h"
+#include "platform/base/encoding.h"
+#include "platform/page/qr_code.h"
 
 namespace vta {
 

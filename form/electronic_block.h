@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "form/electronic_mark.h"
-#include "platform/font_metrics.h"
-#include "platform/page.h"
+#include "platform/page/font_metrics.h"
+#include "platform/page/page.h"
 
 namespace vta {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "form/controls.h"
-#include "platform/page.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
+#include "platform/page/page.h"
 
 namespace vta {
 

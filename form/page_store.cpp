@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/wmf_writer.h"
+#include "platform/base/encoding.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/leftovers.h"
+#include "platform/wmf/wmf_writer.h"
 
 namespace vta {
 
@@ -28,17 +29,17 @@ std::string page_name(int page) {
 
 PageStore::PageStore(PageImageQueue& queue, bool kept, Written written) : queue_(queue), first_entry_(queue.size()) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
-    pattern += "/vta51-XXXXXX";
+    std::string parent = (tmp && *tmp) ? tmp : "/tmp";
     // The queue holds Windows-1252 names of at most 256 characters: a folder that
     // does not fit, or whose UTF-8 name Windows-1252 cannot spell, gives way to /tmp.
-    const bool fits = pattern.size() + sizeof "/pagina0000.wmf" <= PageImageEntry{}.FILENAME.width();
-    if (!fits || cp1252_to_utf8(utf8_to_cp1252(pattern)) != pattern) pattern = "/tmp/vta51-XXXXXX";
-    // mkdtemp creates the folder with mode 0700: the pages are the run's alone.
-    std::string parent = pattern.substr(0, pattern.rfind('/'));
-    if (::mkdtemp(pattern.data())) {
-        folder_os_ = pattern;
-        folder_ = utf8_to_cp1252(pattern);
+    const bool fits = parent.size() + sizeof "/vta51-XXXXXX/pagina0000.wmf" <= PageImageEntry{}.FILENAME.width();
+    if (!fits || cp1252_to_utf8(utf8_to_cp1252(parent)) != parent) parent = "/tmp";
+    // The folder has mode 0700: the pages are the run's alone.
+    LockedFolder made;
+    if (const int e = make_page_folder(parent, made); e == 0) {
+        folder_lock_ = made.lock_fd;
+        folder_os_ = made.path;
+        folder_ = utf8_to_cp1252(made.path);
         FileWriter::Written told;
         if (written)
             told = [this, written = std::move(written)](std::size_t page) {
@@ -46,8 +47,7 @@ PageStore::PageStore(PageImageQueue& queue, bool kept, Written written) : queue_
             };
         writer_ = std::make_unique<FileWriter>(kept, std::move(told));
     } else {
-        if (parent.empty()) parent = "/";
-        folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, errno);
+        folder_error_ = system_error("No se pudo crear la carpeta temporal de las páginas en " + parent, parent, e);
     }
 }
 
@@ -58,6 +58,8 @@ PageStore::~PageStore() {
     if (folder_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder_os_, ec);
+    // The lock goes with the folder: until then no other run takes the folder for a dead run's.
+    ::close(folder_lock_);
 }
 
 Result<void> PageStore::store(Page& page) {

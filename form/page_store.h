@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host/page_queue.h"
-#include "platform/page.h"
-#include "platform/result.h"
-#include "platform/file_writer.h"
+#include "platform/base/result.h"
+#include "platform/files/file_writer.h"
+#include "platform/page/page.h"
 
 namespace vta {
 
@@ -60,6 +60,7 @@ private:
     const std::size_t first_entry_;  // the queue's entry of page 1
     std::string folder_;     // Windows-1252, as the queue names it
     std::string folder_os_;  // as the file system names it
+    int folder_lock_ = -1;   // held while the folder is the run's
     std::optional<Error> folder_error_;
     std::string path_;
     int pages_ = 0;

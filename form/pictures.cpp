@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/decimal.h"
+#include "platform/base/decimal.h"
 
 namespace vta {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "form/bindings.h"
-#include "platform/date.h"
+#include "platform/base/date.h"
 
 namespace vta {
 

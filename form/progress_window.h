@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/windows.h"
+#include "platform/files/windows.h"
 
 namespace vta {
 

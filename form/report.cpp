@@ -6,11 +6,10 @@
 
 #include "form/electronic_block.h"
 #include "form/layout.h"
-#include "platform/font_metrics.h"
-#include "platform/encoding.h"
-#include "platform/image.h"
-#include "platform/qt_app.h"
-#include "platform/windows.h"
+#include "platform/base/encoding.h"
+#include "platform/files/windows.h"
+#include "platform/page/font_metrics.h"
+#include "platform/page/image.h"
 
 namespace vta {
 
@@ -69,7 +68,6 @@ Report::~Report() { close(); }
 
 void Report::create(const Bindings& bindings) {
     bindings_ = bindings;
-    ensure_gui_application();
     for (const ControlDef& c : form_controls()) {
         if (!draws_text(c)) continue;
         pictures_[c.number] = parse_picture(c.picture);

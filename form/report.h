@@ -32,8 +32,8 @@
 #include "form/page_store.h"
 #include "form/pictures.h"
 #include "host/page_queue.h"
-#include "platform/page.h"
-#include "platform/text_list.h"
+#include "platform/base/text_list.h"
+#include "platform/page/page.h"
 
 namespace vta {
 

@@ -9,7 +9,7 @@
 #include "fuzz/cents.h"
 #include "fuzz/check.h"
 #include "host/services.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/support/amount_words.h"
 
 using namespace vta;

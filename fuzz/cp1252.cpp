@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 using namespace vta;
 

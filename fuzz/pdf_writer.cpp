@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz/check.h"
-#include "platform/pdf_writer.h"
-#include "platform/whole_file.h"
-#include "platform/wmf_player.h"
+#include "platform/files/whole_file.h"
+#include "platform/pdf/pdf_writer.h"
+#include "platform/wmf/wmf_player.h"
 
 using namespace vta;
 

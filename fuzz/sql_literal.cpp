@@ -9,7 +9,7 @@
 
 #include "fuzz/check.h"
 #include "host/services.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 using namespace vta;
 

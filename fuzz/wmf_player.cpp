@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/wmf_player.h"
-#include "platform/wmf_writer.h"
+#include "platform/wmf/wmf_player.h"
+#include "platform/wmf/wmf_writer.h"
 
 using namespace vta;
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace vta::db {
 

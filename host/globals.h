@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/text.h"
-#include "platform/text_list.h"
+#include "platform/base/text.h"
+#include "platform/base/text_list.h"
 
 namespace vta {
 

@@ -8,8 +8,8 @@
 
 #include "host/services.h"
 
-#include "platform/decimal.h"
-#include "platform/encoding.h"
+#include "platform/base/decimal.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 

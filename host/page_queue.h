@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/path_list.h"
-#include "platform/text.h"
+#include "platform/base/path_list.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -2,7 +2,7 @@
 
 #include "host/host_setup.h"
 #include "host/qt_preview.h"
-#include "platform/windows.h"
+#include "platform/files/windows.h"
 
 namespace vta {
 

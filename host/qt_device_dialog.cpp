@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
-#include "platform/printer.h"
-#include "platform/qt_app.h"
+#include "platform/base/encoding.h"
+#include "platform/device/qt_app.h"
+#include "platform/files/print_job.h"
 
 namespace vta {
 

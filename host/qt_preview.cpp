@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/qt_page_painter.h"
-#include "platform/wmf_player.h"
+#include "platform/device/qt_page_painter.h"
+#include "platform/wmf/wmf_player.h"
 
 namespace vta {
 

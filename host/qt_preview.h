@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/page_queue.h"
-#include "platform/page.h"
+#include "platform/page/page.h"
 
 class QLabel;
 class QPushButton;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/records.h"
-#include "platform/date.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/date.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

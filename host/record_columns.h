@@ -10,7 +10,7 @@
 
 #include "host/database.h"
 #include "host/tables.h"
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/date.h"
-#include "platform/text.h"
+#include "platform/base/date.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printer.h"
-#include "platform/result.h"
+#include "platform/base/result.h"
+#include "platform/files/print_job.h"
 
 namespace vta {
 

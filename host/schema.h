@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/database.h"
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

@@ -8,10 +8,10 @@
 #include "host/qt_device_dialog.h"
 #include "host/run_cache.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
-#include "platform/printer.h"
-#include "platform/text.h"
-#include "platform/windows.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
+#include "platform/files/print_job.h"
+#include "platform/files/windows.h"
 
 namespace vta {
 

@@ -217,8 +217,7 @@ public:
             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
         });
     }
-    // A file that could not be looked at when it was opened (SQLite's own
-    // names, such as ":memory:") is never taken for another.
+    // A file that could not be looked at when it was opened is never taken for another.
     bool stale() override { return opened_ && identity_of(path_) != opened_; }
     bool orders_text_by_bytes() const override { return true; }
     bool locked() const { return is_lock(sqlite3_errcode(db_)); }
@@ -279,7 +278,11 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
     // place in between, the next run merely opens that one again.
     std::optional<FileIdentity> opened = identity_of(path);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    // A company is a file: a name SQLite would read as its own (":memory:",
+    // "file:x.db?mode=memory", which Debian's SQLite takes as a URI) names a
+    // file of the current folder, as it does for every other program.
+    const std::string file = path.starts_with('/') ? path : "./" + path;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         if (mode != OpenMode::create)
             return Error{"No se pudo abrir la base de datos «" + path + "»: el archivo no existe o no se puede leer.", path};

@@ -9,8 +9,8 @@
 #include "host/records.h"
 #include "host/run_cache.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

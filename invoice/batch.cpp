@@ -5,8 +5,8 @@
 #include "host/globals.h"
 #include "invoice/electronic_settings.h"
 #include "invoice/invoice_step.h"
-#include "platform/interrupt.h"
-#include "platform/windows.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/windows.h"
 
 namespace vta {
 

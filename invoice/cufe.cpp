@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "host/digest.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "host/services.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -20,8 +20,8 @@
 #include "invoice/number_text.h"
 #include "invoice/statement.h"
 #include "invoice/text_lines.h"
-#include "platform/encoding.h"
-#include "platform/windows.h"
+#include "platform/base/encoding.h"
+#include "platform/files/windows.h"
 
 namespace vta {
 

@@ -1,6 +1,6 @@
 #include "invoice/number_text.h"
 
-#include "platform/decimal.h"
+#include "platform/base/decimal.h"
 
 #include <charconv>
 #include <cmath>

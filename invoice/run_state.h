@@ -7,7 +7,7 @@
 
 #include "host/run_outcome.h"
 #include "invoice/electronic_settings.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

@@ -11,7 +11,7 @@
 #include "host/globals.h"
 #include "host/tables.h"
 #include "invoice/run_state.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

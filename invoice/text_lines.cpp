@@ -6,7 +6,7 @@
 #include "form/band_printer.h"
 #include "host/records.h"
 #include "invoice/bands.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 
 namespace vta {
 

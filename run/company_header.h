@@ -1,7 +1,7 @@
 // The company block of the page header, read once per run from the host's settings.
 #pragma once
 
-#include "platform/result.h"
+#include "platform/base/result.h"
 
 namespace vta {
 

@@ -7,10 +7,10 @@
 
 #include "host/globals.h"
 #include "host/run_outcome.h"
-#include "platform/encoding.h"
-#include "platform/interrupt.h"
-#include "platform/printer.h"
-#include "platform/whole_file.h"
+#include "platform/base/encoding.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/print_job.h"
+#include "platform/files/whole_file.h"
 
 namespace vta {
 
@@ -195,7 +195,7 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
     if (written) written = copies.add(list_file);
     if (!written) return failed(written.error());
     ExportedCopies exported{copies.name(0), copies.name(count - 1), static_cast<int>(count)};
-    if (written = copies.put_in_place(); !written) return failed(written.error());
+    if (written = copies.put_in_place(WholeFileSet::Last::list_of_the_others); !written) return failed(written.error());
     outcome.exported = std::move(exported);
     outcome.export_list = list_file.name();
     return static_cast<std::int32_t>(count);

@@ -16,9 +16,9 @@
 #include "host/page_queue.h"
 #include "host/preview.h"
 #include "host/run_outcome.h"
-#include "platform/text.h"
-#include "platform/text_list.h"
-#include "platform/text_file.h"
+#include "platform/base/text.h"
+#include "platform/base/text_list.h"
+#include "platform/files/text_file.h"
 
 namespace vta {
 

@@ -15,10 +15,13 @@
 #include "host/tables.h"
 #include "invoice/batch.h"
 #include "invoice/run_state.h"
-#include "platform/date.h"
-#include "platform/expression.h"
-#include "platform/interrupt.h"
-#include "platform/text_file.h"
+#include "platform/base/date.h"
+#include "platform/base/encoding.h"
+#include "platform/base/expression.h"
+#include "platform/files/interrupt.h"
+#include "platform/files/leftovers.h"
+#include "platform/files/text_file.h"
+#include "platform/files/windows.h"
 #include "run/bindings.h"
 #include "run/company_header.h"
 #include "run/destinations.h"
@@ -52,6 +55,14 @@ constexpr TableId kRelationsOpened[] = {TableId::FCT, TableId::FCTI, TableId::IP
 constexpr TableId kRelationsClosed[] = {TableId::FCT, TableId::FCTI, TableId::IPF, TableId::GCSS,
                                         TableId::DTS, TableId::RET, TableId::WDUM};
 
+// While a run lives, its process holds its locks in the folders of its temporaries.
+struct RunsGoing {
+    RunsGoing() { runs_begin(); }
+    ~RunsGoing() { runs_end(); }
+    RunsGoing(const RunsGoing&) = delete;
+    RunsGoing& operator=(const RunsGoing&) = delete;
+};
+
 void close_and_return(Run& run) {
     if (run.tables_opened != 0)
         for (TableId t : kRelationsClosed) relation(t).close(0);
@@ -60,6 +71,7 @@ void close_and_return(Run& run) {
     // was produced changed nothing.
     RunOutcome& outcome = run.state->outcome;
     if (outcome.failed() || !outcome.output_errors.empty()) outcome.interrupted_by = interrupting_signal();
+    for (const std::string& note : take_leftover_notes()) window_system().message(utf8_to_cp1252(note), "Aviso");
     receive_run_outcome(std::move(run.state->outcome));
     run.preview.reset();
     run.pages.reset();
@@ -74,6 +86,7 @@ void close_and_return(Run& run) {
 const TextFile* thread_plain_file() { return t_plain_file.get(); }
 
 void run_vta51() {
+    const RunsGoing going;
     if (!t_plain_file) t_plain_file = std::make_unique<TextFile>();
     TextFile& plain_file = *t_plain_file;
 

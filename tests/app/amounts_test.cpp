@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "form/controls.h"
-#include "platform/encoding.h"
-#include "platform/text.h"
+#include "platform/base/encoding.h"
+#include "platform/base/text.h"
 #include "tests/support/amount_words.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"

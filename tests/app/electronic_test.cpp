@@ -13,8 +13,8 @@
 #include <QPainter>
 
 #include "form/electronic_block.h"
-#include "platform/qt_app.h"
-#include "platform/qt_page_painter.h"
+#include "platform/device/qt_app.h"
+#include "platform/device/qt_page_painter.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "form/controls.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "form/controls.h"
-#include "platform/font_metrics.h"
+#include "platform/page/font_metrics.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 

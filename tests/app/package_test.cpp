@@ -63,7 +63,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
                              "include/vta51/vta51.h", "include/vta51/host/globals.h",
-                             "include/vta51/host/host_setup.h", "include/vta51/platform/text.h",
+                             "include/vta51/host/host_setup.h", "include/vta51/platform/base/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
                              "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51",
@@ -72,7 +72,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
         EXPECT_TRUE(fs::exists(usr() / file)) << file;
 
     // Nothing installed looks into the build tree for its libraries.
-    for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51host.so.1"}) {
+    for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51host.so.1", "lib/libvta51runtime.so." VTA51_VERSION}) {
         const auto dynamic = run_process("readelf -d " + test::quoted((usr() / file).string()));
         ASSERT_EQ(dynamic.status, 0) << dynamic.err;
         EXPECT_EQ(dynamic.out.find("RUNPATH"), std::string::npos) << file << "\n" << dynamic.out;
@@ -83,6 +83,11 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     const auto soname = run_process("readelf -d " + test::quoted((usr() / "lib/libvta51.so.1").string()));
     EXPECT_NE(soname.out.find("Library soname: [libvta51.so.1]"), std::string::npos) << soname.out;
     EXPECT_NE(soname.out.find("Shared library: [libvta51host.so.1]"), std::string::npos) << soname.out;
+    // The runtime the module and the host share is private: named by its whole
+    // version, with no name to link it by and no package file that offers it.
+    EXPECT_NE(soname.out.find("Shared library: [libvta51runtime.so." VTA51_VERSION "]"), std::string::npos) << soname.out;
+    EXPECT_FALSE(fs::exists(usr() / "lib/libvta51runtime.so"));
+    EXPECT_EQ(test::read_file(usr() / "lib/pkgconfig/vta51.pc").find("vta51runtime"), std::string::npos);
 
     // The manual page is Spanish and tells every option.
     const std::string manual = run_process("gzip -dc " + test::quoted((usr() / "share/man/man1/vta51.1.gz").string())).out;

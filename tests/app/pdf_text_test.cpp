@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/support/pages.h"
 
 namespace vta {

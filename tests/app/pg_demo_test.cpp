@@ -7,10 +7,10 @@
 #include <string>
 
 #include "host/database.h"
-#include "tests/support/pg_cluster.h"
 #include "tests/support/pages.h"
-#include "tests/support/test_env.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/results.h"
+#include "tests/support/test_env.h"
 
 namespace vta {
 namespace {

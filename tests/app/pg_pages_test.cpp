@@ -7,11 +7,11 @@
 
 #include "host/database.h"
 #include "host/schema.h"
+#include "tests/support/pages.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/pg_copy.h"
-#include "tests/support/pages.h"
-#include "tests/support/test_env.h"
 #include "tests/support/results.h"
+#include "tests/support/test_env.h"
 
 namespace vta {
 namespace {

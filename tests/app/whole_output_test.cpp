@@ -18,7 +18,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/page.h"
+#include "platform/page/page.h"
 #include "tests/support/company_db.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/pages.h"
@@ -190,6 +190,39 @@ TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
                 << run.err();
             EXPECT_EQ(page_folders(pages.path()), std::vector<std::string>{});
             EXPECT_EQ(listing(out.path()), before);
+        }
+    }
+}
+
+// An impatient person presses Ctrl-C again while the run cleans up: the clean-up
+// finishes and the status still means that the temporaries are gone. A third
+// press ends the run at once.
+TEST(WholeOutput, ASecondSignalLetsTheCleanUpFinishAndAThirdEndsTheRunAtOnce) {
+    CompanyDb db;
+    test::add_many_invoices(db, 3000);
+    for (const int signals : {2, 3}) {
+        SCOPED_TRACE(std::to_string(signals) + " signals");
+        TempDir out, pages;
+        const fs::path base = out / "fac";
+        earlier_output(db, "MetaFile", base);
+        const auto before = listing(out.path());
+        test::HeldProcess run("TMPDIR=" + quoted(pages.path().string()) + " " +
+                                  test::vta51(print_args(db, destination_args("MetaFile", base) + " --todas")),
+                              kProgressRoom);
+        run.wait_until_blocked();
+        ASSERT_FALSE(page_folder_of(pages.path()).empty()) << run.err();
+        for (int k = 0; k < signals; ++k) {
+            run.signal(SIGINT);
+            ::usleep(20000);
+        }
+        if (signals == 2) {
+            EXPECT_EQ(run.finish(), 130) << run.err();
+            EXPECT_EQ(page_folders(pages.path()), std::vector<std::string>{});
+            EXPECT_EQ(listing(out.path()), before);
+            for (const auto& e : fs::directory_iterator(out.path()))
+                EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        } else {
+            EXPECT_EQ(run.finish(), -SIGINT) << run.err();
         }
     }
 }

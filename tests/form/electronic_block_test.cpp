@@ -9,7 +9,7 @@
 
 #include "form/electronic_block.h"
 #include "form/report.h"
-#include "platform/font_metrics.h"
+#include "platform/page/font_metrics.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 

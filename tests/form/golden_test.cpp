@@ -8,7 +8,7 @@
 #include <string>
 
 #include "form/report.h"
-#include "platform/wmf_player.h"
+#include "platform/wmf/wmf_player.h"
 #include "tests/support/test_env.h"
 
 namespace vta {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "form/report.h"
-#include "platform/font_metrics.h"
+#include "platform/page/font_metrics.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 

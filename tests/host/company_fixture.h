@@ -9,8 +9,8 @@
 #include "host/database.h"
 #include "host/host_setup.h"
 #include "host/schema.h"
-#include "tests/support/test_env.h"
 #include "tests/support/results.h"
+#include "tests/support/test_env.h"
 
 namespace vta::test {
 

@@ -7,7 +7,7 @@
 #include "host/records.h"
 #include "host/services.h"
 #include "host/tables.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/host/company_fixture.h"
 #include "tests/support/results.h"
 

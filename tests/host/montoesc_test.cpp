@@ -9,7 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "host/services.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/support/amount_words.h"
 
 namespace vta {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "host/globals.h"
-#include "host/records.h"
 #include "host/record_columns.h"
+#include "host/records.h"
 #include "host/services.h"
 #include "host/tables.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "tests/host/company_fixture.h"
 #include "tests/host/pg_company.h"
 #include "tests/support/results.h"

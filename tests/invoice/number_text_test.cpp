@@ -5,7 +5,7 @@
 
 #include "invoice/invoice_step.h"
 #include "invoice/number_text.h"
-#include "platform/date.h"
+#include "platform/base/date.h"
 
 namespace vta {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "invoice/bands.h"
 #include "invoice/batch.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "tests/invoice/pg_batch_fixture.h"
 
 namespace vta {

@@ -16,7 +16,7 @@
 #include "host/host_setup.h"
 #include "host/schema.h"
 #include "invoice/bands.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "tests/invoice/company_fixture.h"
 #include "tests/invoice/fault_at_band.h"
 #include "tests/support/results.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "invoice/bands.h"
-#include "platform/text.h"
+#include "platform/base/text.h"
 #include "tests/invoice/company_fixture.h"
 
 namespace vta {

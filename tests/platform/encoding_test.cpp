@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 namespace {
@@ -38,6 +38,20 @@ TEST(Encoding, EveryDefinedByteSurvivesATripThroughUtf8) {
         const bool unused = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
         EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(byte)), unused ? "?" : byte) << b;
     }
+}
+
+// What may reach a terminal: control characters as text, everything else as it is.
+TEST(Encoding, ShownControlsWritesEveryControlCharacterAsText) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Factura FV-1: año", "Factura FV-1: año"},
+        {"\x1b]0;t\x07\x1b[2J", "\\x1B]0;t\\x07\\x1B[2J"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"l\xednea\r\ndos\tfin\x7f", "l\xednea\\x0D\\x0Ados\\x09fin\\x7F"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shown_controls(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/font_face.h"
+#include "platform/pdf/font_face.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "platform/font_metrics.h"
+#include "platform/device/qt_font.h"
+#include "platform/page/font_metrics.h"
 
 namespace vta {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/font_metrics.h"
+#include "platform/page/font_metrics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <QFontInfo>
 
 #include <thread>
+
+#include "platform/device/qt_font.h"
 
 namespace vta {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/page.h"
+#include "platform/page/page.h"
 
 namespace vta {
 namespace {

@@ -1,6 +1,5 @@
-// A stop signal raises a flag; a second one ends the process at once, except
-// while a step that must not be cut in two is under way on any thread, which
-// it lets finish first.
+// A stop signal raises a flag; a second one lets the run's clean-up finish; a
+// third ends the process at once.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -11,45 +10,42 @@
 #include <future>
 #include <thread>
 
-#include "platform/interrupt.h"
+#include "platform/files/interrupt.h"
 
 namespace vta {
 namespace {
 
-// Sends the signal twice from a thread that does not hold the signals back,
-// as the kernel may pick any such thread of the process.
-void twice_from_another_thread(int signal, std::future<void> go) {
+// Sends the signal the given number of times from a thread that does not hold
+// the signals back, as the kernel may pick any such thread of the process.
+void from_another_thread(int signal, int times, std::future<void> go) {
     go.wait();
-    pthread_kill(pthread_self(), signal);
-    pthread_kill(pthread_self(), signal);
+    for (int i = 0; i < times; ++i) pthread_kill(pthread_self(), signal);
 }
 
-TEST(InterruptDeathTest, ASecondSignalDuringAHeldStepEndsTheProcessWhenTheStepIsDone) {
+TEST(InterruptDeathTest, ASecondSignalLetsTheCleanUpFinish) {
     EXPECT_EXIT(
         {
             install_interrupt_handlers();
             std::promise<void> go;
-            std::thread other(twice_from_another_thread, SIGINT, go.get_future());
-            {
-                const InterruptsHeld held;
-                go.set_value();
-                other.join();
-                std::fprintf(stderr, "paso entero tras la señal %d\n", interrupting_signal());
-            }
-            std::fprintf(stderr, "no debe llegar aquí\n");
-            std::exit(0);
-        },
-        testing::KilledBySignal(SIGINT), "paso entero tras la señal 2");
-}
-
-TEST(InterruptDeathTest, ASecondSignalOutsideAHeldStepEndsTheProcessAtOnce) {
-    EXPECT_EXIT(
-        {
-            install_interrupt_handlers();
-            std::promise<void> go;
-            std::thread other(twice_from_another_thread, SIGTERM, go.get_future());
+            std::thread other(from_another_thread, SIGINT, 2, go.get_future());
             go.set_value();
             other.join();
+            std::fprintf(stderr, "limpieza entera tras la señal %d\n", interrupting_signal());
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "limpieza entera tras la señal 2");
+}
+
+TEST(InterruptDeathTest, AThirdSignalEndsTheProcessAtOnceEvenDuringAHeldStep) {
+    EXPECT_EXIT(
+        {
+            install_interrupt_handlers();
+            std::promise<void> go;
+            std::thread other(from_another_thread, SIGTERM, 3, go.get_future());
+            const InterruptsHeld held;
+            go.set_value();
+            other.join();
+            std::fprintf(stderr, "no debe llegar aquí\n");
             std::exit(0);
         },
         testing::KilledBySignal(SIGTERM), "");

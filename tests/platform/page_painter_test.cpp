@@ -1,4 +1,4 @@
-#include "platform/qt_page_painter.h"
+#include "platform/device/qt_page_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include <thread>
 
-#include "platform/font_metrics.h"
-#include "platform/qt_app.h"
-#include "platform/wmf_player.h"
-#include "platform/wmf_writer.h"
+#include "platform/device/qt_app.h"
+#include "platform/page/font_metrics.h"
+#include "platform/wmf/wmf_player.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/page_pixels.h"
 #include "tests/platform/wmf_sample.h"
 

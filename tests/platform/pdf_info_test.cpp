@@ -1,4 +1,4 @@
-#include "platform/pdf_info.h"
+#include "platform/pdf/pdf_info.h"
 
 #include <gtest/gtest.h>
 

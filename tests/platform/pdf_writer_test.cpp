@@ -1,6 +1,6 @@
 // PDFs of the writer, read back by poppler (text, fonts, images, pixels) and
 // checked by qpdf.
-#include "platform/pdf_writer.h"
+#include "platform/pdf/pdf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/encoding.h"
-#include "platform/font_metrics.h"
-#include "platform/page_reader.h"
-#include "platform/path_list.h"
-#include "platform/wmf_writer.h"
-#include "platform/whole_file.h"
+#include "platform/base/encoding.h"
+#include "platform/base/path_list.h"
+#include "platform/files/whole_file.h"
+#include "platform/page/font_metrics.h"
+#include "platform/wmf/page_reader.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/page_pixels.h"
 #include "tests/platform/wmf_sample.h"
 #include "tests/support/pages.h"

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/files/print_job.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include <cups/cups.h>
 
-#include "platform/page.h"
-#include "platform/wmf_writer.h"
+#include "platform/page/page.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/test_env.h"

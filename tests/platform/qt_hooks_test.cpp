@@ -10,10 +10,10 @@
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/preview.h"
-#include "host/services.h"
 #include "host/qt_preview.h"
-#include "platform/windows.h"
-#include "platform/wmf_writer.h"
+#include "host/services.h"
+#include "platform/files/windows.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/qt_support.h"
 #include "tests/support/test_env.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wmf_writer.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/qt_support.h"
 #include "tests/support/test_env.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "platform/windows.h"
+#include "platform/files/windows.h"
 
 namespace vta::test {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "form/progress_window.h"
-#include "platform/windows.h"
+#include "platform/files/windows.h"
 #include "tests/platform/qt_support.h"
 #include "tests/support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "platform/text_list.h"
+#include "platform/base/text_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/wmf_player.h"
+#include "platform/wmf/wmf_player.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/font_metrics.h"
-#include "platform/wmf_writer.h"
+#include "platform/page/font_metrics.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/wmf_sample.h"
 #include "tests/support/test_env.h"
 

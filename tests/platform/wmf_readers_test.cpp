@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/encoding.h"
-#include "platform/wmf_writer.h"
+#include "platform/base/encoding.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/wmf_sample.h"
 #include "tests/support/test_env.h"
 

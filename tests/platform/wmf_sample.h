@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/page.h"
+#include "platform/page/page.h"
 
 namespace vta::test {
 

@@ -1,11 +1,11 @@
-#include "platform/wmf_writer.h"
+#include "platform/wmf/wmf_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "platform/font_metrics.h"
+#include "platform/page/font_metrics.h"
 #include "tests/platform/wmf_sample.h"
 #include "tests/support/test_env.h"
 

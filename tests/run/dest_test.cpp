@@ -10,9 +10,9 @@
 
 #include "host/globals.h"
 #include "host/host_setup.h"
-#include "platform/page.h"
-#include "platform/printer.h"
-#include "platform/wmf_writer.h"
+#include "platform/files/print_job.h"
+#include "platform/page/page.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/support/test_env.h"
 
 namespace vta {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/globals.h"
-#include "platform/expression.h"
+#include "platform/base/expression.h"
 #include "run/run.h"
 #include "tests/support/company_db.h"
 

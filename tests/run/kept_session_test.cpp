@@ -14,7 +14,7 @@
 #include "host/host_setup.h"
 #include "host/run_outcome.h"
 #include "host/thread_connection.h"
-#include "platform/encoding.h"
+#include "platform/base/encoding.h"
 #include "run/run.h"
 #include "tests/host/pg_company.h"
 #include "tests/support/company_db.h"

@@ -16,7 +16,7 @@
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/run_outcome.h"
-#include "platform/qt_app.h"
+#include "platform/device/qt_app.h"
 #include "run/run.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "form/controls.h"
-#include "platform/wmf_player.h"
+#include "platform/wmf/wmf_player.h"
 
 namespace vta::test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/page_queue.h"
-#include "platform/page.h"
+#include "platform/page/page.h"
 #include "tests/support/company_db.h"
 #include "tests/support/test_env.h"
 

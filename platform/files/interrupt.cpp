@@ -1,0 +1,59 @@
+#include "platform/files/interrupt.h"
+
+#include <pthread.h>
+
+
+namespace vta {
+
+namespace {
+
+constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_signal = 0;
+// A second signal while the run unwinds is counted, so that its clean-up
+// finishes; a third ends the process at once.
+volatile std::sig_atomic_t g_more = 0;
+
+void end_now(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void remember_signal(int signal) {
+    if (g_signal == 0)
+        g_signal = signal;
+    else if (g_more == 0)
+        g_more = signal;
+    else
+        end_now(signal);
+}
+
+sigset_t interrupting_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kInterrupting) sigaddset(&set, s);
+    return set;
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+    struct sigaction action {};
+    action.sa_handler = remember_signal;
+    sigemptyset(&action.sa_mask);
+    // Calls under way go on; the run sees the flag at its next check.
+    action.sa_flags = SA_RESTART;
+    for (int s : kInterrupting) sigaction(s, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int interrupting_signal() { return g_signal; }
+
+InterruptsHeld::InterruptsHeld() {
+    const sigset_t set = interrupting_set();
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+}  // namespace vta

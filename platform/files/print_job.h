@@ -1,0 +1,98 @@
+// The printer settings the runtime keeps for each thread, and printing
+// of stored page images. Settings apply to printing started after they change.
+// Printer and file names are Windows-1252 bytes. The printing itself is the
+// print system's, which the device room installs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/path_list.h"
+#include "platform/base/result.h"
+
+namespace vta {
+
+class PrinterSettings {
+public:
+    // Initially the system's default printer; empty when there is none.
+    std::string current_printer();
+    void set_current_printer(std::string_view name);
+    bool print_to_file();
+    void set_print_to_file(bool on);
+    std::string print_file_name();
+    void set_print_file_name(std::string_view name);
+    // With printing to a file: a folder that receives one PDF per document
+    // besides (or, without a print file name, instead of) the print file.
+    std::string print_folder();
+    void set_print_folder(std::string_view name);
+    // PDF files as PDF/A-1b.
+    bool pdf_a();
+    void set_pdf_a(bool on);
+    int copies();
+    // Fewer than one copy prints one.
+    void set_copies(int n);
+
+private:
+    bool printer_known_ = false;
+    std::string printer_;
+    bool to_file_ = false;
+    std::string file_name_;
+    std::string folder_;
+    bool pdf_a_ = false;
+    int copies_ = 1;
+};
+
+PrinterSettings& printer_settings();
+
+// Pages that belong together, such as one invoice's: count of the job's page
+// images from first. Its name names its own PDF in the print folder (made safe
+// for the file system, never twice).
+struct PrintDocument {
+    std::string name;
+    std::size_t first = 0, count = 0;
+};
+
+// The page images in order, held by the caller, and what a PDF says about
+// itself; texts are Windows-1252. A batch's job holds no copy of its page
+// names and a few dozen bytes per document.
+struct PrintJob {
+    std::string title, author, subject;
+    std::string document_subject;  // a document's subject is this followed by its name
+    const PathList* files = nullptr;
+    std::vector<PrintDocument> documents;
+};
+
+// Where printing sent the pages: the print file and the folder of one PDF per
+// document, or the printer (Windows-1252).
+struct PrintTarget {
+    bool to_file = false;
+    std::string name;    // the print file (empty when only the folder was asked for) or the printer
+    std::string folder;  // the per-document PDFs; empty when none
+};
+
+// Reads each page image and prints the pages in order, the whole set as many
+// times as the copies say: with printing to a file on, into the print file
+// and, when a print folder is set, one file per document there; else as one
+// job named by the title on the current printer. An error naming the file or
+// printer when something could not be printed or a page could not be read.
+Result<PrintTarget> print_page_files(const PrintJob& job);
+
+// The machine's printers (its CUPS queues), by name.
+std::vector<std::string> printer_names();
+
+// What prints: the machine's printers and what a job is printed with.
+class PrintSystem {
+public:
+    virtual ~PrintSystem() = default;
+    // The system's default printer; empty when there is none.
+    virtual std::string default_printer() const = 0;
+    virtual std::vector<std::string> printer_names() const = 0;
+    virtual Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const = 0;
+};
+
+// Installed once, before anything prints, by the room that prints; it must
+// live as long as the process.
+void set_print_system(const PrintSystem& system);
+
+}  // namespace vta

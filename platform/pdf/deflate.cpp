@@ -1,0 +1,90 @@
+#include "platform/pdf/deflate.h"
+
+#include <libdeflate.h>
+
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace vta {
+
+namespace {
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor per thread and level, made on first use.
+libdeflate_compressor* compressor(int level) {
+    thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> made[13];
+    auto& c = made[level];
+    if (!c) c.reset(libdeflate_alloc_compressor(level));
+    if (!c) throw std::bad_alloc();
+    return c.get();
+}
+
+}  // namespace
+
+void flate(std::string_view bytes, std::string& out, int level) {
+    libdeflate_compressor* c = compressor(level < 0 ? 0 : level > 12 ? 12 : level);
+    out.resize(libdeflate_zlib_compress_bound(c, bytes.size()));
+    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+    out.resize(n);
+}
+
+BackgroundFlate::BackgroundFlate() = default;
+
+BackgroundFlate::~BackgroundFlate() {
+    if (!thread_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void BackgroundFlate::start(std::string& bytes) {
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // Without a thread to be had, the piece is compressed here and now.
+            in_.swap(bytes);
+            flate(in_, out_);
+            pending_ = true;
+            ready_ = true;
+            return;
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        in_.swap(bytes);
+        pending_ = true;
+        ready_ = false;
+    }
+    changed_.notify_all();
+}
+
+const std::string& BackgroundFlate::collect() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_; });
+    pending_ = false;
+    return out_;
+}
+
+void BackgroundFlate::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || (pending_ && !ready_); });
+        if (stop_) return;
+        // The piece is the thread's alone until it says it is ready.
+        lock.unlock();
+        flate(in_, out_);
+        lock.lock();
+        ready_ = true;
+        changed_.notify_all();
+    }
+}
+
+}  // namespace vta

@@ -1,0 +1,293 @@
+#include "platform/pdf/pdf_content.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/base/encoding.h"
+#include "platform/pdf/font_face.h"
+#include "platform/pdf/pdf_file.h"
+#include "platform/pdf/pdf_font.h"
+
+namespace vta {
+
+namespace {
+
+// The slant of an italic made up from an upright face, as fontconfig gives it.
+constexpr double kSyntheticSlant = 0.2;
+// The stroke that makes a bold up from a regular face, in ems: it adds about
+// the weight that the preview's emboldening adds, side by side with it.
+constexpr double kSyntheticBoldStroke = 1.0 / 64;
+
+void put_colour(std::string& o, std::uint32_t c, const char* op) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        put_real(o, ((c >> shift) & 0xFF) / 255.0);
+        o += ' ';
+    }
+    o += op;
+    o += '\n';
+}
+
+class Content {
+public:
+    Content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out)
+        : page_(page), fonts_(fonts), images_(images), pdf_(pdf), o_(out), resolved_(page.fonts.size()) {}
+
+    void begin() {
+        o_ += "0.072 0 0 -0.072 0 ";
+        put_real(o_, page_.height * 0.072);
+        // Lines end square, as the painter draws them.
+        o_ += " cm\n2 J\n";
+    }
+
+    void line(const LineOp& l) {
+        stroke(0);
+        width(1);
+        put_ints(o_, {l.x1, l.y1});
+        o_ += "m ";
+        put_ints(o_, {l.x2, l.y2});
+        o_ += "l S\n";
+    }
+
+    void image(const ImageOp& im) {
+        if (!im.dib) return;
+        const int n = images_.image(im.dib);
+        if (n < 0) return;
+        const Rect& d = im.dest;
+        // The image's unit square, its first row on top, onto the rectangle.
+        o_ += "q ";
+        put_ints(o_, {d.right - d.left, 0, 0, d.top - d.bottom, d.left, d.bottom});
+        o_ += "cm/I";
+        put_int(o_, n);
+        o_ += " Do Q\n";
+    }
+
+    void text(const TextOp& t);
+
+private:
+    void fill(std::uint32_t c) {
+        if (c != fill_) put_colour(o_, c, "rg");
+        fill_ = c;
+    }
+    void stroke(std::uint32_t c) {
+        if (c != stroke_) put_colour(o_, c, "RG");
+        stroke_ = c;
+    }
+    void width(double w) {
+        if (w == width_) return;
+        put_real(o_, w);
+        o_ += " w\n";
+        width_ = w;
+    }
+    // The font and size, kept from one text to the next like the colours.
+    void select(int font, double size) {
+        if (font == font_ && size == size_) return;
+        o_ += "/F";
+        put_int(o_, font);
+        o_ += ' ';
+        put_real(o_, size);
+        o_ += " Tf\n";
+        font_ = font;
+        size_ = size;
+    }
+    void render(int mode) {
+        if (mode == render_) return;
+        put_int(o_, mode);
+        o_ += " Tr\n";
+        render_ = mode;
+    }
+    const ResolvedFont& resolved(std::uint16_t font) {
+        std::optional<ResolvedFont>& r = resolved_[font];
+        if (!r) r = resolve_font(page_.fonts[font]);
+        return *r;
+    }
+    // A filled bar across the text, centred at offset (thousandths of the em, up).
+    void bar(double x, double y, double length, double size, int offset, int thickness) {
+        const double h = std::max(1.0, thickness * size / 1000);
+        put_real(o_, x);
+        o_ += ' ';
+        put_real(o_, y - offset * size / 1000 - h / 2);
+        o_ += ' ';
+        put_real(o_, length);
+        o_ += ' ';
+        put_real(o_, h);
+        o_ += " re f\n";
+    }
+
+    const Page& page_;
+    PdfFonts& fonts_;
+    PdfImages& images_;
+    PdfFile& pdf_;
+    std::string& o_;
+    std::vector<std::optional<ResolvedFont>> resolved_;  // by page font, looked up on first use
+    std::uint32_t fill_ = 0, stroke_ = 0;
+    double width_ = 1;
+    int render_ = 0;
+    int font_ = -1;
+    double size_ = 0;
+};
+
+// The glyphs of a text gathered and appended to the contents in one go: they
+// are two-byte codes and small numbers, each too small for an append of its own.
+class Glyphs {
+public:
+    explicit Glyphs(std::string& out) : out_(out) {}
+    ~Glyphs() { flush(); }
+    Glyphs(const Glyphs&) = delete;
+    Glyphs& operator=(const Glyphs&) = delete;
+
+    // A glyph code inside a literal string.
+    void code(std::uint32_t glyph) {
+        room(4);
+        byte(static_cast<unsigned char>(glyph >> 8));
+        byte(static_cast<unsigned char>(glyph));
+    }
+    // An adjustment between two strings of the array.
+    void adjust(long long v) {
+        room(24);
+        bytes_[n_++] = ')';
+        if (v < 0) bytes_[n_++] = '-';
+        char digits[20];
+        int k = 0;
+        unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            digits[k++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (k > 0) bytes_[n_++] = digits[--k];
+        bytes_[n_++] = '(';
+    }
+    void flush() {
+        out_.append(bytes_, n_);
+        n_ = 0;
+    }
+
+private:
+    void room(std::size_t k) {
+        if (n_ + k > sizeof bytes_) flush();
+    }
+    void byte(unsigned char c) {
+        // The bytes a literal string escapes: its delimiters, the escape and a carriage return.
+        static constexpr std::array<bool, 256> escaped = [] {
+            std::array<bool, 256> e{};
+            for (const unsigned char c : {'(', ')', '\\', '\r'}) e[c] = true;
+            return e;
+        }();
+        if (escaped[c]) bytes_[n_++] = '\\';
+        bytes_[n_++] = c == '\r' ? 'r' : static_cast<char>(c);
+    }
+
+    std::string& out_;
+    char bytes_[2048];
+    std::size_t n_ = 0;
+};
+
+long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
+
+void Content::text(const TextOp& t) {
+    if (t.font >= page_.fonts.size()) return;
+    const FontSpec& font_spec = page_.fonts[t.font];
+    const ResolvedFont& r = resolved(t.font);
+    if (!r.face) return;
+    const std::string_view s = page_.text_of(t);
+    const auto dx = page_.dx_of(t);
+    if (s.find_first_not_of(' ') == std::string_view::npos) return;
+    const FontFace& face = *r.face;
+    const double size = std::max(1, std::abs(static_cast<int>(font_spec.height)));
+    const bool given = dx.size() >= s.size();
+
+    fill(font_spec.color);
+    if (r.synthetic_bold) {
+        stroke(font_spec.color);
+        width(size * kSyntheticBoldStroke);
+    }
+    render(r.synthetic_bold ? 2 : 0);
+    // The clip's state ends with it, the font selected within it too.
+    const int font_before = font_;
+    const double size_before = size_;
+    if (t.clipped) {
+        // Right and bottom edges are outside the rectangle, as in GDI.
+        o_ += "q ";
+        put_ints(o_, {t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top});
+        o_ += "re W n\n";
+    }
+    o_ += "BT\n";
+    PdfFonts::Font* current = nullptr;
+    bool first = true;
+    Glyphs glyphs(o_);
+    // Where the next glyph would go by the widths shown so far, and where the
+    // page wants it, in thousandths of the em (the unit of widths and adjustments).
+    const double em_per_unit = 1000 / size;
+    double pen = 0, target = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const double advance = given ? dx[i] * em_per_unit : face.byte_width(b);
+        if (b == ' ') {
+            target += advance;
+            continue;
+        }
+        const FontFace* drawn = &face;
+        std::uint32_t glyph = face.byte_glyph(b);
+        if (glyph == 0) {
+            const char16_t u = cp1252_unicode(b);
+            if (const FontFace* other = face_with(font_spec, u)) {
+                drawn = other;
+                glyph = other->glyph(u);
+            }
+        }
+        if (!current || current->face != drawn) {
+            glyphs.flush();
+            if (current) o_ += ")]TJ\n";
+            current = &fonts_.font(*drawn, pdf_);
+            if (drawn == &face && !current->ascii) PdfFonts::include_ascii(*current);
+            select(static_cast<int>(current - fonts_.fonts().data()), size);
+            if (first) {
+                first = false;
+                o_ += "1 0 ";
+                put_real(o_, r.synthetic_italic ? kSyntheticSlant : 0);
+                o_ += " -1 ";
+                put_ints(o_, {t.x, t.y});
+                o_ += "Tm\n";
+            }
+            o_ += "[(";
+        }
+        if (glyph < current->shows.size() && glyph != 0 && !current->shows[glyph])
+            current->shows[glyph] = cp1252_unicode(b);
+        // The adjustment that moves the pen to the target.
+        const long long adjust = rounded(pen - target);
+        if (adjust != 0) {
+            glyphs.adjust(adjust);
+            pen -= static_cast<double>(adjust);
+        }
+        glyphs.code(glyph);
+        pen += drawn == &face ? face.byte_width(b) : drawn->width(glyph);
+        target += advance;
+    }
+    glyphs.flush();
+    o_ += ")]TJ\nET\n";
+    const FontFace::Metrics& m = face.metrics();
+    const double length = target / em_per_unit;
+    if (font_spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
+    if (font_spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
+    if (t.clipped) {
+        o_ += "Q\n";
+        font_ = font_before;
+        size_ = size_before;
+    }
+}
+
+}  // namespace
+
+void page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out) {
+    Content c(page, fonts, images, pdf, out);
+    c.begin();
+    for (const DrawOp& op : page.ops)
+        std::visit(Overloaded{[&](const TextOp& t) { c.text(t); }, [&](const LineOp& l) { c.line(l); },
+                              [&](const ImageOp& im) { c.image(im); }},
+                   op);
+}
+
+}  // namespace vta

@@ -1,0 +1,106 @@
+#include "platform/pdf/pdf_image.h"
+
+#include <lcms2.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+#include "platform/page/dib.h"
+#include "platform/pdf/deflate.h"
+
+namespace vta {
+
+namespace {
+
+// A row of pixels as PNG filters it before compression, by the filter (none,
+// left, up, average, Paeth) that leaves the smallest differences, as PNG
+// encoders choose: a logo's flat colours and gradients then compress to a
+// fraction.
+void append_filtered(const std::uint8_t* row, const std::uint8_t* above, std::size_t n, std::string& out) {
+    thread_local std::string best, trial;
+    long best_cost = -1;
+    for (char filter = 0; filter < 5; ++filter) {
+        trial.assign(1, filter);
+        long cost = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = i >= 3 ? row[i - 3] : 0, b = above ? above[i] : 0, c = i >= 3 && above ? above[i - 3] : 0;
+            int predicted = 0;
+            if (filter == 1) predicted = a;
+            else if (filter == 2) predicted = b;
+            else if (filter == 3) predicted = (a + b) / 2;
+            else if (filter == 4) {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+            }
+            const auto d = static_cast<std::int8_t>(row[i] - predicted);
+            trial += static_cast<char>(d);
+            cost += std::abs(static_cast<int>(d));
+        }
+        if (best_cost < 0 || cost < best_cost) {
+            best_cost = cost;
+            best.swap(trial);
+        }
+    }
+    out += best;
+}
+
+std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& dib) {
+    if (!dib) return nullptr;
+    const std::optional<RgbPixels> rgb = dib_pixels(*dib);
+    if (!rgb) return nullptr;
+    auto s = std::make_shared<ImageStream>();
+    s->dib = dib;
+    s->width = rgb->width;
+    s->height = rgb->height;
+    std::string rows;
+    const auto row = static_cast<std::size_t>(rgb->width) * 3;
+    rows.reserve((row + 1) * static_cast<std::size_t>(rgb->height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(rgb->height); ++y)
+        append_filtered(&rgb->rgb[row * y], y > 0 ? &rgb->rgb[row * (y - 1)] : nullptr, row, rows);
+    // Made once per run and stored in every PDF: worth the slowest level.
+    flate(rows, s->pixels, 12);
+    return s;
+}
+
+}  // namespace
+
+// Bitmaps compressed lately are found again by their bytes: the logo of every
+// per-invoice PDF of a run is compressed once.
+std::shared_ptr<const ImageStream> image_stream(const std::shared_ptr<const Dib>& dib) {
+    static std::mutex mutex;
+    static std::deque<std::shared_ptr<const ImageStream>> made;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& s : made)
+            if (s->dib == dib || s->dib->bytes == dib->bytes) return s;
+    }
+    auto s = make_image(dib);
+    if (!s) return nullptr;
+    const std::lock_guard lock(mutex);
+    made.push_front(s);
+    if (made.size() > 4) made.pop_back();
+    return s;
+}
+
+const std::string& srgb_profile() {
+    static const std::string profile = [] {
+        std::string bytes, compressed;
+        if (cmsHPROFILE p = cmsCreate_sRGBProfile()) {
+            // PDF 1.4, which PDF/A-1 builds on, reads version 2 profiles only.
+            cmsSetProfileVersion(p, 2.1);
+            cmsUInt32Number n = 0;
+            if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
+                bytes.resize(n);
+                if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
+            }
+            cmsCloseProfile(p);
+        }
+        flate(bytes, compressed);
+        return compressed;
+    }();
+    return profile;
+}
+
+}  // namespace vta
