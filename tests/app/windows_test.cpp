@@ -40,6 +40,12 @@ std::string windowed(const test::XDisplay& x, const test::CompanyDb& db, const s
     return command_on(x, db, "--bd " + quoted(db.path()) + " --compania 01 " + args);
 }
 
+// Standard error as the person would read it: without the list of excused
+// leaks a sanitized build adds at exit (Qt's fonts and session bus live on).
+std::string said(const std::string& err) {
+    return err.substr(0, err.find("-----------------------------------------------------\nSuppressions used:"));
+}
+
 fs::path shot(const std::string& name) { return test::binary_dir() / ("vta51-x-" + name + ".png"); }
 
 void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
@@ -160,7 +166,7 @@ TEST(Windows, EmptyRunCannotBePrintedAndItsUnprintedInvoiceIsToldOnClosing) {
     EXPECT_TRUE(run.running());
     x.keys("Return");
     EXPECT_EQ(run.wait(kWindowWait), 5);
-    EXPECT_EQ(run.err(), "vta51: No existe la factura 99.\n");
+    EXPECT_EQ(said(run.err()), "vta51: No existe la factura 99.\n");
 }
 
 TEST(Windows, RunRefusedBeforeItStartsIsToldInABoxToo) {
@@ -174,7 +180,7 @@ TEST(Windows, RunRefusedBeforeItStartsIsToldInABoxToo) {
     EXPECT_TRUE(run.running());
     x.keys("Return");
     EXPECT_EQ(run.wait(kWindowWait), 1);
-    EXPECT_EQ(run.err(), "vta51: No existe la base de datos: " + missing + ".\n");
+    EXPECT_EQ(said(run.err()), "vta51: No existe la base de datos: " + missing + ".\n");
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(QtDeviceDialog, FileDestinationsNeedANameTheRunCanUseAndAPrintFileGetsPdf) 
             said = reason->isVisible() ? reason->text() : QString();
             if (!open_after_ok) return;
             // Typing again takes the reason away.
-            EXPECT_TRUE(field<QLineEdit>(d, "tmpfile")->hasFocus());
+            EXPECT_EQ(d->focusWidget(), field<QLineEdit>(d, "tmpfile"));
             QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
             QApplication::sendEvent(field<QLineEdit>(d, "tmpfile"), &letter);
             EXPECT_FALSE(reason->isVisible());
