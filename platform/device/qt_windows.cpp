@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/device/qt_app.h"
+#include "platform/files/interrupt.h"
 #include "platform/files/windows.h"
 
 namespace vta {
@@ -155,6 +157,13 @@ public:
         // A file name or a reason can be copied into a mail to whoever fixes it.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (!details.empty()) box.setDetailedText(utf8(details));
+        // The box comes when the run is over: a signal that asks the program
+        // to stop (a session that logs out) is not kept waiting for the person.
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, &box, [&box] {
+            if (interrupted()) box.done(QMessageBox::Ok);
+        });
+        stop.start(100);
         box.exec();
     }
 

@@ -3,6 +3,8 @@
 // what went wrong. Screenshots are left in the build folder for a look.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -32,7 +34,7 @@ void three_invoices(test::CompanyDb& db) {
 // The command on the display, with windows as a desktop starts it: no Qt
 // platform forced, no printer; its temporary pages in the test's own folder.
 std::string command_on(const test::XDisplay& x, const test::CompanyDb& db, const std::string& args) {
-    return "env -u QT_QPA_PLATFORM DISPLAY=" + x.display() + " TMPDIR=" + quoted(db.dir.path().string()) +
+    return "exec env -u QT_QPA_PLATFORM DISPLAY=" + x.display() + " TMPDIR=" + quoted(db.dir.path().string()) +
            " USER=tester " + quoted(test::vta51_command().string()) + " imprimir " + args;
 }
 
@@ -71,7 +73,12 @@ TEST(Windows, PrintingWithoutAPrinterIsToldInABoxThePersonMustAcknowledge) {
         EXPECT_TRUE(run.running());
         EXPECT_TRUE(x.has_window("^Impresión de facturas$"));
         EXPECT_FALSE(x.has_window("^Vista previa"));
-        x.keys("Return");
+        if (way == ways[2]) {
+            // A session that logs out does not wait for the person: the run was over, its status stands.
+            run.signal(SIGTERM);
+        } else {
+            x.keys("Return");
+        }
         EXPECT_EQ(run.wait(kWindowWait), 4);
         EXPECT_NE(run.err().find("vta51: No hay una impresora predeterminada.\n"), std::string::npos) << run.err();
         EXPECT_EQ(run.out(), "Facturas impresas: 3; páginas: 3. Salida incompleta (vea los mensajes anteriores).\n");

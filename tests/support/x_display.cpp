@@ -155,6 +155,10 @@ bool Background::running() {
     return false;
 }
 
+void Background::signal(int number) {
+    if (running()) ::kill(-pid_, number);
+}
+
 std::optional<int> Background::wait(double seconds) {
     const auto deadline = after(seconds);
     while (running() && Clock::now() < deadline) pause_briefly();

@@ -52,6 +52,8 @@ public:
     Background& operator=(const Background&) = delete;
 
     bool running();
+    // Sends the signal to the process and to what it started.
+    void signal(int number);
     // The exit status once it ended within the time; nullopt while it runs.
     std::optional<int> wait(double seconds);
     std::string out() const;
