@@ -160,7 +160,7 @@ PreviewWindow::PreviewWindow(const PageImageQueue& pages, QWidget* parent) : QDi
     zoom_ = new QLabel(this);
     zoom_->setObjectName("zoom");
     zoom_->setToolTip(QStringLiteral("Tamaño de la página en la pantalla frente a su tamaño en papel"));
-    // Wide enough for "600 %", so that the buttons do not move as the zoom changes.
+    // Wide enough for any zoom (four digits), so that the buttons do not move as it changes.
     zoom_->setMinimumWidth(zoom_->fontMetrics().horizontalAdvance(QStringLiteral("0000 %")));
     zoom_->setAlignment(Qt::AlignCenter);
     auto* zoom_in_b = button(QStringLiteral("Acercar"), "zoom_in");
