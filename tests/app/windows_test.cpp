@@ -125,28 +125,35 @@ TEST(Windows, PreviewPagesFromThePageBoxAndPageDownScrollsAPageTallerThanTheScre
         test::XDisplay x(s.width, s.height);
         if (!x.ok()) GTEST_SKIP() << x.why();
         test::Background run(windowed(x, db, "--destino Pantalla 1 2 3"));
-        const auto title = [&x] { return x.wait_for_window("^Vista previa", 5).value_or("(ninguna)"); };
+        // The title names the page shown; a slow machine may take a moment to turn it.
+        const auto shows = [&x](int page) {
+            const std::string title = "Vista previa — página " + std::to_string(page) + " de 3";
+            return x.wait_for_window("^" + title + "$", 15).has_value() ? title
+                                                                         : x.wait_for_window("^Vista previa", 1).value_or("");
+        };
         ASSERT_TRUE(x.wait_for_window("^Vista previa", kWindowWait)) << run.err();
-        EXPECT_EQ(title(), "Vista previa — página 1 de 3");
+        EXPECT_EQ(shows(1), "Vista previa — página 1 de 3");
         const std::string top = x.screenshot(shot("preview-" + size));
 
         x.keys("Next");
         if (s.opens_at_width) {
-            // The rest of page 1 first, then page 2 from its top.
-            EXPECT_EQ(title(), "Vista previa — página 1 de 3");
-            EXPECT_NE(x.screenshot(shot("preview-" + size + "-scrolled")), top);
+            // The rest of page 1 first: the screen moves, the page stays; then page 2 from its top.
+            std::string now = x.screenshot(shot("preview-" + size + "-scrolled"));
+            for (int i = 0; i < 50 && now == top; ++i) now = x.screenshot(shot("preview-" + size + "-scrolled"));
+            EXPECT_NE(now, top);
+            EXPECT_TRUE(x.has_window("^Vista previa — página 1 de 3$"));
             x.keys("Next");
         }
-        EXPECT_EQ(title(), "Vista previa — página 2 de 3");
+        EXPECT_EQ(shows(2), "Vista previa — página 2 de 3");
 
         // Alt+P goes to the page box; the number typed and Enter turn to it.
         x.keys("alt+p");
         x.type("3");
         x.keys("Return");
-        EXPECT_EQ(title(), "Vista previa — página 3 de 3");
+        EXPECT_EQ(shows(3), "Vista previa — página 3 de 3");
         // Page Up at the top of a page goes to the end of the one before.
         x.keys("Prior");
-        EXPECT_EQ(title(), "Vista previa — página 2 de 3");
+        EXPECT_EQ(shows(2), "Vista previa — página 2 de 3");
         x.screenshot(shot("preview-" + size + "-page2"));
 
         x.keys("alt+c");
