@@ -116,17 +116,16 @@ std::string iso_date(int month, int day) {
 }
 
 // The demo's logo, the same picture that is installed beside the font alias.
-bool write_logo(const fs::path& file, std::string& error) {
+Result<void> write_logo(const fs::path& file) {
     QFile logo(QStringLiteral(":/demo/logo.png"));
     QSaveFile out(QString::fromStdString(file.string()));
     if (logo.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(logo.readAll()) == logo.size() &&
         out.commit())
-        return true;
-    error = "No se pudo guardar el logotipo de demostración en «" + file.string() + "».";
-    return false;
+        return {};
+    return Error{"No se pudo guardar el logotipo de demostración en «" + file.string() + "».", file.string()};
 }
 
-bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
+bool fill_company(Writer& db, const fs::path& logo) {
     const std::pair<const char*, std::string> settings[] = {
         // Chosen to fit the form whole: the form itself prints "Segun Resolución
         // DIAN" before the number, the name ends before the address column, the
@@ -147,23 +146,23 @@ bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
         {"Rpt:logo", logo.string()},
     };
     for (const auto& [key, value] : settings)
-        if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}, error))
+        if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}))
             return false;
     if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES (?, 'VTA', 'VTA51')",
-                   {login_name()}, error))
+                   {login_name()}))
         return false;
     for (const auto& c : kCities)
-        if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {c.codigo, c.nombre}, error)) return false;
+        if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {c.codigo, c.nombre})) return false;
     for (const auto& c : kCustomers)
         if (!db.insert("INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES (?, ?, ?, ?, ?, ?)",
-                       {c.id, c.razon, c.dv, c.direccion, c.ciudad, c.telefonos}, error))
+                       {c.id, c.razon, c.dv, c.direccion, c.ciudad, c.telefonos}))
             return false;
     for (const auto& m : kMasters)
         if (!db.insert("INSERT INTO IPF (CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES (?, ?, ?, ?, ?, ?)",
-                       {kCompany, m.codigo, m.descripcion, m.tipo, m.naturaleza, m.clase}, error))
+                       {kCompany, m.codigo, m.descripcion, m.tipo, m.naturaleza, m.clase}))
             return false;
     for (const auto& r : kRetentions)
-        if (!db.insert("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)", {r.cpto, r.descripcion}, error))
+        if (!db.insert("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)", {r.cpto, r.descripcion}))
             return false;
     return true;
 }
@@ -171,7 +170,7 @@ bool fill_company(Writer& db, const fs::path& logo, std::string& error) {
 // 25 invoices: one to eight sale lines each, one with 24 lines (it runs onto a
 // second page), VAT at 19 or 5 percent (one exempt invoice), a freight charge
 // on some, withholdings from a base of one million pesos.
-bool fill_invoices(Writer& db, std::string& error) {
+bool fill_invoices(Writer& db) {
     constexpr int kInvoices = 25;
     for (int n = 0; n < kInvoices; ++n) {
         const std::string cns = "FV" + std::to_string(1001 + n);
@@ -185,8 +184,7 @@ bool fill_invoices(Writer& db, std::string& error) {
         if (!db.insert("INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, "
                        "CONCEPTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                        {cns, customer.id, numero, issued, due, kObservations[static_cast<std::size_t>(n % kObservations.size())],
-                        issued_in, kConcepts[static_cast<std::size_t>(n % kConcepts.size())]},
-                       error))
+                        issued_in, kConcepts[static_cast<std::size_t>(n % kConcepts.size())]}))
             return false;
 
         const int lines = n == 12 ? 24 : 1 + (n * 7) % 8;
@@ -195,24 +193,24 @@ bool fill_invoices(Writer& db, std::string& error) {
             const auto& [codigo, price] = kPrices[static_cast<std::size_t>((n + l * 3) % kPrices.size())];
             const double value = price * (1 + (n + l) % 4);
             base += value;
-            if (!item_row(db, cns, codigo, value, "CR", 0, "", error)) return false;
+            if (!item_row(db, cns, codigo, value, "CR", 0, "")) return false;
         }
         if (n % 4 == 1) {
             base += 85000;
-            if (!item_row(db, cns, "FLETE", 85000, "DB", 0, "", error)) return false;
+            if (!item_row(db, cns, "FLETE", 85000, "DB", 0, "")) return false;
         }
         // A gift kept off the printed lines in either mode.
-        if (n % 10 == 7 && !item_row(db, cns, "OBSEQ", 0, "DB", 0, "", error, "1")) return false;
+        if (n % 10 == 7 && !item_row(db, cns, "OBSEQ", 0, "DB", 0, "", "1")) return false;
         const double rate = n % 5 == 3 ? 5 : 19;
-        if (n != 20 && !item_row(db, cns, rate == 19 ? "IVA19" : "IVA5", std::round(base * rate / 100), "CR", rate, "", error))
+        if (n != 20 && !item_row(db, cns, rate == 19 ? "IVA19" : "IVA5", std::round(base * rate / 100), "CR", rate, ""))
             return false;
         if (base >= 1000000) {
             const bool services = n % 2 == 0;
             const double income_rate = services ? 4 : 2.5;
             if (!item_row(db, cns, "RTEFTE", std::round(base * income_rate / 100), "DB", income_rate,
-                          services ? "RF40" : "RF25", error))
+                          services ? "RF40" : "RF25"))
                 return false;
-            if (n != 20 && !item_row(db, cns, "RTEIVA", std::round(base * rate / 100 * 0.15), "DB", 15, "RI15", error))
+            if (n != 20 && !item_row(db, cns, "RTEIVA", std::round(base * rate / 100 * 0.15), "DB", 15, "RI15"))
                 return false;
         }
     }
@@ -221,13 +219,10 @@ bool fill_invoices(Writer& db, std::string& error) {
 
 }  // namespace
 
-bool create_demo_company(const std::string& dir, const std::string& database, std::string& error) {
+Result<void> create_demo_company(const std::string& dir, const std::string& database) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) {
-        error = system_error("No se pudo crear la carpeta de demostración «" + dir + "»", dir, ec.value()).message;
-        return false;
-    }
+    if (ec) return system_error("No se pudo crear la carpeta de demostración «" + dir + "»", dir, ec.value());
     const fs::path folder = fs::absolute(dir, ec);
     const fs::path logo = folder / "logo.png";
     std::string source = database;
@@ -237,25 +232,18 @@ bool create_demo_company(const std::string& dir, const std::string& database, st
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
     } else if (is_company_database(source)) {
         // A database named by the user may hold a real company: it is never emptied.
-        error = "La base de datos «" + db::printable_source(source) +
-                "» ya tiene las tablas de una empresa; la demostración se crea solo en una base de datos vacía.";
-        return false;
+        return Error{"La base de datos «" + db::printable_source(source) +
+                         "» ya tiene las tablas de una empresa; la demostración se crea solo en una base de datos vacía.",
+                     db::printable_source(source)};
     }
 
-    if (!write_logo(logo, error)) return false;
-    if (auto created = create_company_database(source); !created) {
-        error = created.error().message;
-        return false;
-    }
+    if (auto written = write_logo(logo); !written) return written;
+    if (auto created = create_company_database(source); !created) return created;
     auto connection = db::open_database(source, db::OpenMode::read_write);
-    if (!connection) {
-        error = connection.error().message;
-        return false;
-    }
+    if (!connection) return connection.error();
     Writer db(**connection, db::printable_source(source));
-    if (!db.execute("BEGIN", error)) return false;
-    if (!fill_company(db, logo, error) || !fill_invoices(db, error)) return false;
-    return db.execute("COMMIT", error);
+    if (db.execute("BEGIN") && fill_company(db, logo) && fill_invoices(db)) db.execute("COMMIT");
+    return db.result();
 }
 
 }  // namespace vta

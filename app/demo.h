@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/base/result.h"
+
 namespace vta {
 
 // Writes the demo company into database and dir/logo.png: company "01" with
@@ -11,7 +13,7 @@ namespace vta {
 // items and about 25 invoices. An empty database means dir/empresa.db, which
 // a previous demo's database there gives way to; a database named otherwise
 // (a file or a server) must not hold a company's tables yet, and nothing of it
-// is ever removed. false with a Spanish message in error when it cannot.
-bool create_demo_company(const std::string& dir, const std::string& database, std::string& error);
+// is ever removed. An error in Spanish when it cannot.
+Result<void> create_demo_company(const std::string& dir, const std::string& database);
 
 }  // namespace vta

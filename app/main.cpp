@@ -11,12 +11,13 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/output_checks.h"
 #include "app/output_names.h"
 #include "app/path_kind.h"
-#include "app/printing_choices.h"
 #include "app/selection.h"
 #include "app/summary.h"
 #include "host/database.h"
+#include "host/destination.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "host/run_outcome.h"
@@ -51,17 +52,6 @@ int fail(const std::string& message) {
     return exit_usage;
 }
 
-// The folder that an output base names must exist before the run.
-Result<void> output_folder_ok(const std::string& base_1252) {
-    if (base_1252.empty()) return {};
-    const std::string folder = std::filesystem::path(os_path(base_1252)).parent_path().string();
-    if (folder.empty()) return {};
-    const auto found = is_of_type(folder, S_IFDIR, "No se puede usar la carpeta de salida " + folder);
-    if (!found) return found.error();
-    if (*found) return {};
-    return Error{"No existe la carpeta de salida: " + folder + ".", folder};
-}
-
 bool has_display() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -89,28 +79,7 @@ int print(Options& o) {
     if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
                     " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
-    // Disco, Archivo and MetaFile write files named after the base.
-    const std::string& d = o.device.destino;
-    if (o.destination_given && o.device.tmpfile.empty() &&
-        (d == "Disco" || equals_padded_nocase(d, "Archivo") || equals_padded_nocase(d, "MetaFile")))
-        return fail("El destino " + cp1252_to_utf8(d) + " escribe archivos: indique su base con --archivo.");
-    // KRX:TMPFILE holds 60 characters: a longer base would name other files.
-    if (o.device.tmpfile.size() > 60)
-        return fail("La base de los archivos de salida tiene más de 60 caracteres: " + os_path(o.device.tmpfile) + ".");
-    if (auto folder = output_folder_ok(o.device.tmpfile); !folder) return fail(folder.error().message);
-    if (auto allowed = outputs_allowed(d, o.device.tmpfile, o.database); !allowed) return fail(allowed.error().message);
-    // The PDF of --pdf is a print file of its own, whatever the destination.
-    if (auto allowed = outputs_allowed("Disco", o.device.print_file, o.database); !allowed)
-        return fail(allowed.error().message);
-    if (auto apart = print_file_apart(d, o.device.tmpfile, o.device.print_file, o.device.print_folder); !apart)
-        return fail(apart.error().message);
-    // Disco prints into its base as --pdf prints into its file: neither stands among the per-invoice PDFs.
-    if (equals_padded(d, "Disco"))
-        if (auto apart = print_file_apart("", "", o.device.tmpfile, o.device.print_folder); !apart)
-            return fail(apart.error().message);
-    if (auto allowed = per_invoice_folder_allowed(o.device.print_folder, o.database); !allowed)
-        return fail(allowed.error().message);
-    if (auto choices = printing_choices_ok(o.device); !choices) return fail(choices.error().message);
+    if (auto outputs = check_outputs(o); !outputs) return fail(outputs.error().message);
 
     HostSetup& host = host_setup();
     host.database = o.database;
@@ -161,9 +130,8 @@ int print(Options& o) {
 }
 
 int run_command(int argc, char** argv) {
-    std::string error;
-    auto options = parse_options(argc, argv, error);
-    if (!options) return fail(error + " Use vta51 --help.");
+    auto options = parse_options(argc, argv);
+    if (!options) return fail(options.error().message + " Use vta51 --help.");
     Options& o = *options;
     switch (o.command) {
         case Command::help:
@@ -179,14 +147,15 @@ int run_command(int argc, char** argv) {
         case Command::demo: {
             if (o.device.tmpfile.empty()) {
                 const std::string base = (std::filesystem::path(o.target) / "factura").string();
-                if (!output_name_ok(base, error)) return fail(error);
+                if (auto ok = output_name_ok(base); !ok) return fail(ok.error().message);
                 o.device.tmpfile = utf8_to_cp1252(base);
             }
-            if (!create_demo_company(o.target, o.database, error)) return fail(error);
+            if (auto created = create_demo_company(o.target, o.database); !created)
+                return fail(created.error().message);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
             if (!o.destination_given) {
-                o.device.destino = "MetaFile";
+                o.device.destino = destination_name(Destination::metafile);
                 o.destination_given = true;
             }
             return print(o);

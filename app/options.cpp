@@ -11,6 +11,7 @@
 #include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
+#include "host/destination.h"
 #include "platform/base/encoding.h"
 #include "platform/base/text.h"
 
@@ -62,20 +63,12 @@ constexpr std::string_view kEnvironment =
     "  DISPLAY      pantalla de las ventanas; sin ella los textos van a la salida de errores\n"
     "  TMPDIR       carpeta de las páginas de cada impresión\n";
 
-// The destinations as the module tells them apart: "Disco" exactly, the
-// others in any case. Anything else would print to no file the person named.
-constexpr std::array<std::string_view, 4> kDestinations{"Pantalla", "Disco", "Archivo", "MetaFile"};
-
-bool valid_destination(std::string_view d) {
-    if (equals_padded(d, "Disco")) return true;
-    for (std::string_view known : kDestinations)
-        if (known != "Disco" && equals_padded_nocase(d, known)) return true;
-    return false;
-}
+// A destination the module does not tell apart would print to no file the person named.
+bool valid_destination(std::string_view d) { return destination_of(d) != Destination::other; }
 
 std::string destination_list() {
     std::string list;
-    for (std::string_view d : kDestinations) list.append(list.empty() ? "" : ", ").append(d);
+    for (const Destination d : kDestinations) list.append(list.empty() ? "" : ", ").append(destination_name(d));
     return list;
 }
 
@@ -159,13 +152,12 @@ struct Given {
     std::string value;
 };
 
-// Applies one print option; false with error on a value that is not valid.
-bool apply(const Given& g, Options& o, std::string& error) {
+// Applies one print option; an error for a value that is not valid.
+Result<void> apply(const Given& g, Options& o) {
     const std::string& v = g.value;
-    const auto nonempty = [&] {
-        if (!v.empty()) return true;
-        error = "El valor de " + option_name(g.code) + " está vacío.";
-        return false;
+    const auto nonempty = [&]() -> Result<void> {
+        if (!v.empty()) return {};
+        return Error{"El valor de " + option_name(g.code) + " está vacío.", {}};
     };
     switch (g.code) {
         case kDatabase: o.database = v; break;
@@ -175,54 +167,51 @@ bool apply(const Given& g, Options& o, std::string& error) {
         case kApplicationType: o.application_type = utf8_to_cp1252(v); break;
         case kAll: o.all_invoices = true; break;
         case kDestination:
-            if (!valid_destination(v)) {
-                error = "Destino no válido: " + v + ". Los destinos son " + destination_list() +
-                        " (Disco se escribe así, con mayúscula inicial).";
-                return false;
-            }
+            if (!valid_destination(v))
+                return Error{"Destino no válido: " + v + ". Los destinos son " + destination_list() +
+                                 " (Disco se escribe así, con mayúscula inicial).",
+                             {}};
             o.device.destino = utf8_to_cp1252(v);
             o.destination_given = true;
             break;
         case kBase:
-            if (!output_name_ok(v, error)) return false;
+            if (auto ok = output_name_ok(v); !ok) return ok;
             o.device.tmpfile = utf8_to_cp1252(v);
             break;
         case kPdf:
-            if (!nonempty() || !output_name_ok(v, error)) return false;
+            if (auto given = nonempty(); !given) return given;
+            if (auto ok = output_name_ok(v); !ok) return ok;
             o.device.print_file = utf8_to_cp1252(v);
             o.destination_given = true;
             o.print_from_preview = true;
             break;
         case kPdfPerInvoice:
-            if (!nonempty() || !output_name_ok(v, error)) return false;
+            if (auto given = nonempty(); !given) return given;
+            if (auto ok = output_name_ok(v); !ok) return ok;
             o.device.print_folder = utf8_to_cp1252(v);
             o.destination_given = true;
             o.print_from_preview = true;
             break;
         case kPdfA: o.device.pdf_a = true; break;
         case kPrinter:
-            if (!nonempty()) return false;
+            if (auto given = nonempty(); !given) return given;
             o.device.printer = utf8_to_cp1252(v);
             break;
         case kCopies:
-            if (!to_int(v, o.device.copias) || o.device.copias < 1 || o.device.copias > 999) {
-                error = "Número de copias no válido: " + v + ".";
-                return false;
-            }
+            if (!to_int(v, o.device.copias) || o.device.copias < 1 || o.device.copias > 999)
+                return Error{"Número de copias no válido: " + v + ".", {}};
             break;
         case kGenericPrinter: o.device.genprint = utf8_to_cp1252(v); break;
         case kFont:
-            if (!parse_font(v, o.device)) {
-                error = "Fuente no válida (CARA,PUNTOS[,COLOR[,ESTILO]]): " + v + ".";
-                return false;
-            }
+            if (!parse_font(v, o.device))
+                return Error{"Fuente no válida (CARA,PUNTOS[,COLOR[,ESTILO]]): " + v + ".", {}};
             break;
         case kLandscape: o.device.landscape = true; break;
         case kPrint: o.print_from_preview = true; break;
         case kWindows: o.windows = true; break;
         case kNoWindows: o.windows = false; break;
     }
-    return true;
+    return {};
 }
 
 std::optional<Command> command_named(std::string_view name) {
@@ -278,7 +267,7 @@ std::string login_name() {
     return "admin";
 }
 
-std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
+Result<Options> parse_options(int argc, char** argv) {
     // getopt_long reorders what it scans; the caller's argv stays as it was.
     std::vector<char*> args(argv, argv + argc);
     args.push_back(nullptr);
@@ -288,18 +277,13 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
     ::optind = 0;  // a fresh scan, also when called more than once
     for (int code; (code = ::getopt_long(argc, args.data(), ":h", kLongOptions, nullptr)) != -1;) {
         const std::string arg = args[static_cast<std::size_t>(::optind) - 1];
-        if (code == ':') {
-            error = "Falta el valor de " + option_name(::optopt) + ".";
-            return std::nullopt;
-        }
+        if (code == ':') return Error{"Falta el valor de " + option_name(::optopt) + ".", {}};
         if (code == '?') {
             if (::optopt == kHelp || ::optopt >= kVersion)
-                error = "La opción " + option_name(::optopt) + " no lleva valor.";
-            else if (::optopt != 0)
-                error = "Opción desconocida: -" + std::string(1, static_cast<char>(::optopt)) + ".";
-            else
-                error = unknown_option(arg.substr(0, arg.find('=')));
-            return std::nullopt;
+                return Error{"La opción " + option_name(::optopt) + " no lleva valor.", {}};
+            if (::optopt != 0)
+                return Error{"Opción desconocida: -" + std::string(1, static_cast<char>(::optopt)) + ".", {}};
+            return Error{unknown_option(arg.substr(0, arg.find('='))), {}};
         }
         if (code == kHelp) help = true;
         else if (code == kVersion) version = true;
@@ -315,47 +299,33 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
         o.help_for = command.value_or(Command::help);
         return o;
     }
-    if (operands.empty()) { error = "Falta el comando."; return std::nullopt; }
-    if (!command) { error = "Comando desconocido: " + std::string(operands[0]) + "."; return std::nullopt; }
+    if (operands.empty()) return Error{"Falta el comando.", {}};
+    if (!command) return Error{"Comando desconocido: " + std::string(operands[0]) + ".", {}};
     o.command = *command;
     if (o.command == Command::help) return o;
 
     std::size_t next = 1;
     if (o.command == Command::create_database || o.command == Command::demo) {
-        if (operands.size() < 2) {
-            error = o.command == Command::demo ? "Falta el directorio." : "Falta el archivo.";
-            return std::nullopt;
-        }
+        if (operands.size() < 2)
+            return Error{o.command == Command::demo ? "Falta el directorio." : "Falta el archivo.", {}};
         o.target = operands[1];
         next = 2;
-        if (o.command == Command::create_database && !given.empty()) {
-            error = "crear-bd no admite la opción " + option_name(given.front().code) + ".";
-            return std::nullopt;
-        }
+        if (o.command == Command::create_database && !given.empty())
+            return Error{"crear-bd no admite la opción " + option_name(given.front().code) + ".", {}};
     }
     for (; next < operands.size(); ++next) {
-        if (o.command != Command::print) {
-            error = "Sobran argumentos: " + std::string(operands[next]) + ".";
-            return std::nullopt;
-        }
+        if (o.command != Command::print) return Error{"Sobran argumentos: " + std::string(operands[next]) + ".", {}};
         auto queued = queued_consecutive(operands[next]);
-        if (!queued) {
-            error = queued.error().message;
-            return std::nullopt;
-        }
+        if (!queued) return queued.error();
         o.consecutives.push_back(*std::move(queued));
     }
     for (const Given& g : given)
-        if (!apply(g, o, error)) return std::nullopt;
+        if (auto applied = apply(g, o); !applied) return applied.error();
     // Disco names the print file after --archivo, which would leave --pdf unwritten.
-    if (!o.device.print_file.empty() && equals_padded(o.device.destino, "Disco")) {
-        error = "--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.";
-        return std::nullopt;
-    }
-    if (o.all_invoices && !o.consecutives.empty()) {
-        error = "--todas ya selecciona todas las facturas: no indique además consecutivos.";
-        return std::nullopt;
-    }
+    if (!o.device.print_file.empty() && destination_of(o.device.destino) == Destination::disk)
+        return Error{"--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.", {}};
+    if (o.all_invoices && !o.consecutives.empty())
+        return Error{"--todas ya selecciona todas las facturas: no indique además consecutivos.", {}};
     return o;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_setup.h"
+#include "platform/base/result.h"
 
 namespace vta {
 
@@ -30,9 +31,9 @@ struct Options {
 
 // Parses argv (UTF-8) in the usual way: options and arguments in any order,
 // --opt=value or --opt value, "--" ends the options, -h/--help anywhere.
-// Texts that reach the module are converted to Windows-1252. On a usage error
-// returns nothing and sets error (Spanish).
-std::optional<Options> parse_options(int argc, char** argv, std::string& error);
+// Texts that reach the module are converted to Windows-1252. A usage error
+// is an error in Spanish.
+Result<Options> parse_options(int argc, char** argv);
 
 // The help of one command, or of all of them (Command::help).
 std::string usage(Command topic);

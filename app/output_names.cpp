@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/database.h"
+#include "host/destination.h"
 #include "platform/base/encoding.h"
 #include "platform/base/text.h"
 #include "platform/files/whole_file.h"
@@ -39,34 +40,33 @@ bool is_a_copy_name(const std::filesystem::path& database, const std::filesystem
 
 }  // namespace
 
-bool output_name_ok(std::string_view utf8, std::string& error) {
+Result<void> output_name_ok(std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            error = "El nombre de archivo de salida tiene un carácter de control (código " + std::to_string(c) +
-                    ", posición " + std::to_string(i + 1) + "): no se puede usar como nombre de archivo.";
-            return false;
-        }
+        if (c < 0x20 || c == 0x7F)
+            return Error{"El nombre de archivo de salida tiene un carácter de control (código " + std::to_string(c) +
+                             ", posición " + std::to_string(i + 1) + "): no se puede usar como nombre de archivo.",
+                         {}};
     }
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = character_length(utf8, i);
         const std::string_view character = utf8.substr(i, n);
-        if (cp1252_to_utf8(utf8_to_cp1252(character)) != character) {
-            error = "El nombre de archivo de salida " + std::string(utf8) + " tiene el carácter «" + std::string(character) +
-                    "», que no se puede escribir en Windows-1252: use otro nombre.";
-            return false;
-        }
+        if (cp1252_to_utf8(utf8_to_cp1252(character)) != character)
+            return Error{"El nombre de archivo de salida " + std::string(utf8) + " tiene el carácter «" +
+                             std::string(character) + "», que no se puede escribir en Windows-1252: use otro nombre.",
+                         std::string(utf8)};
         i += n;
     }
-    return true;
+    return {};
 }
 
 Result<void> outputs_allowed(std::string_view destino, std::string_view base, const std::string& database) {
     if (base.empty()) return {};
     std::vector<std::string> names;
-    if (equals_padded(destino, "Disco")) names.emplace_back(base);
-    if (equals_padded_nocase(destino, "Archivo")) names.push_back(std::string(base) + ".krt");
-    if (equals_padded_nocase(destino, "MetaFile")) {
+    const Destination destination = destination_of(destino);
+    if (destination == Destination::disk) names.emplace_back(base);
+    if (destination == Destination::file) names.push_back(std::string(base) + ".krt");
+    if (destination == Destination::metafile) {
         names.push_back(std::string(base) + ".wkr");
         names.push_back(std::string(base) + "001.wmf");
     }
@@ -77,7 +77,7 @@ Result<void> outputs_allowed(std::string_view destino, std::string_view base, co
             return Error{"La salida " + os_path(name) + " es la base de datos de la empresa: no se escribe sobre ella.",
                          os_path(name)};
     }
-    if (local_database && equals_padded_nocase(destino, "MetaFile") && is_a_copy_name(database, os_path(base)))
+    if (local_database && destination == Destination::metafile && is_a_copy_name(database, os_path(base)))
         return Error{"Las copias de las páginas llevarían el nombre de la base de datos de la empresa " + database +
                          ": use otra base con --archivo.",
                      database};
@@ -123,9 +123,10 @@ Result<void> print_file_apart(std::string_view destino, std::string_view base, s
     const std::string name = pdf.filename().string(), stem_name = stem.filename().string();
     bool taken = false;
     if (pdf.parent_path() == stem.parent_path()) {
-        if (equals_padded(destino, "Disco")) taken = taken || name == stem_name;
-        if (equals_padded_nocase(destino, "Archivo")) taken = taken || name == stem_name + ".krt";
-        if (equals_padded_nocase(destino, "MetaFile")) {
+        const Destination destination = destination_of(destino);
+        if (destination == Destination::disk) taken = taken || name == stem_name;
+        if (destination == Destination::file) taken = taken || name == stem_name + ".krt";
+        if (destination == Destination::metafile) {
             bool copy = name.size() >= stem_name.size() + 7 && name.starts_with(stem_name) && name.ends_with(".wmf");
             for (std::size_t i = stem_name.size(); copy && i < name.size() - 4; ++i)
                 copy = std::isdigit(static_cast<unsigned char>(name[i])) != 0;

@@ -8,10 +8,10 @@
 
 namespace vta {
 
-// An output name as typed (UTF-8). Refused, with a message, when it holds a
-// control character (a line end would break the list file's lines) or a
-// character that Windows-1252, in which the module names its files, cannot write.
-bool output_name_ok(std::string_view utf8, std::string& error);
+// An output name as typed (UTF-8). Refused when it holds a control character
+// (a line end would break the list file's lines) or a character that
+// Windows-1252, in which the module names its files, cannot write.
+Result<void> output_name_ok(std::string_view utf8);
 
 // The files the destination writes from the base (both Windows-1252): each one
 // that exists must be a regular file, and none may be the company database.

@@ -165,13 +165,12 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     const std::string database = (dir / "empresa.db").string();
     const fs::path logo = dir / "logo.png";
-    std::string error;
     {
         int qt_argc = 1;
         char name[] = "bench_run";
         char* qt_argv[] = {name, nullptr};
         QGuiApplication app(qt_argc, qt_argv);
-        if (!vta::bench::draw_logo(logo, error)) die(error);
+        if (auto drawn = vta::bench::draw_logo(logo); !drawn) die(drawn.error().message);
     }
     std::printf("Building %d invoices in %s ...\n", invoices, dir.c_str());
     std::fflush(stdout);
@@ -179,7 +178,8 @@ int main(int argc, char** argv) {
         if (auto created = vta::create_company_database(database); !created) die(created.error().message);
         auto db = vta::db::open_database(database, vta::db::OpenMode::read_write);
         if (!db) die(db.error().message);
-        if (!vta::bench::fill_company(**db, invoices, memory ? fs::path() : logo, error)) die(error);
+        if (auto filled = vta::bench::fill_company(**db, invoices, memory ? fs::path() : logo); !filled)
+            die(filled.error().message);
     }
 
     // PostgreSQL: the same company on a throw-away server.
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         if (auto created = vta::create_company_database(pg_source); !created) die(created.error().message);
         auto db = vta::db::open_database(pg_source, vta::db::OpenMode::read_write);
         if (!db) die(db.error().message);
-        if (!vta::bench::fill_company(**db, invoices, logo, error)) die(error);
+        if (auto filled = vta::bench::fill_company(**db, invoices, logo); !filled) die(filled.error().message);
     }
 
     for (const char* sub : {"floor", "wmf", "pg"}) fs::create_directories(dir / sub);

@@ -88,7 +88,7 @@ std::string city_code(int c) { return padded(5001 + c * 1000, 5); }
 std::string customer_id(int c) { return "9007" + padded(c, 5); }
 std::string product_code(int p) { return "ART-" + padded(p, 4); }
 
-bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo, std::string& error) {
+bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo) {
     const std::pair<const char*, std::string> settings[] = {
         {"Fct:Resolucion", "Resolución No. 18764000099901"},
         {"Fct:Fecha_Res", "2025/12/01"},
@@ -105,14 +105,14 @@ bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo, std
         {"Rpt:logo", logo.string()},
     };
     for (const auto& [key, value] : settings)
-        if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}, error))
+        if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}))
             return false;
-    if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES ('bench', 'VTA', 'VTA51')", {}, error))
+    if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES ('bench', 'VTA', 'VTA51')", {}))
         return false;
     for (int c = 0; c < kCities; ++c) {
         std::string name(kCityNames[static_cast<std::size_t>(c) % kCityNames.size()]);
         if (c >= static_cast<int>(kCityNames.size())) name += " Zona " + std::to_string(c / kCityNames.size());
-        if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {city_code(c), name}, error)) return false;
+        if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {city_code(c), name})) return false;
     }
     for (int c = 0; c < kCustomers; ++c) {
         const std::string name =
@@ -124,15 +124,14 @@ bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo, std
         if (!db.insert("INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) "
                        "VALUES (?, ?, ?, ?, ?, ?)",
                        {customer_id(c), name, std::to_string(dice.below(10)), address,
-                        city_code(dice.below(kCities)), phone},
-                       error))
+                        city_code(dice.below(kCities)), phone}))
             return false;
     }
     for (int p = 0; p < kProducts; ++p) {
         const std::string text = std::string(dice.pick(kGoods)) + std::string(dice.pick(kSizes));
         if (!db.insert("INSERT INTO IPF (CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) "
                        "VALUES (?, ?, ?, 'N', 'DB', '')",
-                       {kCompany, product_code(p), text}, error))
+                       {kCompany, product_code(p), text}))
             return false;
     }
     struct Concept { const char* codigo; const char* descripcion; const char* tipo; const char* naturaleza; const char* clase; };
@@ -146,7 +145,7 @@ bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo, std
     };
     for (const Concept& c : concepts)
         if (!db.insert("INSERT INTO IPF (CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES (?, ?, ?, ?, ?, ?)",
-                       {kCompany, c.codigo, c.descripcion, c.tipo, c.naturaleza, c.clase}, error))
+                       {kCompany, c.codigo, c.descripcion, c.tipo, c.naturaleza, c.clase}))
             return false;
     constexpr std::pair<const char*, const char*> retentions[] = {
         {"RF25", "Retención en la fuente por compras 2.5%"},
@@ -154,11 +153,11 @@ bool fill_masters(Writer& db, Dice& dice, const std::filesystem::path& logo, std
         {"RI15", "Retención de IVA 15%"},
     };
     for (const auto& [cpto, text] : retentions)
-        if (!db.insert("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)", {cpto, text}, error)) return false;
+        if (!db.insert("INSERT INTO RET (CPTORETEN, DESCRIPCION) VALUES (?, ?)", {cpto, text})) return false;
     return true;
 }
 
-bool fill_invoice(Writer& db, Dice& dice, int n, std::string& error) {
+bool fill_invoice(Writer& db, Dice& dice, int n) {
     const std::string cns = padded(n + 1, 8);
     const int month = 1 + n % 12, day = 1 + n % 28;
     const std::string issued = "2026-" + padded(month, 2) + "-" + padded(day, 2);
@@ -166,32 +165,31 @@ bool fill_invoice(Writer& db, Dice& dice, int n, std::string& error) {
     if (!db.insert("INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, "
                    "CONCEPTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                    {cns, customer_id(dice.below(kCustomers)), "FV-" + std::to_string(n + 1), issued, due,
-                    dice.pick(kObservations), city_code(dice.below(kCities)), dice.pick(kConcepts)},
-                   error))
+                    dice.pick(kObservations), city_code(dice.below(kCities)), dice.pick(kConcepts)}))
         return false;
     const int lines = dice.below(40) == 0 ? 30 : 1 + dice.below(10);
     double base = 0;
     for (int l = 0; l < lines; ++l) {
         const double value = 1000.0 * (1 + dice.below(2500));
         base += value;
-        if (!item_row(db, cns, product_code(dice.below(kProducts)), value, "CR", 0, "", error)) return false;
+        if (!item_row(db, cns, product_code(dice.below(kProducts)), value, "CR", 0, "")) return false;
     }
     if (dice.below(4) == 0) {
         base += 85000;
-        if (!item_row(db, cns, "FLETE", 85000, "DB", 0, "", error)) return false;
+        if (!item_row(db, cns, "FLETE", 85000, "DB", 0, "")) return false;
     }
-    if (dice.below(10) == 0 && !item_row(db, cns, "OBSEQ", 0, "DB", 0, "", error, "1")) return false;
+    if (dice.below(10) == 0 && !item_row(db, cns, "OBSEQ", 0, "DB", 0, "", "1")) return false;
     const double rate = dice.below(5) == 0 ? 5 : 19;
-    if (!item_row(db, cns, rate == 19 ? "IVA19" : "IVA5", std::round(base * rate / 100), "CR", rate, "", error))
+    if (!item_row(db, cns, rate == 19 ? "IVA19" : "IVA5", std::round(base * rate / 100), "CR", rate, ""))
         return false;
     if (base >= 1000000) {
         const bool services = dice.below(2) == 0;
         const double income_rate = services ? 4 : 2.5;
         if (!item_row(db, cns, "RTEFTE", std::round(base * income_rate / 100), "DB", income_rate,
-                      services ? "RF40" : "RF25", error))
+                      services ? "RF40" : "RF25"))
             return false;
         if (dice.below(3) == 0 &&
-            !item_row(db, cns, "RTEIVA", std::round(base * rate / 100 * 0.15), "DB", 15, "RI15", error))
+            !item_row(db, cns, "RTEIVA", std::round(base * rate / 100 * 0.15), "DB", 15, "RI15"))
             return false;
     }
     return true;
@@ -199,7 +197,7 @@ bool fill_invoice(Writer& db, Dice& dice, int n, std::string& error) {
 
 }  // namespace
 
-bool draw_logo(const std::filesystem::path& file, std::string& error) {
+Result<void> draw_logo(const std::filesystem::path& file) {
     QImage image(480, 260, QImage::Format_RGB32);
     {
         QPainter p(&image);
@@ -219,18 +217,17 @@ bool draw_logo(const std::filesystem::path& file, std::string& error) {
             p.drawRect(QRectF(40 + i * 60, 220 - 30 * (i + 1), 44, 30 * (i + 1)));
         }
     }
-    if (image.save(QString::fromStdString(file.string()), "PNG")) return true;
-    error = "cannot write the logo " + file.string();
-    return false;
+    if (image.save(QString::fromStdString(file.string()), "PNG")) return {};
+    return Error{"cannot write the logo " + file.string(), file.string()};
 }
 
-bool fill_company(db::Connection& connection, int invoices, const std::filesystem::path& logo, std::string& error) {
+Result<void> fill_company(db::Connection& connection, int invoices, const std::filesystem::path& logo) {
     Writer db(connection, "bench");
     Dice dice;
-    if (!db.execute("BEGIN", error) || !fill_masters(db, dice, logo, error)) return false;
-    for (int n = 0; n < invoices; ++n)
-        if (!fill_invoice(db, dice, n, error)) return false;
-    return db.execute("COMMIT", error);
+    bool ok = db.execute("BEGIN") && fill_masters(db, dice, logo);
+    for (int n = 0; ok && n < invoices; ++n) ok = fill_invoice(db, dice, n);
+    if (ok) db.execute("COMMIT");
+    return db.result();
 }
 
 }  // namespace vta::bench

@@ -33,9 +33,12 @@ const vta::Page& demo_page() {
         const std::string command = "QT_QPA_PLATFORM=offscreen '" VTA51_COMMAND "' demo '" + dir.string() +
                                     "' --sin-ventanas >/dev/null 2>&1";
         vta::Page p;
-        std::string error;
-        if (std::system(command.c_str()) != 0 || !vta::read_wmf_file((dir / "factura001.wmf").string(), p, error)) {
-            std::fprintf(stderr, "page_micro: no demo page: %s\n", error.c_str());
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "page_micro: the demo did not run\n");
+            std::exit(1);
+        }
+        if (auto read = vta::read_wmf_file((dir / "factura001.wmf").string(), p); !read) {
+            std::fprintf(stderr, "page_micro: no demo page: %s\n", read.error().message.c_str());
             std::exit(1);
         }
         fs::remove_all(dir);
@@ -58,8 +61,7 @@ void ReadMetafile(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
     vta::write_wmf(demo_page(), bytes);
     vta::Page page;
-    std::string error;
-    for (auto _ : state) benchmark::DoNotOptimize(vta::read_wmf(bytes, page, error));
+    for (auto _ : state) benchmark::DoNotOptimize(vta::read_wmf(bytes, page));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(ReadMetafile);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "form/bindings.h"
+#include "platform/page/page.h"
 
 namespace vta {
 
@@ -162,6 +163,6 @@ struct FormArea {
 inline constexpr FormArea kDetailArea{219, 3792, 7875, 4604};
 
 // Portrait paper; landscape swaps the two.
-inline constexpr int kPaperWidth = 8500, kPaperHeight = 11000;
+inline constexpr int kPaperWidth = kLetterWidth, kPaperHeight = kLetterHeight;
 
 }  // namespace vta

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "platform/base/encoding.h"
-#include "platform/files/interrupt.h"
 #include "platform/files/leftovers.h"
+#include "platform/files/worker.h"
 #include "platform/wmf/wmf_writer.h"
 
 namespace vta {
@@ -91,17 +91,12 @@ Result<void> PageStore::store(Page& page) {
 void PageStore::drop_files() {
     if (folder_.empty() || remover_.joinable()) return;
     if (writer_) writer_->wait();
-    // The thread holds the stopping signals back: they go to the run's thread.
-    const InterruptsHeld held;
-    try {
-        remover_ = std::thread([folder = std::filesystem::path(folder_os_)] {
-            std::error_code ec;
-            for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-                ::unlink(it->path().c_str());
-        });
-    } catch (const std::system_error&) {
-        // The store's end removes them.
-    }
+    // Without a thread to be had, the store's end removes them.
+    start_worker(remover_, [folder = std::filesystem::path(folder_os_)] {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            ::unlink(it->path().c_str());
+    });
 }
 
 PageStore::Failures PageStore::finish() {

@@ -118,11 +118,11 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     const ControlDef& c = control_def(control);
     // Bands, lines and the image take the font too, but nothing of theirs shows it.
     FontSpec f = FontSpec::make(clip(typeface), points, false);
-    const int weight = style & 0xFFF;
+    const int weight = style & kStyleWeight;
     f.weight = static_cast<std::int16_t>(weight == 0 ? 400 : weight);
-    f.italic = (style & 0x1000) != 0;
-    f.underline = (style & 0x2000) != 0;
-    f.strikeout = (style & 0x4000) != 0;
+    f.italic = (style & kStyleItalic) != 0;
+    f.underline = (style & kStyleUnderline) != 0;
+    f.strikeout = (style & kStyleStrikeout) != 0;
     f.color = colour;
     fonts_[control] = f;
     font_page_[control] = 0;
@@ -174,11 +174,10 @@ void Report::set_image_file(int control, std::string_view file) {
     std::pair<int, std::string> key{control, image_names_[control]};
     auto it = decoded_.find(key);
     if (it == decoded_.end()) {
-        std::string error;
-        it = decoded_.emplace(std::move(key), load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000,
-                                                        c.height * kImageDotsPerInch / 1000, error)).first;
+        auto dib = load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000, c.height * kImageDotsPerInch / 1000);
         // Told once per file and run: the name is not decoded again, whatever the invoices that name it.
-        if (!it->second) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + error), "Aviso");
+        if (!dib) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + dib.error().message), "Aviso");
+        it = decoded_.emplace(std::move(key), dib ? *std::move(dib) : nullptr).first;
     }
     images_[control] = it->second;
 }

@@ -53,8 +53,10 @@ public:
     // Ready to print; no page is begun yet.
     void open();
     // The font of one control (1 to 87) for all that is drawn afterwards.
-    // style: weight in the low 12 bits (0: 400), 0x1000 italic, 0x2000
-    // underline, 0x4000 strikeout; colour a COLORREF 0x00BBGGRR.
+    // style: the weight in its kStyleWeight bits (0: 400) and the kStyle flags;
+    // colour a COLORREF 0x00BBGGRR.
+    static constexpr std::int32_t kStyleWeight = 0xFFF, kStyleItalic = 0x1000, kStyleUnderline = 0x2000,
+                                  kStyleStrikeout = 0x4000;
     void set_font(int control, std::string_view typeface, int points, std::uint32_t colour, std::int32_t style);
     // Paper 11000 wide and 8500 high for pages begun afterwards: the page footer
     // stands at the bottom of that paper and the detail area ends above it;

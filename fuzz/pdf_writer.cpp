@@ -1,6 +1,7 @@
-// Any bytes read as a page image and written into a PDF give a whole file:
-// never a crash, and a cross-reference table whose every entry points at its
-// object, found where startxref says.
+// Any bytes read as a page image and written into a PDF give a whole file or,
+// for a bitmap the PDF cannot show, a refusal that says so: never a crash, and
+// a cross-reference table whose every entry points at its object, found where
+// startxref says.
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,8 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Page page;
-    std::string error;
-    if (!read_wmf({data, size}, page, error)) return 0;
+    if (!read_wmf({data, size}, page)) return 0;
     const std::string name =
         (std::filesystem::temp_directory_path() / ("vta51-fuzz-" + std::to_string(::getpid()) + ".pdf")).string();
     {
@@ -33,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(static_cast<bool>(file.create(name)), "the temporary file is made");
         PdfWriter pdf(file, {"T", "A", "S", "vta51", size % 2 == 0});
         pdf.add(page);
-        fuzz::check(pdf.finish() && file.finish() && put_in_place({&file, 1}), "the PDF is written");
+        // A bitmap the PDF cannot show is the file's error, and the file is not made.
+        if (const auto finished = pdf.finish(); !finished) {
+            fuzz::check(finished.error().message.find("mapa de bits") != std::string::npos,
+                        "only a bitmap that cannot be read keeps a page out of its PDF");
+            return 0;
+        }
+        fuzz::check(file.finish() && put_in_place({&file, 1}), "the PDF is written");
     }
     std::stringstream read;
     read << std::ifstream(name, std::ios::binary).rdbuf();

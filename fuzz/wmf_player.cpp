@@ -20,18 +20,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Page page;
-    std::string error;
-    if (!read_wmf({data, size}, page, error)) {
-        fuzz::check(!error.empty(), "a refused metafile says why");
+    if (auto read = read_wmf({data, size}, page); !read) {
+        fuzz::check(!read.error().message.empty(), "a refused metafile says why");
         fuzz::check(page.ops.empty() && page.fonts.empty() && page.chars.empty(), "a refused metafile leaves no page");
         return 0;
     }
-    fuzz::check(error.empty(), "a page read gives no message");
 
     std::vector<std::uint8_t> stored;
     write_wmf(page, stored);
     Page back;
-    fuzz::check(read_wmf(stored, back, error), "a page stored again reads back");
+    fuzz::check(static_cast<bool>(read_wmf(stored, back)), "a page stored again reads back");
     fuzz::check(dump(back) == dump(page), "a page stored again reads back the same");
     return 0;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "host/destination.h"
+#include "host/globals.h"
 #include "platform/base/encoding.h"
 #include "platform/device/qt_app.h"
 #include "platform/files/print_job.h"
@@ -28,10 +30,9 @@ namespace vta {
 
 namespace {
 
-constexpr std::array<const char*, 4> kDestinations{"Pantalla", "Disco", "Archivo", "MetaFile"};
 // Widths of the host globals the answers end in.
-constexpr int kTmpfileWidth = 60;
-constexpr int kTypefaceWidth = 20;
+constexpr int kTmpfileWidth = decltype(KRX.TMPFILE)::width();
+constexpr int kTypefaceWidth = decltype(KRX.TYPEFACE)::width();
 
 std::string to_1252(const QString& text) { return utf8_to_cp1252(text.toStdString()); }
 
@@ -74,7 +75,10 @@ bool run_device_dialog(DeviceAnswers& answers) {
 
     auto* destino = new QComboBox(&dialog);
     destino->setObjectName("destino");
-    for (const char* d : kDestinations) destino->addItem(QString::fromLatin1(d));
+    for (const Destination d : kDestinations) {
+        const std::string_view name = destination_name(d);
+        destino->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
     // A destination the list does not hold, in another case too ("disco" is
     // not "Disco" to the run), is offered exactly as it came.
     const QString current = from_1252(answers.destino).trimmed();

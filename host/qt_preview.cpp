@@ -320,7 +320,8 @@ void PreviewWindow::show_page(int number) {
     page_.width = Page{}.width;
     page_.height = Page{}.height;
     // Only the page on the screen is read: a long run is not decoded up front.
-    if (current_ > 0) read_wmf_file(files_[current_ - 1], page_, error_);
+    if (current_ > 0)
+        if (auto read = read_wmf_file(files_[current_ - 1], page_); !read) error_ = read.error().message;
     view_->update_minimum();
     view_->update();
     scroll_->verticalScrollBar()->setValue(0);

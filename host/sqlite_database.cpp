@@ -19,6 +19,9 @@ namespace vta::db {
 
 namespace {
 
+// How long a statement waits for another program's write to the company to end.
+constexpr int kBusyWaitMs = 5000;
+
 bool is_lock(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -296,7 +299,7 @@ Result<std::unique_ptr<Connection>> open_sqlite(const std::string& path, OpenMod
     if (!opened) opened = identity_of(path);
     auto connection = std::make_unique<SqliteConnection>(db, path, opened);
     // Another program may be writing the company; wait for it rather than fail.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     // SQLite reads the file only at the first statement: read it now, so that
     // a file that is not a database is told at once.
     if (!connection->execute("SELECT count(*) FROM sqlite_master")) {

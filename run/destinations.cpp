@@ -58,10 +58,6 @@ Error export_interrupted() { return {"Se interrumpió la exportación de las pá
 
 }  // namespace
 
-bool is_disco(const FixedString<9>& destino) { return equals_padded(destino.view(), "Disco"); }
-bool is_archivo(const FixedString<9>& destino) { return equals_padded_nocase(destino.view(), "Archivo"); }
-bool is_metafile(const FixedString<9>& destino) { return equals_padded_nocase(destino.view(), "MetaFile"); }
-
 void setup_print_to_file() {
     PrinterSettings& printer = printer_settings();
     KRX.SAVPRINTER = printer.current_printer();

@@ -22,11 +22,6 @@
 
 namespace vta {
 
-// "Disco" is compared exactly; the other two ignore case. All ignore trailing blanks.
-bool is_disco(const FixedString<9>& destino);
-bool is_archivo(const FixedString<9>& destino);
-bool is_metafile(const FixedString<9>& destino);
-
 // Switches the printer to KRX.GENPRINT, printing to the file KRX.TMPFILE, and
 // keeps the former printer's name in KRX.SAVPRINTER. Nothing restores it.
 void setup_print_to_file();

@@ -7,6 +7,7 @@
 
 #include "form/progress_window.h"
 #include "form/report.h"
+#include "host/destination.h"
 #include "host/globals.h"
 #include "host/page_queue.h"
 #include "host/preview.h"
@@ -133,7 +134,7 @@ void run_vta51() {
         outcome.stopped = Stop::device_dialog_not_completed;
         return close_and_return(run);
     }
-    if (is_disco(KRX.DESTINO)) setup_print_to_file();
+    if (destination_of(KRX.DESTINO.view()) == Destination::disk) setup_print_to_file();
     set_copies(KRX.NCOPIAS);
     if (GLOBALRESPONSE != 1) {
         outcome.stopped = Stop::device_dialog_not_completed;
@@ -147,7 +148,7 @@ void run_vta51() {
     progress.set_title("Generando   Reporte");
     progress.set_text(PROGRESS_USERSTRING, "");
 
-    if (is_archivo(KRX.DESTINO)) prepare_plain_file(plain_file, outcome);
+    if (destination_of(KRX.DESTINO.view()) == Destination::file) prepare_plain_file(plain_file, outcome);
 
     Report& report = *run.report;
     report.open();
@@ -161,11 +162,11 @@ void run_vta51() {
     // The export keeps the pages themselves, under second names, which each
     // page gets as soon as its file is written.
     PageStore::Written written;
-    if (is_metafile(KRX.DESTINO)) {
+    if (destination_of(KRX.DESTINO.view()) == Destination::metafile) {
         run.copies = std::make_unique<PreparedCopies>();
         written = [copies = run.copies.get()](std::size_t entry, const std::string& page) { copies->make(entry, page); };
     }
-    report.attach_page_store(*run.pages, is_metafile(KRX.DESTINO), std::move(written));
+    report.attach_page_store(*run.pages, destination_of(KRX.DESTINO.view()) == Destination::metafile, std::move(written));
 
     if (!outcome.failed()) run_batch(state);
     run.local_response = 1;
@@ -180,7 +181,7 @@ void run_vta51() {
 
     // A failed run's pages are not all there: none of them goes out.
     if (!outcome.failed()) {
-        if (is_metafile(KRX.DESTINO)) {
+        if (destination_of(KRX.DESTINO.view()) == Destination::metafile) {
             // When the export is the pages' last reader, their files go while its copies are put in place.
             const std::function<void()> pages_read = [&run] {
                 if (!run.preview->needs_pages()) run.report->drop_page_files();
@@ -193,7 +194,7 @@ void run_vta51() {
             print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(), outcome);
     }
 
-    if (is_archivo(KRX.DESTINO)) close_plain_file(plain_file);
+    if (destination_of(KRX.DESTINO.view()) == Destination::file) close_plain_file(plain_file);
 
     report.close();
     run.pages->clear();

@@ -1,24 +1,15 @@
 #include "platform/files/print_job.h"
 
-#include <QDir>
-#include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTemporaryFile>
-
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <unistd.h>
 
 #include "platform/base/encoding.h"
-#include "platform/device/qt_app.h"
-#include "platform/device/qt_page_painter.h"
 #include "platform/files/interrupt.h"
 #include "platform/files/safe_name.h"
 #include "platform/files/whole_file.h"
@@ -32,37 +23,23 @@ namespace vta {
 
 namespace {
 
-// Paper in portrait measure; a page wider than high turns it to landscape.
-QPageLayout layout_for(const Page& page) {
-    const double w = page.width / 1000.0, h = page.height / 1000.0;
-    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Inch);
-    return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-}
-
-// Paints the files in order onto device. The painter starts once the first
-// page's layout is set, as paged devices require.
-Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, const std::string& target) {
-    QPainter painter;
+// Reads each page and adds it to pdf, the whole set `copies` times over; target
+// names where the pages go, for a person (UTF-8). The pages are read ahead on a
+// thread of their own.
+Result<void> draw_pages(PdfWriter& pdf, PathSpan files, int copies, const std::string& target) {
+    PageReader pages(files, copies);
     Page page;
-    std::string read_error;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string file = files[i];
+    for (std::size_t n = 0; n < files.size() * static_cast<std::size_t>(copies); ++n) {
         if (interrupted()) return Error{"Se interrumpió la impresión en " + target + ".", target};
-        if (!read_wmf_file(file, page, read_error)) {
-            const std::string shown = cp1252_to_utf8(file);
-            return error_with_detail("No se pudo leer la página " + shown, shown, read_error);
+        // The reader gives exactly this many pages, or the error of the one it could not read.
+        if (const Result<bool> read = pages.next(page); !read) {
+            const std::string page_name = cp1252_to_utf8(pages.file());
+            return error_with_detail("No se pudo leer la página " + page_name, page_name, read.error().message);
         }
-        device.setPageLayout(layout_for(page));
-        if (!painter.isActive()) {
-            if (!painter.begin(&device)) return Error{"No se pudo iniciar la impresión en " + target + ".", target};
-        } else if (!device.newPage()) {
-            return Error{"No se pudo comenzar una página nueva en la impresión en " + target + ".", target};
-        }
-        // What the device accepted: a printer may round the paper to one it has.
-        const QRect full = device.pageLayout().fullRectPixels(device.logicalDpiX());
-        paint_page(page, painter, QRectF(0, 0, full.width(), full.height()));
+        pdf.add(page);
+        // A file that stopped taking bytes (a full disk) is not drawn to the end.
+        if (pdf.failed()) break;
     }
-    if (!painter.end()) return Error{"No se pudo terminar la impresión en " + target + ".", target};
     return {};
 }
 
@@ -70,22 +47,9 @@ Result<void> paint_files(QPagedPaintDevice& device, PathSpan files, const std::s
 // (Windows-1252), `copies` times over; the destination is replaced only when
 // the caller puts the file in place.
 Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& info, int copies, PathSpan files) {
-    const std::string shown = cp1252_to_utf8(name);
     if (auto created = file.create(name); !created) return created;
     PdfWriter pdf(file, info);
-    PageReader pages(files, copies);
-    Page page;
-    std::string read_error;
-    for (std::size_t n = 0; n < files.size() * static_cast<std::size_t>(copies); ++n) {
-        if (interrupted()) return Error{"Se interrumpió la impresión en " + shown + ".", shown};
-        if (!pages.next(page, read_error)) {
-            const std::string page_name = cp1252_to_utf8(pages.file());
-            return error_with_detail("No se pudo leer la página " + page_name, page_name, read_error);
-        }
-        pdf.add(page);
-        // A file that stopped taking bytes (a full disk) is not drawn to the end.
-        if (pdf.failed()) break;
-    }
+    if (auto drawn = draw_pages(pdf, files, copies, cp1252_to_utf8(name)); !drawn) return drawn;
     if (auto written = pdf.finish(); !written) return written;
     return file.finish();
 }
@@ -111,45 +75,61 @@ std::string refusal_reason() {
     }
 }
 
-Result<void> print_to_printer(const std::string& name, const std::string& title, int copies, PathSpan files) {
-    const std::string shown = cp1252_to_utf8(name);
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(shown));
-    if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
-    if (info.isNull()) return Error{"No hay impresora disponible: " + shown + ".", shown};
-    const std::string target = "la impresora " + shown;
-    // The job is painted into a file of its own and handed to the queue only
-    // whole: a page that cannot be read halfway must not send the pages before
-    // it, and a job once with the queue cannot be taken back.
-    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/vta51-XXXXXX.pdf"));
-    if (!pdf.open()) return Error{"No se pudo preparar el trabajo para " + target + ".", shown};
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf.fileName());
-    printer.setFullPage(true);
-    printer.setDocName(from_1252(title));
-    if (auto painted = paint_files(printer, files, target); !painted) return painted;
-    // Qt's PDF engine keeps quiet about writes that failed (a full disk): a
-    // file that does not end as each of its PDFs does is not the whole job.
-    if (pdf.size() < 6 || !pdf.seek(pdf.size() - 6) || pdf.read(6) != "%%EOF\n")
-        return Error{"No se pudo escribir el trabajo para " + target + " en la carpeta temporal " +
-                         QDir::tempPath().toStdString() + ".",
-                     shown};
+// The folder of temporary files, as the system names it: $TMPDIR, else /tmp.
+std::string temporary_folder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
 
-    // The queue makes the copies, collated, on the paper of the pages.
-    const QPageLayout layout = printer.pageLayout();
+// The paper of a page, by its name in the IPP media of CUPS: the form's is letter.
+std::string media_for(const Page& page) {
+    const int w = std::min(page.width, page.height), h = std::max(page.width, page.height);
+    if (w == kLetterWidth && h == kLetterHeight) return "Letter";
+    char custom[64];
+    std::snprintf(custom, sizeof custom, "Custom.%gx%gin", w / 1000.0, h / 1000.0);
+    return custom;
+}
+
+// The job is written by the PDF writer into a file of its own and handed to the
+// queue only whole: a page that cannot be read halfway must not send the pages
+// before it, and a job once with the queue cannot be taken back. The queue makes
+// the copies, collated.
+Result<void> print_to_printer(const PrintJob& job, const std::string& name, int copies, PathSpan files) {
+    const std::string shown = cp1252_to_utf8(name);
+    if (name.empty()) return Error{"No hay una impresora predeterminada.", {}};
+    // A queue's instance ("queue/instance") prints on the queue.
+    const std::size_t slash = shown.find('/');
+    const std::string queue = shown.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? std::string() : shown.substr(slash + 1);
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), instance.empty() ? nullptr : instance.c_str());
+    if (!dest) return Error{"No hay impresora disponible: " + shown + ".", shown};
+    cupsFreeDests(1, dest);
+    const std::string target = "la impresora " + shown;
+
+    const std::string folder = temporary_folder();
+    WholeFile file;
+    if (!file.create(utf8_to_cp1252(folder + "/vta51-" + std::to_string(::getpid()) + ".pdf")))
+        return Error{"No se pudo preparar el trabajo para " + target + ".", shown};
+    PdfWriter pdf(file, pdf_info(job, job.subject, false));
+    if (auto drawn = draw_pages(pdf, files, 1, target); !drawn) return drawn;
+    const auto written = pdf.finish();
+    if (!written && !pdf.write_failed()) return written;
+    if (!written || !file.finish())
+        return Error{"No se pudo escribir el trabajo para " + target + " en la carpeta temporal " + folder + ".", shown};
+
+    Page first;
+    const std::string media = read_wmf_file(files[0], first) ? media_for(first) : std::string("Letter");
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), 0, &options);
+    int count = cupsAddOption("media", media.c_str(), 0, &options);
     if (copies > 1) {
         count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
         count = cupsAddOption("Collate", "True", count, &options);
     }
-    if (layout.orientation() == QPageLayout::Landscape) count = cupsAddOption("landscape", "", count, &options);
-    // A queue's instance ("queue/instance") prints on the queue.
-    const std::string queue = shown.substr(0, shown.find('/'));
-    const int job = cupsPrintFile(queue.c_str(), QFile::encodeName(pdf.fileName()).constData(),
-                                  cp1252_to_utf8(title).c_str(), count, options);
+    const int id = cupsPrintFile(queue.c_str(), file.temporary().c_str(), cp1252_to_utf8(job.title).c_str(), count, options);
     cupsFreeOptions(count, options);
-    if (job == 0) return error_with_detail("La impresora " + shown + " no aceptó el trabajo", shown, refusal_reason());
+    if (id == 0) return error_with_detail("La impresora " + shown + " no aceptó el trabajo", shown, refusal_reason());
     return {};
 }
 
@@ -179,16 +159,15 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
     return put_in_place(made);
 }
 
-Result<PrintTarget> print_with_qt(const PrintJob& job, PrinterSettings& settings) {
+Result<PrintTarget> print_job(const PrintJob& job, PrinterSettings& settings) {
     const int copies = settings.copies();
     PrintTarget target;
     target.to_file = settings.print_to_file();
     const PathSpan files = all_files(job);
     if (files.empty()) return target;
-    ensure_gui_application();
     if (!target.to_file) {
         target.name = settings.current_printer();
-        if (auto printed = print_to_printer(target.name, job.title, copies, files); !printed) return printed.error();
+        if (auto printed = print_to_printer(job, target.name, copies, files); !printed) return printed.error();
         return target;
     }
     target.name = settings.print_file_name();
@@ -199,26 +178,39 @@ Result<PrintTarget> print_with_qt(const PrintJob& job, PrinterSettings& settings
     return target;
 }
 
-// Printers and their default as Qt's print support finds them.
-class QtPrintSystem final : public PrintSystem {
+// The printers of the CUPS server and their default, the user's choices
+// (lpoptions, $PRINTER) included.
+class CupsPrintSystem final : public PrintSystem {
 public:
     std::string default_printer() const override {
-        ensure_gui_application();
-        return utf8_to_cp1252(QPrinterInfo::defaultPrinterName().toStdString());
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+        if (!dest) return {};
+        const std::string name = dest_name(*dest);
+        cupsFreeDests(1, dest);
+        return name;
     }
     std::vector<std::string> printer_names() const override {
-        ensure_gui_application();
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         std::vector<std::string> names;
-        for (const QString& name : QPrinterInfo::availablePrinterNames())
-            names.push_back(utf8_to_cp1252(name.toStdString()));
+        for (int i = 0; i < n; ++i) names.push_back(dest_name(dests[i]));
+        cupsFreeDests(n, dests);
         return names;
     }
     Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const override {
-        return print_with_qt(job, settings);
+        return print_job(job, settings);
+    }
+
+private:
+    // "queue" or "queue/instance", Windows-1252.
+    static std::string dest_name(const cups_dest_t& dest) {
+        std::string name = dest.name;
+        if (dest.instance) name.append("/").append(dest.instance);
+        return utf8_to_cp1252(name);
     }
 };
 
-const QtPrintSystem print_system;
+const CupsPrintSystem print_system;
 const bool installed = (set_print_system(print_system), true);
 
 }  // namespace

@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "platform/files/file_copy.h"
-#include "platform/files/interrupt.h"
+#include "platform/files/worker.h"
 
 namespace vta {
 
@@ -26,13 +25,11 @@ constexpr std::size_t kMostUnderWay = 8;
 
 FileWriter::FileWriter(bool write_out, Written written)
     : write_out_(write_out), written_(std::move(written)) {
-    // The threads start with the stopping signals held back, and keep them so:
-    // they go to the thread that checks for them.
-    const InterruptsHeld held;
-    try {
-        for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { run(); });
-    } catch (const std::system_error&) {
-        // Fewer threads, or none: write writes at once.
+    // Fewer threads, or none: write writes at once.
+    for (int i = 0; i < kThreads; ++i) {
+        std::thread t;
+        if (!start_worker(t, [this] { run(); })) break;
+        threads_.push_back(std::move(t));
     }
 }
 

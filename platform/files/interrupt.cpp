@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 
 namespace vta {
 
@@ -9,10 +10,13 @@ namespace {
 
 constexpr int kInterrupting[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t g_signal = 0;
+// Set by the handler on whichever thread the signal lands, read by the run's
+// threads: atomics, which a handler may touch when they are lock-free.
+constinit std::atomic<int> g_signal{0};
 // A second signal while the run unwinds is counted, so that its clean-up
 // finishes; a third ends the process at once.
-volatile std::sig_atomic_t g_more = 0;
+constinit std::atomic<int> g_more{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads and sets the flags");
 
 void end_now(int signal) {
     std::signal(signal, SIG_DFL);
@@ -20,12 +24,11 @@ void end_now(int signal) {
 }
 
 extern "C" void remember_signal(int signal) {
-    if (g_signal == 0)
-        g_signal = signal;
-    else if (g_more == 0)
-        g_more = signal;
-    else
-        end_now(signal);
+    int none = 0;
+    if (g_signal.compare_exchange_strong(none, signal)) return;
+    none = 0;
+    if (g_more.compare_exchange_strong(none, signal)) return;
+    end_now(signal);
 }
 
 sigset_t interrupting_set() {
@@ -47,7 +50,7 @@ void install_interrupt_handlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int interrupting_signal() { return g_signal; }
+int interrupting_signal() { return g_signal.load(); }
 
 InterruptsHeld::InterruptsHeld() {
     const sigset_t set = interrupting_set();

@@ -22,6 +22,10 @@ namespace vta {
 
 namespace {
 
+// Random names a temporary file is tried under before the folder is taken for
+// one that refuses new files: a clash of 32-bit names is rare already.
+constexpr int kTemporaryNameTries = 100;
+
 // The folder of a path and the name in it; "." when the path names no folder.
 std::pair<std::string, std::string> split(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -131,7 +135,7 @@ Result<void> WholeFile::start(std::string_view name, Make make) {
     // A hidden name of the destination's folder, so that the rename stays on one
     // file system; an exclusive create makes it ours alone and refuses a link put in its place.
     claim_folder(split(path).first);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::uint32_t suffix = temporary_suffix();
         const int e = make(temporary_name(path, suffix));
         if (e == 0) {
@@ -245,7 +249,7 @@ public:
     // Nothing to do when the destination holds no file.
     Result<void> take_away(std::string_view name) {
         name_ = os_path(name);
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
             aside_ = temporary_name(name_, temporary_suffix());
             if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, aside_.c_str(), RENAME_NOREPLACE) == 0) {
                 taken_ = true;

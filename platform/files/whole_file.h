@@ -46,6 +46,10 @@ public:
     // Closes the temporary; the destination is still untouched.
     Result<void> finish();
     const std::string& name() const { return name_; }
+    // The temporary file's name, as the file system names it: the finished
+    // bytes for a reader that takes them from there (a print queue), until the
+    // file is put in place or goes.
+    std::string temporary() const;
     // Lets go of a finished temporary, for a holder that keeps only its
     // suffix: WholeFileSet::add_made takes it over, remove_temporary removes it.
     std::uint32_t release();
@@ -59,9 +63,6 @@ private:
     Result<void> start(std::string_view name, Make make);
     // Appends every byte of the file source.
     Result<void> copy_from(std::string_view source);
-
-    // The temporary file's name, as the file system names it.
-    std::string temporary() const;
 
     // An export holds one per page: the temporary's name is not kept but made
     // again from the destination's and the random suffix.

@@ -41,8 +41,8 @@ std::shared_ptr<const Dib> make_dib(int width, int height, const std::uint8_t* b
     put_u32(p + 24, kPelsPerMeter);
     put_u32(p + 28, kPelsPerMeter);
     std::uint8_t* rows = p + kDibHeaderBytes;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows + stride * static_cast<std::size_t>(height - 1 - y), bgr + row_bytes * static_cast<std::size_t>(y),
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        std::memcpy(rows + stride * (static_cast<std::size_t>(height) - 1 - y), bgr + row_bytes * y,
                     static_cast<std::size_t>(width) * 3);
     return dib;
 }

@@ -83,8 +83,7 @@ bool read_picture_file(const std::string& name, std::string& bytes, std::string&
 
 void set_picture_decoder(const PictureDecoder& decoder) { installed.store(&decoder); }
 
-std::shared_ptr<const Dib> load_dib(const std::string& path, int max_width_px, int max_height_px, std::string& error) {
-    error.clear();
+Result<std::shared_ptr<const Dib>> load_dib(const std::string& path, int max_width_px, int max_height_px) {
     const std::string name = os_path(path);
     std::string bytes;
     std::string why;
@@ -99,10 +98,7 @@ std::shared_ptr<const Dib> load_dib(const std::string& path, int max_width_px, i
         if (!decoder->decode(bytes, max_width_px, max_height_px, picture))
             why = "no es una imagen BMP, PNG ni JPEG que se pueda leer";
     }
-    if (!why.empty()) {
-        error = "el archivo de imagen «" + name + "» " + why + ".";
-        return nullptr;
-    }
+    if (!why.empty()) return Error{"el archivo de imagen «" + name + "» " + why + ".", name};
     return make_dib(picture.width, picture.height, picture.bgr.data(), static_cast<std::size_t>(picture.width) * 3);
 }
 

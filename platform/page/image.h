@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/page/page.h"
 
 namespace vta {
@@ -40,9 +41,10 @@ void set_picture_decoder(const PictureDecoder& decoder);
 // 24-bit bottom-up DIB of it, transparent parts on white. Only a regular file
 // of at most kLargestPictureFile bytes is read, and it is opened without
 // waiting, so a FIFO or a device named as a picture never holds the run up.
-// nullptr when the file cannot be read as a picture, with error saying why in
-// Spanish (UTF-8, naming the file, to follow a sentence of the caller's).
-// path is a Windows-1252 name, as every file name inside the module.
-std::shared_ptr<const Dib> load_dib(const std::string& path, int max_width_px, int max_height_px, std::string& error);
+// An error when the file cannot be read as a picture: its message says why in
+// Spanish (UTF-8, naming the file, to follow a sentence of the caller's), its
+// subject is the file. path is a Windows-1252 name, as every file name inside
+// the module.
+Result<std::shared_ptr<const Dib>> load_dib(const std::string& path, int max_width_px, int max_height_px);
 
 }  // namespace vta

@@ -73,9 +73,13 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
+// Letter paper upright, in thousandths of an inch: the form's paper, and a
+// page's size until it says otherwise.
+inline constexpr std::int16_t kLetterWidth = 8500, kLetterHeight = 11000;
+
 class Page {
 public:
-    std::int16_t width = 8500, height = 11000;
+    std::int16_t width = kLetterWidth, height = kLetterHeight;
     std::vector<FontSpec> fonts;
     std::vector<DrawOp> ops;
     std::string chars;

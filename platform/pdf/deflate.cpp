@@ -4,7 +4,8 @@
 
 #include <memory>
 #include <new>
-#include <system_error>
+
+#include "platform/files/worker.h"
 
 namespace vta {
 
@@ -46,9 +47,7 @@ BackgroundFlate::~BackgroundFlate() {
 
 void BackgroundFlate::start(std::string& bytes) {
     if (!thread_.joinable()) {
-        try {
-            thread_ = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
+        if (!start_worker(thread_, [this] { run(); })) {
             // Without a thread to be had, the piece is compressed here and now.
             in_.swap(bytes);
             flate(in_, out_);

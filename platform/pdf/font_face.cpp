@@ -24,6 +24,12 @@ constexpr hb_tag_t kHead = HB_TAG('h', 'e', 'a', 'd'), kPost = HB_TAG('p', 'o', 
                    kCff = HB_TAG('C', 'F', 'F', ' '), kGlyf = HB_TAG('g', 'l', 'y', 'f'),
                    kOs2 = HB_TAG('O', 'S', '/', '2');
 
+// Byte offsets of the fields read from those tables, as OpenType lays them out.
+constexpr std::size_t kHeadXMin = 36;        // head: xMin, yMin, xMax, yMax, two bytes each
+constexpr std::size_t kPostItalicAngle = 4;  // post: a 16.16 fixed-point number
+constexpr std::size_t kPostIsFixedPitch = 12;
+constexpr std::size_t kOs2WeightClass = 4;
+
 // A font table's bytes, empty when the face has none.
 std::string table_of(hb_face_t* face, hb_tag_t tag) {
     hb_blob_t* blob = hb_face_reference_table(face, tag);
@@ -96,11 +102,11 @@ std::unique_ptr<FontFace> FontFace::load(const std::string& file, unsigned index
     m.underline_offset = position(HB_OT_METRICS_TAG_UNDERLINE_OFFSET);
     m.underline_size = position(HB_OT_METRICS_TAG_UNDERLINE_SIZE);
     const std::string head = table_of(face, kHead), post = table_of(face, kPost);
-    for (int i = 0; i < 4; ++i) m.bbox[i] = em(big_endian(head, 36 + 2 * i, 2, true));
-    m.italic_angle = static_cast<std::int32_t>(big_endian(post, 4, 4, false)) / 65536.0;
-    m.fixed_pitch = big_endian(post, 12, 4, false) != 0;
+    for (std::size_t i = 0; i < 4; ++i) m.bbox[i] = em(big_endian(head, kHeadXMin + 2 * i, 2, true));
+    m.italic_angle = static_cast<std::int32_t>(big_endian(post, kPostItalicAngle, 4, false)) / 65536.0;
+    m.fixed_pitch = big_endian(post, kPostIsFixedPitch, 4, false) != 0;
     if (m.cap_height == 0) m.cap_height = m.ascent;
-    if (const int w = big_endian(table_of(face, kOs2), 4, 2, false); w > 0) m.weight_class = w;
+    if (const int w = big_endian(table_of(face, kOs2), kOs2WeightClass, 2, false); w > 0) m.weight_class = w;
 
     char name[128];
     unsigned length = sizeof name;

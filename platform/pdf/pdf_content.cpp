@@ -54,20 +54,28 @@ public:
 
     void image(const ImageOp& im) {
         if (!im.dib) return;
-        const int n = images_.image(im.dib);
-        if (n < 0) return;
+        const Result<int> n = images_.image(im.dib);
+        if (!n) return unplaced(n.error().message);
         const Rect& d = im.dest;
         // The image's unit square, its first row on top, onto the rectangle.
         o_ += "q ";
         put_ints(o_, {d.right - d.left, 0, 0, d.top - d.bottom, d.left, d.bottom});
         o_ += "cm/I";
-        put_int(o_, n);
+        put_int(o_, *n);
         o_ += " Do Q\n";
     }
 
     void text(const TextOp& t);
 
+    Result<void> placed() const {
+        if (unplaced_.empty()) return {};
+        return Error{unplaced_, {}};
+    }
+
 private:
+    void unplaced(std::string what) {
+        if (unplaced_.empty()) unplaced_ = std::move(what);
+    }
     void fill(std::uint32_t c) {
         if (c != fill_) put_colour(o_, c, "rg");
         fill_ = c;
@@ -128,6 +136,7 @@ private:
     int render_ = 0;
     int font_ = -1;
     double size_ = 0;
+    std::string unplaced_;  // the first thing of the page left out, or empty
 };
 
 // The glyphs of a text gathered and appended to the contents in one go: they
@@ -188,13 +197,15 @@ private:
 long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
 
 void Content::text(const TextOp& t) {
-    if (t.font >= page_.fonts.size()) return;
+    const std::string_view s = page_.text_of(t);
+    if (s.find_first_not_of(' ') == std::string_view::npos) return;
+    if (t.font >= page_.fonts.size()) return unplaced("un texto sin fuente: «" + cp1252_to_utf8(s) + "»");
     const FontSpec& font_spec = page_.fonts[t.font];
     const ResolvedFont& r = resolved(t.font);
-    if (!r.face) return;
-    const std::string_view s = page_.text_of(t);
+    if (!r.face)
+        return unplaced("el texto «" + cp1252_to_utf8(s) + "» en " + cp1252_to_utf8(font_spec.face_name()) +
+                        ", y no hay en este equipo ninguna fuente que el PDF pueda incluir");
     const auto dx = page_.dx_of(t);
-    if (s.find_first_not_of(' ') == std::string_view::npos) return;
     const FontFace& face = *r.face;
     const double size = std::max(1, std::abs(static_cast<int>(font_spec.height)));
     const bool given = dx.size() >= s.size();
@@ -281,13 +292,14 @@ void Content::text(const TextOp& t) {
 
 }  // namespace
 
-void page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out) {
+Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out) {
     Content c(page, fonts, images, pdf, out);
     c.begin();
     for (const DrawOp& op : page.ops)
         std::visit(Overloaded{[&](const TextOp& t) { c.text(t); }, [&](const LineOp& l) { c.line(l); },
                               [&](const ImageOp& im) { c.image(im); }},
                    op);
+    return c.placed();
 }
 
 }  // namespace vta

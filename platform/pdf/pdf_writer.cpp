@@ -1,12 +1,16 @@
 #include "platform/pdf/pdf_writer.h"
 
 #include <cstdio>
-#include <deque>
 #include <ctime>
+#include <deque>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "platform/base/encoding.h"
 #include "platform/pdf/deflate.h"
+#include "platform/pdf/pdf_dict.h"
 #include "platform/pdf/pdf_content.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/pdf_font.h"
@@ -31,24 +35,29 @@ std::string random_id() {
 }  // namespace
 
 struct PdfWriter::State final : PdfImages {
-    State(WholeFile& file, PdfInfo i) : pdf(file), info(std::move(i)) {}
+    State(WholeFile& file, PdfInfo i) : pdf(file), info(std::move(i)), shown(cp1252_to_utf8(file.name())) {}
 
-    int image(const std::shared_ptr<const Dib>& dib) override {
+    Result<int> image(const std::shared_ptr<const Dib>& dib) override {
         for (std::size_t k = 0; k < images.size(); ++k)
             if (images[k].dib == dib || images[k].dib->bytes == dib->bytes) {
                 images[k].dib = dib;  // the newest copy, so that its next page matches by address
                 return static_cast<int>(k);
             }
         const auto stream = image_stream(dib);
-        if (!stream) return -1;
+        if (!stream) return Error{"una imagen cuyo mapa de bits no se puede leer", {}};
         const std::uint32_t n = pdf.reserve();
-        std::string entries = "/Type/XObject/Subtype/Image/Width ";
-        put_int(entries, stream->width);
-        entries += "/Height ";
-        put_int(entries, stream->height);
-        entries += "/ColorSpace/DeviceRGB/BitsPerComponent 8/DecodeParms<</Predictor 15/Colors 3/Columns ";
-        put_int(entries, stream->width);
-        entries += ">>";
+        std::string entries, predictor;
+        put_dict(predictor, [&](PdfEntries& d) {
+            d.number("Predictor", 15).number("Colors", 3).number("Columns", stream->width);
+        });
+        PdfEntries(entries)
+            .name("Type", "XObject")
+            .name("Subtype", "Image")
+            .number("Width", stream->width)
+            .number("Height", stream->height)
+            .name("ColorSpace", "DeviceRGB")
+            .number("BitsPerComponent", 8)
+            .value("DecodeParms", predictor);
         pdf.stream(n, entries, stream->pixels, true);
         images.push_back({dib, n});
         return static_cast<int>(images.size() - 1);
@@ -56,7 +65,11 @@ struct PdfWriter::State final : PdfImages {
 
     PdfFile pdf;
     PdfInfo info;
+    const std::string shown;  // the file, for a person (UTF-8)
     PdfFonts fonts;
+    int pages_added = 0;
+    // The first page that holds what the PDF cannot show: the file is not written whole.
+    std::optional<Error> unplaced;
     struct Image {
         std::shared_ptr<const Dib> dib;
         std::uint32_t object;
@@ -88,14 +101,20 @@ PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>
 
 PdfWriter::~PdfWriter() = default;
 
-bool PdfWriter::failed() const { return s_->pdf.failed(); }
+bool PdfWriter::failed() const { return s_->pdf.failed() || s_->unplaced; }
+
+bool PdfWriter::write_failed() const { return s_->pdf.failed(); }
 
 // A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.
 void PdfWriter::add(const Page& page) {
     State& s = *s_;
     s.drawing.clear();
-    page_content(page, s.fonts, s, s.pdf, s.drawing);
+    ++s.pages_added;
+    if (auto placed = page_content(page, s.fonts, s, s.pdf, s.drawing); !placed && !s.unplaced)
+        s.unplaced = Error{"No se pudo escribir el PDF " + s.shown + ": la página " + std::to_string(s.pages_added) +
+                               " lleva " + placed.error().message + ".",
+                           s.shown};
     if (s.holding) s.compress_held();
     std::swap(s.held, s.drawing);
     s.holding = true;
@@ -118,24 +137,22 @@ void PdfWriter::State::write_compressed() {
 void PdfWriter::State::write_page(std::string_view compressed, const Rect& size) {
     const std::uint32_t contents = pdf.reserve(), object = pdf.reserve();
     pdf.stream(contents, "", compressed, true);
-    std::string& o = pdf.begin(object);
-    o += "<</Type/Page/Parent ";
-    put_int(o, pages);
-    o += " 0 R/MediaBox[0 0 ";
-    put_real(o, size.right * 0.072);
-    o += ' ';
-    put_real(o, size.bottom * 0.072);
-    o += "]/Resources ";
-    put_int(o, resources);
-    o += " 0 R/Contents ";
-    put_int(o, contents);
-    o += " 0 R>>";
+    std::string box = "[0 0 ";
+    put_real(box, size.right * 0.072);
+    box += ' ';
+    put_real(box, size.bottom * 0.072);
+    box += ']';
+    put_dict(pdf.begin(object), [&](PdfEntries& d) {
+        d.name("Type", "Page").ref("Parent", pages).value("MediaBox", box);
+        d.ref("Resources", resources).ref("Contents", contents);
+    });
     pdf.end();
     kids.push_back(object);
 }
 
 Result<void> PdfWriter::finish() {
     State& s = *s_;
+    if (s.unplaced) return *s.unplaced;
     PdfFile& pdf = s.pdf;
     s.write_compressed();
     if (s.holding) {
@@ -146,43 +163,35 @@ Result<void> PdfWriter::finish() {
     }
     s.fonts.write(pdf);
 
-    std::string& r = pdf.begin(s.resources);
-    r += "<</ProcSet[/PDF/Text/ImageC]/Font<<";
-    for (std::size_t k = 0; k < s.fonts.fonts().size(); ++k) {
-        r += "/F";
-        put_int(r, static_cast<long long>(k));
-        r += ' ';
-        put_int(r, s.fonts.fonts()[k].object);
-        r += " 0 R";
-    }
-    r += ">>/XObject<<";
-    for (std::size_t k = 0; k < s.images.size(); ++k) {
-        r += "/I";
-        put_int(r, static_cast<long long>(k));
-        r += ' ';
-        put_int(r, s.images[k].object);
-        r += " 0 R";
-    }
-    r += ">>>>";
+    // The resources every page shares: /F<k> and /I<k> as the contents name them.
+    std::string fonts, images;
+    put_dict(fonts, [&](PdfEntries& d) {
+        for (std::size_t k = 0; k < s.fonts.fonts().size(); ++k)
+            d.ref("F" + std::to_string(k), s.fonts.fonts()[k].object);
+    });
+    put_dict(images, [&](PdfEntries& d) {
+        for (std::size_t k = 0; k < s.images.size(); ++k) d.ref("I" + std::to_string(k), s.images[k].object);
+    });
+    put_dict(pdf.begin(s.resources), [&](PdfEntries& d) {
+        d.value("ProcSet", "[/PDF/Text/ImageC]").value("Font", fonts).value("XObject", images);
+    });
     pdf.end();
 
-    std::string& p = pdf.begin(s.pages);
-    p += "<</Type/Pages/Count ";
-    put_int(p, static_cast<long long>(s.kids.size()));
-    p += "/Kids[";
-    for (const std::uint32_t k : s.kids) {
-        put_int(p, k);
-        p += " 0 R ";
-    }
-    p += "]>>";
+    put_dict(pdf.begin(s.pages), [&](PdfEntries& d) {
+        d.name("Type", "Pages").number("Count", static_cast<long long>(s.kids.size())).refs("Kids", s.kids);
+    });
     pdf.end();
 
     const std::string created = pdf_date(std::time(nullptr)), producer = "vta51";
     const std::uint32_t info = pdf.reserve(), metadata = pdf.reserve();
-    std::string& i = pdf.begin(info);
-    i += "<</Title" + pdf_text(s.info.title) + "/Author" + pdf_text(s.info.author) + "/Subject" +
-         pdf_text(s.info.subject) + "/Creator" + pdf_text(s.info.creator) + "/Producer" + pdf_text(producer) +
-         "/CreationDate(" + created + ")>>";
+    put_dict(pdf.begin(info), [&](PdfEntries& d) {
+        d.value("Title", pdf_text(s.info.title))
+            .value("Author", pdf_text(s.info.author))
+            .value("Subject", pdf_text(s.info.subject))
+            .value("Creator", pdf_text(s.info.creator))
+            .value("Producer", pdf_text(producer))
+            .value("CreationDate", "(" + created + ")");
+    });
     pdf.end();
     // The metadata stays uncompressed, as PDF/A-1 asks.
     pdf.stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(s.info, producer, xmp_date(created)), false);
@@ -192,25 +201,24 @@ Result<void> PdfWriter::finish() {
         const std::uint32_t profile = pdf.reserve();
         intent = pdf.reserve();
         pdf.stream(profile, "/N 3", srgb_profile(), true);
-        std::string& o = pdf.begin(intent);
-        o += "<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
-             "/Info(sRGB IEC61966-2.1)/DestOutputProfile ";
-        put_int(o, profile);
-        o += " 0 R>>";
+        put_dict(pdf.begin(intent), [&](PdfEntries& d) {
+            d.name("Type", "OutputIntent")
+                .name("S", "GTS_PDFA1")
+                .value("OutputConditionIdentifier", "(sRGB IEC61966-2.1)")
+                .value("Info", "(sRGB IEC61966-2.1)")
+                .ref("DestOutputProfile", profile);
+        });
         pdf.end();
     }
-    std::string& c = pdf.begin(s.catalog);
-    c += "<</Type/Catalog/Pages ";
-    put_int(c, s.pages);
-    c += " 0 R/Metadata ";
-    put_int(c, metadata);
-    c += " 0 R";
-    if (intent) {
-        c += "/OutputIntents[";
-        put_int(c, intent);
-        c += " 0 R]";
-    }
-    c += ">>";
+    put_dict(pdf.begin(s.catalog), [&](PdfEntries& d) {
+        d.name("Type", "Catalog").ref("Pages", s.pages).ref("Metadata", metadata);
+        if (intent) {
+            std::string intents = "[";
+            put_int(intents, intent);
+            intents += " 0 R]";
+            d.value("OutputIntents", intents);
+        }
+    });
     pdf.end();
     return pdf.finish(s.catalog, info, random_id());
 }

@@ -24,8 +24,11 @@ public:
     PdfWriter& operator=(const PdfWriter&) = delete;
 
     void add(const Page& page);
-    // Whether a write failed so far; finish tells which.
+    // Whether a write failed, or a page held what the PDF cannot show, so far;
+    // finish tells which.
     bool failed() const;
+    // Whether a write failed so far: the file, not a page, is at fault.
+    bool write_failed() const;
     // Writes what completes the document; the first failure of any write.
     Result<void> finish();
 

@@ -1,8 +1,8 @@
 #include "platform/wmf/page_reader.h"
 
-#include <system_error>
 #include <utility>
 
+#include "platform/files/worker.h"
 #include "platform/wmf/wmf_player.h"
 
 namespace vta {
@@ -10,11 +10,8 @@ namespace vta {
 PageReader::PageReader(PathSpan files, int rounds)
     : files_(files), total_(files.size() * static_cast<std::size_t>(rounds > 0 ? rounds : 0)) {
     if (total_ <= 1) return;
-    try {
-        thread_ = std::thread([this] { read_ahead(); });
-    } catch (const std::system_error&) {
-        // Without a thread to be had, next reads each page itself.
-    }
+    // Without a thread to be had, next reads each page itself.
+    start_worker(thread_, [this] { read_ahead(); });
 }
 
 PageReader::~PageReader() {
@@ -27,39 +24,40 @@ PageReader::~PageReader() {
     thread_.join();
 }
 
-bool PageReader::next(Page& page, std::string& error) {
+Result<bool> PageReader::next(Page& page) {
     if (given_ == total_ || failed_) return false;
     ++given_;
+    Result<void> read;
     if (!thread_.joinable()) {
-        failed_ = !read_wmf_file(file(), page, error);
-        return !failed_;
+        read = read_wmf_file(file(), page);
+    } else {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return full_; });
+        std::swap(page, ready_);
+        read = std::move(read_);
+        full_ = false;
+        lock.unlock();
+        changed_.notify_all();
     }
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return full_; });
-    std::swap(page, ready_);
-    failed_ = !read_;
-    if (failed_) error = error_;
-    full_ = false;
-    lock.unlock();
-    changed_.notify_all();
-    return !failed_;
+    failed_ = !read;
+    if (failed_) return read.error();
+    return true;
 }
 
 void PageReader::read_ahead() {
     Page reading;
-    std::string error;
     for (std::size_t i = 0; i < total_; ++i) {
-        const bool read = read_wmf_file(files_[i % files_.size()], reading, error);
+        Result<void> read = read_wmf_file(files_[i % files_.size()], reading);
+        const bool failed = !read;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !full_ || stop_; });
         if (stop_) return;
         std::swap(reading, ready_);
-        read_ = read;
-        error_ = error;
+        read_ = std::move(read);
         full_ = true;
         lock.unlock();
         changed_.notify_all();
-        if (!read) return;
+        if (failed) return;
     }
 }
 

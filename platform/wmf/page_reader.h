@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/path_list.h"
+#include "platform/base/result.h"
 #include "platform/page/page.h"
 
 namespace vta {
@@ -25,9 +26,9 @@ public:
     PageReader& operator=(const PageReader&) = delete;
 
     // The next page into page (whose storage it takes back for a later one):
-    // false at the end, or when the file could not be read, error then saying
-    // why (UTF-8). Nothing is read after a file that could not be.
-    bool next(Page& page, std::string& error);
+    // true, false at the end, or the error of a file that could not be read.
+    // Nothing is read after a file that could not be: the end follows.
+    Result<bool> next(Page& page);
     // The file of the page last given or refused.
     std::string file() const { return files_[(given_ == 0 ? 0 : given_ - 1) % files_.size()]; }
 
@@ -42,8 +43,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     Page ready_;  // read ahead, waiting for the caller
-    bool full_ = false, read_ = false, stop_ = false;
-    std::string error_;
+    bool full_ = false, stop_ = false;
+    Result<void> read_ = {};
     std::thread thread_;
 };
 

@@ -287,22 +287,23 @@ private:
 
 }  // namespace
 
-bool read_wmf(std::span<const std::uint8_t> bytes, Page& out, std::string& error) {
+Result<void> read_wmf(std::span<const std::uint8_t> bytes, Page& out) {
     out.clear();
-    out.width = 8500;
-    out.height = 11000;
-    if (Player(bytes, out, error).run()) return true;
+    out.width = kLetterWidth;
+    out.height = kLetterHeight;
+    std::string error;
+    if (Player(bytes, out, error).run()) return {};
     out.clear();
-    return false;
+    return Error{std::move(error), {}};
 }
 
-bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
+Result<void> read_wmf_file(const std::string& path, Page& out) {
     std::vector<std::uint8_t> bytes;
+    const std::string shown = cp1252_to_utf8(path);
     std::FILE* f = std::fopen(os_path(path).c_str(), "rb");
     if (!f) {
-        error = "No se puede abrir el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
-        return false;
+        return Error{"No se puede abrir el metarchivo " + shown + ".", shown};
     }
     std::uint8_t buffer[65536];
     std::size_t n;
@@ -310,11 +311,11 @@ bool read_wmf_file(const std::string& path, Page& out, std::string& error) {
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        error = "No se puede leer el metarchivo " + cp1252_to_utf8(path) + ".";
         out.clear();
-        return false;
+        return Error{"No se puede leer el metarchivo " + shown + ".", shown};
     }
-    return read_wmf(bytes, out, error);
+    if (auto read = read_wmf(bytes, out); !read) return Error{read.error().message, shown};
+    return {};
 }
 
 }  // namespace vta

@@ -2,6 +2,8 @@
 // receives the job, and the PDF that the queue writes is read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include "tests/support/company_db.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/pages.h"
+#include "tests/support/pdf_words.h"
 
 namespace vta {
 namespace {
@@ -76,6 +79,27 @@ TEST(Cups, TwoInvoicesTwiceOnAChosenQueue) {
     const std::string text = run_process("pdftotext -layout " + test::quoted(pdfs[0].string()) + " -").out;
     EXPECT_EQ(count_of(text, "FV-4001"), 2) << text;
     EXPECT_EQ(count_of(text, "FV-4002"), 2) << text;
+    // Each page of the queue's copies shows the words of the same page of a
+    // --pdf file, where that page puts them: the job is that PDF.
+    const fs::path own = db.dir / "propio.pdf";
+    const auto pdf = run_process(print + " --pdf " + test::quoted(own.string()) + " 1 2");
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::vector<test::Box> queued = test::pdf_words(pdfs[0], page);
+        const std::vector<test::Box> drawn = test::pdf_words(own, (page - 1) % 2 + 1);
+        ASSERT_EQ(queued.size(), drawn.size());
+        ASSERT_GT(drawn.size(), 20u);
+        // The reader lists the words in the order their file draws them, which
+        // the queue may change: each word is looked for where the page puts it.
+        for (const test::Box& word : drawn) {
+            const auto found = std::find_if(queued.begin(), queued.end(), [&](const test::Box& q) {
+                return q.text == word.text && std::abs(q.x_min - word.x_min) < 0.5 && std::abs(q.y_max - word.y_max) < 0.5;
+            });
+            ASSERT_NE(found, queued.end()) << word.text << " at " << word.x_min << ", " << word.y_max;
+            queued.erase(found);
+        }
+    }
 
     // A name the daemon does not know is refused with the queues it has.
     const auto unknown = run_process(print + " --impresora Oficina 1");

@@ -18,7 +18,10 @@ using test::run_process;
 using test::TempDir;
 
 // A sanitized build's libraries need the sanitizer runtime first in any program that loads them.
-const std::string kCompilerFlags = VTA51_SANITIZED ? " -DCMAKE_CXX_FLAGS='-fsanitize=address,undefined'" : "";
+const std::string kSanitizer = VTA51_SANITIZED          ? " -fsanitize=address,undefined"
+                               : VTA51_THREAD_SANITIZED ? " -fsanitize=thread"
+                                                        : "";
+const std::string kCompilerFlags = kSanitizer.empty() ? "" : " -DCMAKE_CXX_FLAGS='" + kSanitizer.substr(1) + "'";
 
 class Package : public ::testing::Test {
 protected:
@@ -58,7 +61,7 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: vta51\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: " VTA51_VERSION "\n"), std::string::npos) << fields.out;
-    for (const char* dependency : {"libqt6printsupport6", "libsqlite3-0", "libpq5", "fonts-liberation2"})
+    for (const char* dependency : {"libqt6gui6", "libcups2", "libsqlite3-0", "libpq5", "fonts-liberation2"})
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
@@ -127,13 +130,14 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
          (by_package / "vta51-ejemplo").string()},
         {"pkg-config",
          "PKG_CONFIG_PATH=" + test::quoted((usr() / "lib/pkgconfig").string()) + " sh -c 'c++ -std=c++20" +
-             (VTA51_SANITIZED ? " -fsanitize=address,undefined" : "") + " -o " + test::quoted(by_pkg_config.string()) + " " +
+             kSanitizer + " -o " + test::quoted(by_pkg_config.string()) + " " +
              test::quoted((example / "main.cpp").string()) + " $(pkg-config --cflags --libs vta51)'",
          by_pkg_config.string()},
         {"add_subdirectory",
          "cmake -S " + test::quoted(example.string()) + " -B " + test::quoted(by_source.string()) +
              " -G Ninja -DVTA51_SOURCE_DIR=" + test::quoted(test::source_dir().string()) +
-             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
+             (VTA51_SANITIZED ? " -DVTA51_SANITIZE=ON" : "") + (VTA51_THREAD_SANITIZED ? " -DVTA51_SANITIZE_THREAD=ON" : "") +
+             kCompilerFlags + " && cmake --build " + test::quoted(by_source.string()) +
              " -j 4",
          (by_source / "vta51-ejemplo").string()},
     };

@@ -110,7 +110,8 @@ void expect_stopped_at_an_invoice(const test::ProcessResult& r, const std::strin
     EXPECT_GE(composed, kInvoices / 20);
     EXPECT_LT(composed, kInvoices);
     EXPECT_EQ(r.out, closing + std::to_string(composed) + "; páginas: " + std::to_string(composed) +
-                         ". No se exportó ni se imprimió nada.\n");
+                         ". No se exportó ni se imprimió nada.\n")
+        << r.err;
     // The invoice it stopped at comes after the ones composed.
     const int stopped_at = std::stoi(line.substr(lead.size()));
     EXPECT_EQ(stopped_at, composed + 1) << line;

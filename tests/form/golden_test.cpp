@@ -143,8 +143,8 @@ std::string printed_pages(bool landscape) {
     std::string got;
     for (const PageImageEntry& e : queue) {
         Page page;
-        std::string error;
-        EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), page, error)) << error;
+        const auto read = read_wmf_file(std::string(e.FILENAME.clip()), page);
+        EXPECT_TRUE(read) << read.error().message;
         got += dump(page);
     }
     report.close();

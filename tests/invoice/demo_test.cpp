@@ -38,8 +38,8 @@ struct InvoicePrint {
 class DemoCompany : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(create_demo_company((dir / "demo").string(), "", error)) << error;
+        const auto created = create_demo_company((dir / "demo").string(), "");
+        ASSERT_TRUE(created) << created.error().message;
         host_setup() = HostSetup{};
         host_setup().database = (dir / "demo" / "empresa.db").string();
         GLO.CIAUSR = "01";
@@ -124,13 +124,13 @@ TEST_F(DemoCompany, SettingsRightAndLogo) {
 }
 
 TEST_F(DemoCompany, ASecondDemoReplacesTheFirst) {
-    std::string error;
-    ASSERT_TRUE(create_demo_company((dir / "demo").string(), "", error)) << error;
+    const auto created = create_demo_company((dir / "demo").string(), "");
+    ASSERT_TRUE(created) << created.error().message;
     EXPECT_EQ(print_all("1").size(), 25u);
 }
 
-// The demo's writer on either engine: a refused row is told, in Spanish, and
-// the statement serves the rows after it.
+// The demo's writer on either engine: a prepared statement serves row after
+// row, and a refused row is told, in Spanish, and stops the writer.
 TEST(DemoWriter, RefusedInsertIsToldOnBothEngines) {
     test::TempDir dir;
     std::vector<std::string> sources{(dir / "escritor.db").string()};
@@ -143,20 +143,27 @@ TEST(DemoWriter, RefusedInsertIsToldOnBothEngines) {
     }
     for (const std::string& source : sources) {
         SCOPED_TRACE(db::printable_source(source));
-        std::string error;
         auto connection = test::open_for_test(source, db::OpenMode::create);
         ASSERT_TRUE(connection);
         ASSERT_TRUE(connection->execute("CREATE TABLE T (A TEXT NOT NULL PRIMARY KEY, B DOUBLE PRECISION)"))
             << connection->last_error();
         Writer writer(*connection, db::printable_source(source));
         constexpr std::string_view kInsert = "INSERT INTO T (A, B) VALUES (?, CAST(? AS DOUBLE PRECISION))";
-        EXPECT_TRUE(writer.insert(kInsert, {"uno", "0.1"}, error)) << error;
-        EXPECT_FALSE(writer.insert(kInsert, {"uno", "2"}, error));
+        EXPECT_TRUE(writer.insert(kInsert, {"uno", "0.1"}));
+        EXPECT_TRUE(writer.insert(kInsert, {"dos", "1234567.89"}));
+        EXPECT_TRUE(writer.result());
+        // A row the table refuses stops the writer: nothing after it is written.
+        EXPECT_FALSE(writer.insert(kInsert, {"uno", "2"}));
+        EXPECT_FALSE(writer.insert(kInsert, {"tres", "3"}));
+        const auto failed = writer.result();
+        ASSERT_FALSE(failed);
+        const std::string& error = failed.error().message;
         EXPECT_NE(error.find("No se pudieron guardar los datos de demostración en «" + db::printable_source(source) + "»: "),
                   std::string::npos) << error;
         EXPECT_EQ(error.find(test::PgCluster::kPassword), std::string::npos) << error;
-        EXPECT_TRUE(writer.insert(kInsert, {"dos", "1234567.89"}, error)) << error;
-        EXPECT_FALSE(writer.insert("INSERT INTO NADA (A) VALUES (?)", {"x"}, error));
+        Writer unknown_table(*connection, db::printable_source(source));
+        EXPECT_FALSE(unknown_table.insert("INSERT INTO NADA (A) VALUES (?)", {"x"}));
+        EXPECT_FALSE(unknown_table.result());
 
         auto rows = connection->query("SELECT A, B FROM T ORDER BY A");
         ASSERT_TRUE(rows) << connection->last_error();

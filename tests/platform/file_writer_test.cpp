@@ -54,6 +54,9 @@ FileWriter::Fill bytes_of(const std::string& text) {
 // thread. Every file handed over is there, whole, once the writer is done.
 TEST(FileWriter, HoldsTheStoppingSignalsBackAndWritesEveryFileWhole) {
     test::TempDir dir;
+    // A sanitizer's own thread starts with the first thread the process makes:
+    // let it start before the threads are counted.
+    std::thread([] {}).join();
     const std::set<std::string> before = threads();
     for (const bool write_out : {false, true}) {
         SCOPED_TRACE(write_out ? "written out" : "left to the kernel");

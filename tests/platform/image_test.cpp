@@ -37,9 +37,9 @@ TEST(Image, DecodesEachFormatIntoABottomUpDib) {
     for (const auto& c : cases) {
         const std::string path = (dir / c.file).string();
         ASSERT_TRUE(two_colour(45, 24, c.format).save(QString::fromStdString(path))) << c.file;
-        std::string error;
-        const auto dib = load_dib(path, 1000, 1000, error);
-        EXPECT_EQ(error, "") << c.file;
+        const auto loaded = load_dib(path, 1000, 1000);
+        ASSERT_TRUE(loaded) << c.file << ": " << loaded.error().message;
+        const auto& dib = *loaded;
         ASSERT_TRUE(dib) << c.file;
         EXPECT_EQ(dib->width, 45);
         EXPECT_EQ(dib->height, 24);
@@ -74,9 +74,9 @@ TEST(Image, ShrinksToTheBoundsKeepingProportions) {
         int max_w, max_h, w, h;
     } cases[] = {{100, 100, 100, 50}, {1000, 40, 80, 40}, {0, 0, 400, 200}, {400, 200, 400, 200}};
     for (const auto& c : cases) {
-        std::string error;
-        const auto dib = load_dib(path, c.max_w, c.max_h, error);
-        ASSERT_TRUE(dib);
+        const auto loaded = load_dib(path, c.max_w, c.max_h);
+        ASSERT_TRUE(loaded) << loaded.error().message;
+        const auto& dib = *loaded;
         EXPECT_EQ(dib->width, c.w) << c.max_w << 'x' << c.max_h;
         EXPECT_EQ(dib->height, c.h) << c.max_w << 'x' << c.max_h;
         EXPECT_EQ(dib->bytes.size(), 40 + (static_cast<std::size_t>(c.w) * 3 + 3) / 4 * 4 * c.h);
@@ -110,9 +110,10 @@ TEST(Image, FilesThatAreNoPictureGiveNothingAndSayWhy) {
         {huge, "tiene más de 32 MB, más de lo que ocupa un logotipo"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(load_dib(c.path, 100, 100, error), nullptr) << c.path;
-        EXPECT_EQ(error, "el archivo de imagen «" + c.path + "» " + c.why + ".");
+        const auto loaded = load_dib(c.path, 100, 100);
+        ASSERT_FALSE(loaded) << c.path;
+        EXPECT_EQ(loaded.error().message, "el archivo de imagen «" + c.path + "» " + c.why + ".");
+        EXPECT_EQ(loaded.error().subject, c.path);
     }
 }
 

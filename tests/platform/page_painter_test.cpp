@@ -34,8 +34,8 @@ TEST(PagePainter, DrawsTextLinesAndImages) {
     std::vector<std::uint8_t> bytes;
     write_wmf(test::sample_page(), bytes);
     Page page;
-    std::string error;
-    ASSERT_TRUE(read_wmf(bytes, page, error)) << error;
+    const auto read = read_wmf(bytes, page);
+    ASSERT_TRUE(read) << read.error().message;
     const QImage image = painted(page);
 
     // "SUBTOTAL :" in Arial 8 bold, baseline 73: its letters stand above the baseline.

@@ -236,6 +236,28 @@ TEST(PdfWriter, ALogoOnEveryPageIsStoredOnceLosslessAndUpright) {
             ASSERT_EQ(logo.pixel(x, y) & 0xFFFFFF, y < 12 ? 0xFF0000u : 0x0000FFu) << x << ", " << y;
 }
 
+// What a page holds and the PDF cannot show is the file's error, named by its
+// page: the PDF is not made at all rather than made without it.
+TEST(PdfWriter, ABitmapThatCannotBeReadIsTheFilesErrorAndNoFileIsMade) {
+    test::TempDir dir;
+    auto compressed = std::make_shared<Dib>(*test::two_colour_dib(45, 24));
+    compressed->bytes[16] = 1;  // RLE8, which no page of ours holds
+    std::vector<Page> pages(3);
+    pages[1].image(Rect{115, 177, 115 + 1365, 177 + 740}, compressed);
+    const fs::path name = dir / "f.pdf";
+    WholeFile file;
+    ASSERT_TRUE(file.create(name.string()));
+    PdfWriter pdf(file, {"Prueba", "Autor", "Asunto", "vta51", false});
+    for (const Page& p : pages) pdf.add(p);
+    EXPECT_TRUE(pdf.failed());
+    const auto finished = pdf.finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.error().message, "No se pudo escribir el PDF " + name.string() +
+                                            ": la página 2 lleva una imagen cuyo mapa de bits no se puede leer.");
+    EXPECT_EQ(finished.error().subject, name.string());
+    EXPECT_FALSE(fs::exists(name));
+}
+
 // Pages go into the file in their order, whatever the threads that compress
 // them do, and the same pages make the same bytes but for the date and the
 // file's identifier.
@@ -280,9 +302,8 @@ int pdf_where_no_thread_starts(const PathList& files, const fs::path& pdf) {
     PdfWriter writer(file, {"Prueba", "Autor", "Asunto", "vta51", false});
     PageReader pages({&files, 0, files.size()}, 1);
     Page page;
-    std::string error;
     std::size_t read = 0;
-    for (; pages.next(page, error); ++read) writer.add(page);
+    for (Result<bool> got = pages.next(page); got && *got; got = pages.next(page), ++read) writer.add(page);
     if (read != files.size() || !writer.finish() || !file.finish() || !put_in_place({&file, 1})) return 5;
     return 0;
 }

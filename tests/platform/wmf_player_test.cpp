@@ -32,8 +32,8 @@ TEST(WmfPlayer, RoundTripKeepsEveryOperation) {
     const Page page = test::sample_page();
     const auto bytes = written(page);
     Page back;
-    std::string error;
-    ASSERT_TRUE(read_wmf(bytes, back, error)) << error;
+    const auto read = read_wmf(bytes, back);
+    ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(dump(back), dump(page));
     EXPECT_EQ(back.width, 8500);
     EXPECT_EQ(back.height, 11000);
@@ -61,7 +61,7 @@ TEST(WmfPlayer, RoundTripKeepsEveryOperation) {
     EXPECT_EQ(im_out.dib->bytes, im_in.dib->bytes);
 
     // The player reads into a page that held something else before.
-    ASSERT_TRUE(read_wmf(bytes, back, error)) << error;
+    ASSERT_TRUE(read_wmf(bytes, back));
     EXPECT_EQ(dump(back), dump(page));
 }
 
@@ -70,8 +70,8 @@ TEST(WmfPlayer, EmptyAndLandscapePages) {
     page.width = 11000;
     page.height = 8500;
     Page back;
-    std::string error;
-    ASSERT_TRUE(read_wmf(written(page), back, error)) << error;
+    const auto read = read_wmf(written(page), back);
+    ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(dump(back), "page 11000x8500\n");
 }
 
@@ -98,8 +98,8 @@ TEST(WmfPlayer, ConvertsTextAlignmentToLeftBaseline) {
     for (const Case& c : cases) {
         bytes[align_at + 6] = static_cast<std::uint8_t>(c.align);
         Page back;
-        std::string error;
-        ASSERT_TRUE(read_wmf(bytes, back, error)) << error;
+        const auto read = read_wmf(bytes, back);
+        ASSERT_TRUE(read) << read.error().message;
         const auto& t = std::get<TextOp>(back.ops.at(0));
         EXPECT_EQ(t.x, c.x) << c.align;
         EXPECT_EQ(t.y, c.y) << c.align;
@@ -147,9 +147,9 @@ TEST(WmfPlayer, RejectsMalformedFilesWithAReason) {
         c.mutate(bytes, text_at, select_at, put16);
         Page back;
         back.line(1, 2, 3, 4);
-        std::string error;
-        EXPECT_FALSE(read_wmf(bytes, back, error)) << c.name;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        const auto read = read_wmf(bytes, back);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_NE(read.error().message.find(c.reason), std::string::npos) << c.name << ": " << read.error().message;
         EXPECT_TRUE(back.ops.empty()) << c.name;
     }
     EXPECT_GT(records.size(), 20u);
@@ -159,9 +159,9 @@ TEST(WmfPlayer, EveryTruncationIsRejected) {
     const auto good = written(test::sample_page());
     for (std::size_t n = 0; n < good.size(); ++n) {
         Page back;
-        std::string error;
-        EXPECT_FALSE(read_wmf(std::span(good.data(), n), back, error)) << n;
-        EXPECT_FALSE(error.empty()) << n;
+        const auto read = read_wmf(std::span(good.data(), n), back);
+        ASSERT_FALSE(read) << n;
+        EXPECT_FALSE(read.error().message.empty()) << n;
     }
 }
 
@@ -177,12 +177,11 @@ TEST(WmfPlayer, SurvivesRandomByteFlips) {
         auto bytes = good;
         for (int i = flips(random); i > 0; --i) bytes[where(random)] = static_cast<std::uint8_t>(value(random));
         Page back;
-        std::string error;
-        if (read_wmf(bytes, back, error)) {
+        if (const auto read = read_wmf(bytes, back)) {
             const std::string d = dump(back);
             EXPECT_FALSE(d.empty());
         } else {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(read.error().message.empty());
             ++rejected;
         }
     }
@@ -194,14 +193,17 @@ TEST(WmfPlayer, FileVariant) {
     const Page page = test::sample_page();
     ASSERT_TRUE(write_wmf_file(page, (dir / "p.wmf").string()));
     Page back;
-    std::string error;
-    ASSERT_TRUE(read_wmf_file((dir / "p.wmf").string(), back, error)) << error;
+    const auto read = read_wmf_file((dir / "p.wmf").string(), back);
+    ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(dump(back), dump(page));
-    EXPECT_FALSE(read_wmf_file((dir / "missing.wmf").string(), back, error));
-    EXPECT_NE(error.find("No se puede abrir"), std::string::npos) << error;
+    const auto missing = read_wmf_file((dir / "missing.wmf").string(), back);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message.find("No se puede abrir"), std::string::npos) << missing.error().message;
+    EXPECT_EQ(missing.error().subject, (dir / "missing.wmf").string());
     // The name comes in Windows-1252 (0xF1 is ñ) and goes out in the UTF-8 of the message.
-    EXPECT_FALSE(read_wmf_file(dir.path().string() + "/a\xF1o.wmf", back, error));
-    EXPECT_NE(error.find("/a\xC3\xB1o.wmf."), std::string::npos) << error;
+    const auto accented = read_wmf_file(dir.path().string() + "/a\xF1o.wmf", back);
+    ASSERT_FALSE(accented);
+    EXPECT_NE(accented.error().message.find("/a\xC3\xB1o.wmf."), std::string::npos) << accented.error().message;
     EXPECT_FALSE(write_wmf_file(page, (dir / "no" / "such" / "p.wmf").string()));
 }
 

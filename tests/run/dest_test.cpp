@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/destination.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
 #include "platform/files/print_job.h"
@@ -85,23 +86,21 @@ protected:
 };
 
 TEST(DestinationNames, DiscoIsExactTheOthersIgnoreCase) {
-    struct Case {
+    using enum Destination;
+    const struct {
         const char* destino;
-        bool disco, archivo, metafile;
+        Destination is;
+    } cases[] = {
+        {"Disco", disk},        {"Disco    ", disk},  {"disco", other},     {"DISCO", other},
+        {" Disco", other},      {"Archivo", file},    {"ARCHIVO  ", file},  {"aRcHiVo", file},
+        {"MetaFile", metafile}, {"metafile", metafile}, {"METAFILE", metafile}, {"Meta", other},
+        {"Pantalla", screen},   {"pantalla ", screen}, {"", other},          {"MetaFileX", other},
     };
-    const Case cases[] = {
-        {"Disco", true, false, false},     {"Disco    ", true, false, false}, {"disco", false, false, false},
-        {"DISCO", false, false, false},    {" Disco", false, false, false},   {"Archivo", false, true, false},
-        {"ARCHIVO  ", false, true, false}, {"aRcHiVo", false, true, false},   {"MetaFile", false, false, true},
-        {"metafile", false, false, true},  {"METAFILE", false, false, true},  {"Meta", false, false, false},
-        {"Pantalla", false, false, false}, {"", false, false, false},         {"MetaFileX", false, false, false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const FixedString<9> d(c.destino);
-        EXPECT_EQ(is_disco(d), c.disco) << '"' << c.destino << '"';
-        EXPECT_EQ(is_archivo(d), c.archivo) << '"' << c.destino << '"';
-        EXPECT_EQ(is_metafile(d), c.metafile) << '"' << c.destino << '"';
+        EXPECT_EQ(destination_of(d.view()), c.is) << '"' << c.destino << '"';
     }
+    for (const Destination d : kDestinations) EXPECT_EQ(destination_of(destination_name(d)), d);
 }
 
 TEST_F(Destinations, EmptyQueueExportsNothing) {

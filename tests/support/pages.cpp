@@ -37,8 +37,8 @@ std::vector<Page> read_copies(const std::filesystem::path& base) {
     std::vector<Page> pages;
     for (int k = 1; std::filesystem::exists(copy_name(base, k)); ++k) {
         Page page;
-        std::string error;
-        if (!read_wmf_file(copy_name(base, k).string(), page, error)) ADD_FAILURE() << copy_name(base, k) << ": " << error;
+        if (auto read = read_wmf_file(copy_name(base, k).string(), page); !read)
+            ADD_FAILURE() << copy_name(base, k) << ": " << read.error().message;
         pages.push_back(std::move(page));
     }
     return pages;
@@ -48,8 +48,8 @@ std::vector<Page> read_queue(const PageImageQueue& queue) {
     std::vector<Page> pages;
     for (const PageImageEntry& e : queue) {
         Page page;
-        std::string error;
-        EXPECT_TRUE(read_wmf_file(std::string(e.FILENAME.clip()), page, error)) << error;
+        const auto read = read_wmf_file(std::string(e.FILENAME.clip()), page);
+        EXPECT_TRUE(read) << read.error().message;
         pages.push_back(std::move(page));
     }
     return pages;
