@@ -22,6 +22,7 @@
 
 #include "host/database.h"
 #include "host/schema.h"
+#include "platform/base/encoding.h"
 
 namespace vta {
 
@@ -125,7 +126,7 @@ Result<void> write_logo(const fs::path& file) {
     return Error{"No se pudo guardar el logotipo de demostración en «" + file.string() + "».", file.string()};
 }
 
-bool fill_company(Writer& db, const fs::path& logo) {
+bool fill_company(Writer& db, const fs::path& logo, const std::string& user_1252) {
     const std::pair<const char*, std::string> settings[] = {
         // Chosen to fit the form whole: the form itself prints "Segun Resolución
         // DIAN" before the number, the name ends before the address column, the
@@ -148,9 +149,12 @@ bool fill_company(Writer& db, const fs::path& logo) {
     for (const auto& [key, value] : settings)
         if (!db.insert("INSERT INTO VSV (CIAUSR, CLAVE, VALOR) VALUES (?, ?, ?)", {kCompany, key, value}))
             return false;
-    if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES (?, 'VTA', 'VTA51')",
-                   {login_name()}))
-        return false;
+    std::vector<std::string> users{cp1252_to_utf8(user_1252)};
+    if (const std::optional<std::string> account = account_name(); account && *account != users.front())
+        users.push_back(*account);
+    for (const std::string& user : users)
+        if (!db.insert("INSERT INTO PERMISOS (USUARIO, APLICACION, PROCESO) VALUES (?, 'VTA', 'VTA51')", {user}))
+            return false;
     for (const auto& c : kCities)
         if (!db.insert("INSERT INTO CIU (CODIGO, NOMBRE) VALUES (?, ?)", {c.codigo, c.nombre})) return false;
     for (const auto& c : kCustomers)
@@ -219,7 +223,7 @@ bool fill_invoices(Writer& db) {
 
 }  // namespace
 
-Result<void> create_demo_company(const std::string& dir, const std::string& database) {
+Result<void> create_demo_company(const std::string& dir, const std::string& database, const std::string& user_1252) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return system_error("No se pudo crear la carpeta de demostración «" + dir + "»", dir, ec.value());
@@ -227,9 +231,17 @@ Result<void> create_demo_company(const std::string& dir, const std::string& data
     const fs::path logo = folder / "logo.png";
     std::string source = database;
     if (source.empty()) {
-        // The folder's own demo database is replaced, not added to.
+        // A database already there may be a real company's, whatever made it:
+        // it is never replaced. A journal left alone would join the new file.
         source = (folder / "empresa.db").string();
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(source + suffix, ec);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const std::string name = source + suffix;
+            if (fs::symlink_status(name, ec).type() != fs::file_type::not_found)
+                return Error{"Ya existe «" + name + "»: puede guardar los datos de una empresa y la demostración no lo " +
+                                 "reemplaza. Elija una carpeta sin empresa.db, o borre usted el archivo si es de una " +
+                                 "demostración anterior.",
+                             name};
+        }
     } else if (is_company_database(source)) {
         // A database named by the user may hold a real company: it is never emptied.
         return Error{"La base de datos «" + db::printable_source(source) +
@@ -242,7 +254,7 @@ Result<void> create_demo_company(const std::string& dir, const std::string& data
     auto connection = db::open_database(source, db::OpenMode::read_write);
     if (!connection) return connection.error();
     Writer db(**connection, db::printable_source(source));
-    if (db.execute("BEGIN") && fill_company(db, logo) && fill_invoices(db)) db.execute("COMMIT");
+    if (db.execute("BEGIN") && fill_company(db, logo, user_1252) && fill_invoices(db)) db.execute("COMMIT");
     return db.result();
 }
 

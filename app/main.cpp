@@ -9,17 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/company_identity.h"
 #include "app/demo.h"
+#include "app/import.h"
 #include "app/options.h"
 #include "app/output_checks.h"
 #include "app/output_names.h"
 #include "app/path_kind.h"
 #include "app/selection.h"
+#include "app/stderr_messages.h"
 #include "app/summary.h"
 #include "host/database.h"
 #include "host/destination.h"
 #include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/outcome_text.h"
 #include "host/run_outcome.h"
 #include "host/schema.h"
 #include "host/thread_connection.h"
@@ -58,11 +62,24 @@ bool has_display() {
     return (x && *x) || (w && *w);
 }
 
+// The user whose right the run asks for: --usuario, else the account's name.
+bool resolve_user(Options& o) {
+    if (!o.user.empty()) return true;
+    const std::optional<std::string> account = account_name();
+    if (!account) return false;
+    o.user = utf8_to_cp1252(*account);
+    return true;
+}
+
+constexpr const char* kNoAccountName =
+    "El sistema no da nombre a la cuenta que ejecuta el comando: indique el usuario con --usuario.";
+
 int print(Options& o) {
     // Windows first, so that a run refused before it starts is told in one too.
     const bool windows = o.windows.value_or(has_display());
     if (auto selected = select_windows(windows); !selected) say(selected.error().message);
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
+    if (!resolve_user(o)) return fail(kNoAccountName);
     if (!db::is_server_source(o.database)) {
         const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
         if (!found) return fail(found.error().message);
@@ -79,6 +96,7 @@ int print(Options& o) {
     if (!*known)
         return fail("La compañía " + cp1252_to_utf8(o.company) +
                     " no existe en la base de datos: no tiene ajustes (VSV) ni ítems (IPF).");
+    if (auto identity = company_identity_ok(**database, o.company); !identity) return fail(identity.error().message);
     if (auto outputs = check_outputs(o); !outputs) return fail(outputs.error().message);
 
     HostSetup& host = host_setup();
@@ -90,7 +108,7 @@ int print(Options& o) {
 
     GLO.CIAUSR = o.company;
     GLO.TP_APLICACION = o.application_type;
-    KRX.USUARIO = o.user.empty() ? utf8_to_cp1252(login_name()) : o.user;
+    KRX.USUARIO = o.user;
     KRX.APLICACION = o.application;
 
     GLO.QGCIG.clear();
@@ -106,26 +124,11 @@ int print(Options& o) {
 
     const RunOutcome* outcome = last_run_outcome();
     if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
-    switch (outcome->stopped) {
-        case Stop::right_refused: {
-            const std::string who = "usuario " + cp1252_to_utf8(KRX.USUARIO.view()) +
-                                    " no tiene derecho al proceso VTA51 de la aplicación " +
-                                    cp1252_to_utf8(KRX.APLICACION.clip()) + ".";
-            say("el " + who);
-            tell(window_report("El " + who));
-            break;
-        }
-        case Stop::device_dialog_not_completed:
-            say("no se completó el diálogo de salida; no se imprimió nada.");
-            break;
-        case Stop::none:
-            for (const std::string& line : outcome_messages(*outcome)) say(line);
-            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
-            // Standard output first: a box that waits for the person does not hold back the closing line.
-            std::fflush(stdout);
-            if (const auto report = window_report(*outcome)) tell(*report);
-            break;
-    }
+    for (const std::string& line : outcome_sentences(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) say(line);
+    if (outcome->stopped == Stop::none) std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+    // Standard output first: a box that waits for the person does not hold back the closing line.
+    std::fflush(stdout);
+    if (const auto report = window_report(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) tell(*report);
     return exit_status(*outcome);
 }
 
@@ -133,6 +136,7 @@ int run_command(int argc, char** argv) {
     auto options = parse_options(argc, argv);
     if (!options) return fail(options.error().message + " Use vta51 --help.");
     Options& o = *options;
+    say_messages_on_stderr(o.quiet);
     switch (o.command) {
         case Command::help:
             std::fputs(usage(o.help_for).c_str(), stdout);
@@ -150,7 +154,8 @@ int run_command(int argc, char** argv) {
                 if (auto ok = output_name_ok(base); !ok) return fail(ok.error().message);
                 o.device.tmpfile = utf8_to_cp1252(base);
             }
-            if (auto created = create_demo_company(o.target, o.database); !created)
+            if (!resolve_user(o)) return fail(kNoAccountName);
+            if (auto created = create_demo_company(o.target, o.database, o.user); !created)
                 return fail(created.error().message);
             if (o.database.empty()) o.database = (std::filesystem::path(o.target) / "empresa.db").string();
             o.all_invoices = true;
@@ -162,6 +167,16 @@ int run_command(int argc, char** argv) {
         }
         case Command::print:
             return print(o);
+        case Command::import: {
+            const ImportOutcome imported = import_table(o.database, o.table, o.target);
+            for (const std::string& line : imported.errors) say(line);
+            if (!imported.errors.empty()) {
+                say("No se importó ninguna fila.");
+                return exit_usage;
+            }
+            std::printf("Filas importadas en la tabla %s: %d.\n", imported.table.c_str(), imported.rows);
+            return exit_done;
+        }
     }
     return exit_usage;
 }

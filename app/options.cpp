@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <getopt.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/import.h"
 #include "app/output_names.h"
 #include "app/selection.h"
 #include "app/summary.h"
@@ -24,13 +26,14 @@ constexpr std::string_view kCommands =
     "  vta51 imprimir [opciones] [CNSFCT ...]   imprime las facturas indicadas\n"
     "  vta51 crear-bd ARCHIVO                   crea una base de datos de empresa vacía\n"
     "  vta51 demo DIRECTORIO [opciones]         crea la empresa de demostración y la imprime\n"
-    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n";
+    "                                           (en DIRECTORIO/empresa.db, o en la base vacía de --bd)\n"
+    "  vta51 importar --bd BASE TABLA ARCHIVO   añade a TABLA las filas de un archivo CSV\n";
 
 constexpr std::string_view kPrintOptions =
     "Opciones de impresión (imprimir y demo):\n"
     "  --bd ARCHIVO                base de datos de la empresa (SQLite o URI postgresql://)\n"
     "  --compania CIA              código de la compañía (por omisión 01)\n"
-    "  --usuario U                 usuario (por omisión el usuario de la sesión)\n"
+    "  --usuario U                 usuario (por omisión el nombre de la cuenta)\n"
     "  --aplicacion A              aplicación (por omisión VTA)\n"
     "  --tipo-aplicacion T         1: naturaleza del ítem; otro valor: naturaleza del maestro\n"
     "  --todas                     imprime todas las facturas de la base de datos\n"
@@ -39,13 +42,17 @@ constexpr std::string_view kPrintOptions =
     "  --pdf ARCHIVO               imprime en un archivo PDF (la vista previa responde \"imprimir\")\n"
     "  --pdf-por-factura DIR       un PDF por factura en DIR, con el número de la factura por nombre\n"
     "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
-    "  --impresora NOMBRE          cola de impresión (CUPS); por omisión la predeterminada\n"
+    "  --impresora NOMBRE          imprime en esa cola (CUPS); sin ella, --imprimir usa la predeterminada\n"
     "  --copias N                  número de copias\n"
-    "  --impresora-generica NOMBRE impresora genérica para Disco\n"
+    "  --impresora-generica NOMBRE\n"
+    "                              impresora genérica para Disco\n"
     "  --fuente CARA,PUNTOS[,COLOR[,ESTILO]]  fuente para todo el formulario\n"
     "  --horizontal                papel horizontal\n"
     "  --imprimir                  la vista previa responde \"imprimir\"\n"
-    "  --ventanas | --sin-ventanas con o sin ventanas (por omisión: ventanas si hay pantalla)\n";
+    "  --ventanas                  con ventanas (por omisión, cuando hay pantalla)\n"
+    "  --sin-ventanas              sin ventanas: los textos van a la salida de errores\n"
+    "  -q, --silencioso            en la salida de errores solo los mensajes y los errores\n"
+    "                              (ni títulos de ventana ni textos de progreso)\n";
 
 constexpr std::string_view kGeneralOptions =
     "Opciones generales:\n"
@@ -100,6 +107,7 @@ enum Code : int {
     kVersion = 256,
     kDatabase, kCompany, kUser, kApplication, kApplicationType, kAll, kDestination, kBase, kPdf,
     kPdfPerInvoice, kPdfA, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint, kWindows, kNoWindows,
+    kQuiet = 'q',
 };
 
 constexpr option kLongOptions[] = {
@@ -124,11 +132,13 @@ constexpr option kLongOptions[] = {
     {"imprimir", no_argument, nullptr, kPrint},
     {"ventanas", no_argument, nullptr, kWindows},
     {"sin-ventanas", no_argument, nullptr, kNoWindows},
+    {"silencioso", no_argument, nullptr, kQuiet},
     {nullptr, 0, nullptr, 0},
 };
 
 std::string option_name(int code) {
     if (code == kHelp) return "--help";
+    if (code == kQuiet) return "--silencioso";
     for (const option& o : kLongOptions)
         if (o.name && o.val == code) return std::string("--") + o.name;
     return "-" + std::string(1, static_cast<char>(code));
@@ -194,8 +204,11 @@ Result<void> apply(const Given& g, Options& o) {
             break;
         case kPdfA: o.device.pdf_a = true; break;
         case kPrinter:
+            // Naming a printer asks to print on it: the preview answers "print".
             if (auto given = nonempty(); !given) return given;
             o.device.printer = utf8_to_cp1252(v);
+            o.destination_given = true;
+            o.print_from_preview = true;
             break;
         case kCopies:
             if (!to_int(v, o.device.copias) || o.device.copias < 1 || o.device.copias > 999)
@@ -210,6 +223,7 @@ Result<void> apply(const Given& g, Options& o) {
         case kPrint: o.print_from_preview = true; break;
         case kWindows: o.windows = true; break;
         case kNoWindows: o.windows = false; break;
+        case kQuiet: o.quiet = true; break;
     }
     return {};
 }
@@ -218,6 +232,7 @@ std::optional<Command> command_named(std::string_view name) {
     if (name == "imprimir") return Command::print;
     if (name == "crear-bd") return Command::create_database;
     if (name == "demo") return Command::demo;
+    if (name == "importar") return Command::import;
     if (name == "ayuda") return Command::help;
     return std::nullopt;
 }
@@ -234,9 +249,21 @@ std::string usage(Command topic) {
             break;
         case Command::demo:
             text.append("Uso: vta51 demo DIRECTORIO [opciones]\n"
-                        "Crea la empresa de demostración en DIRECTORIO/empresa.db (o en la base vacía de --bd)\n"
+                        "Crea la empresa de demostración en DIRECTORIO/empresa.db, que no debe existir aún (o en la\n"
+                        "base vacía de --bd), con el derecho de la cuenta que la ejecuta y el de --usuario,\n"
                         "e imprime todas sus facturas; sin --destino exporta las páginas a DIRECTORIO/factura001.wmf …\n\n")
                 .append(kPrintOptions).append("\n").append(kGeneralOptions);
+            break;
+        case Command::import:
+            text.append("Uso: vta51 importar --bd BASE TABLA ARCHIVO.csv\n"
+                        "Añade a la tabla TABLA de la base de datos BASE (SQLite o URI postgresql://) las filas\n"
+                        "de un archivo CSV: UTF-8, una primera línea con los nombres de las columnas, el\n"
+                        "separador (; o ,) el de esa línea, números con punto decimal y sin separador de miles,\n"
+                        "fechas AAAA-MM-DD. Todo el archivo se comprueba antes de escribir (cada falta con su\n"
+                        "línea) y las filas se guardan todas juntas o ninguna. Las tablas: ")
+                .append(importable_tables())
+                .append(".\nSus columnas, con su tipo y su ancho, se describen en datos.md.\n\n")
+                .append(kGeneralOptions);
             break;
         case Command::create_database:
             text.append("Uso: vta51 crear-bd ARCHIVO\n"
@@ -261,10 +288,11 @@ std::string version_text() {
            "Impresión de facturas de venta (procedimiento VTA51 y su anfitrión).\n";
 }
 
-std::string login_name() {
-    if (const char* u = std::getenv("USER"); u && *u) return u;
-    if (const char* l = ::getlogin(); l && *l) return l;
-    return "admin";
+std::optional<std::string> account_name() {
+    // The account itself, not $USER, which any caller may set to another name.
+    const passwd* account = ::getpwuid(::geteuid());
+    if (!account || !account->pw_name || !*account->pw_name) return std::nullopt;
+    return std::string(account->pw_name);
 }
 
 Result<Options> parse_options(int argc, char** argv) {
@@ -275,11 +303,11 @@ Result<Options> parse_options(int argc, char** argv) {
     std::vector<Given> given;
     ::opterr = 0;
     ::optind = 0;  // a fresh scan, also when called more than once
-    for (int code; (code = ::getopt_long(argc, args.data(), ":h", kLongOptions, nullptr)) != -1;) {
+    for (int code; (code = ::getopt_long(argc, args.data(), ":hq", kLongOptions, nullptr)) != -1;) {
         const std::string arg = args[static_cast<std::size_t>(::optind) - 1];
         if (code == ':') return Error{"Falta el valor de " + option_name(::optopt) + ".", {}};
         if (code == '?') {
-            if (::optopt == kHelp || ::optopt >= kVersion)
+            if (::optopt == kHelp || ::optopt == kQuiet || ::optopt >= kVersion)
                 return Error{"La opción " + option_name(::optopt) + " no lleva valor.", {}};
             if (::optopt != 0)
                 return Error{"Opción desconocida: -" + std::string(1, static_cast<char>(::optopt)) + ".", {}};
@@ -305,6 +333,19 @@ Result<Options> parse_options(int argc, char** argv) {
     if (o.command == Command::help) return o;
 
     std::size_t next = 1;
+    if (o.command == Command::import) {
+        if (operands.size() != 3)
+            return Error{operands.size() < 3 ? "Faltan la tabla y el archivo CSV."
+                                             : "Sobran argumentos: " + std::string(operands[3]) + ".",
+                         {}};
+        o.table = operands[1];
+        o.target = operands[2];
+        for (const Given& g : given)
+            if (g.code != kDatabase) return Error{"importar no admite la opción " + option_name(g.code) + ".", {}};
+        for (const Given& g : given) o.database = g.value;
+        if (o.database.empty()) return Error{"Falta la base de datos (--bd BASE).", {}};
+        return o;
+    }
     if (o.command == Command::create_database || o.command == Command::demo) {
         if (operands.size() < 2)
             return Error{o.command == Command::demo ? "Falta el directorio." : "Falta el archivo.", {}};

@@ -10,20 +10,22 @@
 
 namespace vta {
 
-enum class Command { help, version, print, create_database, demo };
+enum class Command { help, version, print, create_database, demo, import };
 
 struct Options {
     Command command = Command::help;
     Command help_for = Command::help;  // the command whose help was asked for; help: all of them
-    std::string target;             // crear-bd FILE, demo DIR
+    std::string target;             // crear-bd FILE, demo DIR, importar's CSV file
+    std::string table;              // importar TABLE
     std::string database;
     std::string company = "01";
-    std::string user;               // empty: the login name
+    std::string user;               // empty: the account name
     std::string application = "VTA";
     std::string application_type;
     bool destination_given = false; // no output-device dialog: the command line chose
     DeviceAnswers device;
     bool print_from_preview = false;
+    bool quiet = false;             // -q: no window titles nor progress texts on standard error
     std::optional<bool> windows;    // unset: real windows when there is a display
     bool all_invoices = false;
     std::vector<std::string> consecutives;
@@ -40,7 +42,8 @@ std::string usage(Command topic);
 // What --version shows.
 std::string version_text();
 
-// The person running the command: $USER, else the session's login name, else "admin".
-std::string login_name();
+// The name of the account the command runs as (UTF-8); nothing when the
+// system knows no name for it.
+std::optional<std::string> account_name();
 
 }  // namespace vta

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/path_kind.h"
+#include "app/print_scheduler.h"
 #include "platform/base/encoding.h"
 #include "platform/files/print_job.h"
 
@@ -22,6 +23,11 @@ Result<void> printing_choices_ok(const DeviceAnswers& device) {
             std::string list;
             for (const std::string& q : queues) list.append(list.empty() ? "" : ", ").append(cp1252_to_utf8(q));
             const std::string printer = cp1252_to_utf8(device.printer);
+            if (queues.empty() && !print_scheduler_answers())
+                return Error{"No se puede imprimir en " + printer + ": el servidor de impresión (CUPS) de " +
+                                 print_scheduler_name() + " no responde. Inicie el servicio cups (por ejemplo con "
+                                 "«systemctl start cups») o nombre otro servidor con CUPS_SERVER.",
+                             printer};
             return Error{"No existe la impresora " + printer + ". " +
                              (queues.empty() ? std::string("Esta máquina no tiene impresoras.")
                                              : "Las impresoras de esta máquina son: " + list + "."),

@@ -9,7 +9,8 @@
 
 namespace vta {
 
-// The printer is one of the machine's queues (else the message lists them),
+// The printer is one of the machine's queues (else the message lists them, or
+// tells that the print scheduler does not answer),
 // the PDF's folder exists, and the folder of the per-invoice PDFs exists or
 // is created. An error naming the printer or folder otherwise.
 Result<void> printing_choices_ok(const DeviceAnswers& device);

@@ -1,18 +1,10 @@
 #include "app/summary.h"
 
+#include "host/outcome_text.h"
+
 #include "platform/base/encoding.h"
 
 namespace vta {
-
-namespace {
-
-// A sentence that follows a colon begins in lower case ("El valor" -> "el valor").
-std::string continued_sentence(std::string sentence) {
-    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] + 32);
-    return sentence;
-}
-
-}  // namespace
 
 const char* const kExitStatuses =
     "\n"
@@ -27,33 +19,6 @@ const char* const kExitStatuses =
     "     datos tienen un valor que su campo no admite: se dejó fuera y el lote siguió), o no se pidió ninguna\n"
     "  128 + señal  SIGINT (130), SIGTERM (143) o SIGHUP (129) detuvo la impresión; la salida anterior queda como estaba\n"
     "     (una segunda señal deja terminar la limpieza; una tercera termina el proceso al instante)\n";
-
-std::vector<std::string> outcome_messages(const RunOutcome& outcome) {
-    std::vector<std::string> lines;
-    for (const UnprintedInvoice& u : outcome.unprinted) {
-        const std::string c = cp1252_to_utf8(u.consecutive);
-        switch (u.reason) {
-            case Unprinted::not_found:
-                lines.push_back("No existe la factura " + c + ".");
-                break;
-            case Unprinted::customer_missing:
-                lines.push_back("La factura " + c + " no se imprimió: tercero no encontrado.");
-                break;
-            case Unprinted::data_fault:
-                lines.push_back("La factura " + c + " no se imprimió: " + continued_sentence(u.error.message));
-                break;
-        }
-    }
-    if (const auto& f = outcome.failure) {
-        if (f->consecutive.empty())
-            lines.push_back(f->error.message);
-        else
-            lines.push_back("La impresión se detuvo en la factura " + cp1252_to_utf8(f->consecutive) + ": " +
-                            f->error.message);
-    }
-    for (const Error& e : outcome.output_errors) lines.push_back(e.message);
-    return lines;
-}
 
 namespace {
 
@@ -91,9 +56,10 @@ std::string summary_line(const RunOutcome& o, bool window) {
 
 std::string closing_line(const RunOutcome& o) { return summary_line(o, false); }
 
-std::optional<WindowReport> window_report(const RunOutcome& o) {
+std::optional<WindowReport> window_report(const RunOutcome& o, std::string_view user, std::string_view application) {
     if (o.interrupted_by != 0 || o.stopped == Stop::device_dialog_not_completed) return std::nullopt;
-    const std::vector<std::string> messages = outcome_messages(o);
+    if (o.stopped != Stop::none) return window_report(stop_text(o.stopped, user, application));
+    const std::vector<std::string> messages = outcome_sentences(o, user, application);
     if (messages.empty()) return std::nullopt;
     // A box stays readable on a small screen; a batch may leave out hundreds.
     constexpr std::size_t kShown = 10;
@@ -119,12 +85,16 @@ std::optional<WindowReport> window_report(const RunOutcome& o) {
 WindowReport window_report(const std::string& refusal) { return {refusal + "\n\nNo se imprimió nada.", {}}; }
 
 ExitStatus exit_status(const RunOutcome& o) {
-    if (o.interrupted_by != 0) return static_cast<ExitStatus>(exit_interrupted + o.interrupted_by);
-    if (o.stopped != Stop::none) return exit_not_run;
-    if (o.failed()) return exit_run_failed;
-    if (!o.output_errors.empty()) return exit_output_failed;
-    if (!o.unprinted.empty() || o.invoices_printed == 0) return exit_some_unprinted;
-    return exit_done;
+    switch (run_end(o)) {
+        case RunEnd::interrupted: return static_cast<ExitStatus>(exit_interrupted + o.interrupted_by);
+        case RunEnd::stopped: return exit_not_run;
+        case RunEnd::failed: return exit_run_failed;
+        case RunEnd::output_failed: return exit_output_failed;
+        case RunEnd::not_run:
+        case RunEnd::some_unprinted: return exit_some_unprinted;
+        case RunEnd::done: return exit_done;
+    }
+    return exit_run_failed;
 }
 
 }  // namespace vta

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/run_outcome.h"
@@ -24,10 +25,6 @@ enum ExitStatus : int {
 // The statuses as --help lists them.
 extern const char* const kExitStatuses;
 
-// One message per consecutive that printed nothing, then the run's failure and
-// each output that failed; UTF-8.
-std::vector<std::string> outcome_messages(const RunOutcome& outcome);
-
 // The closing line of a run that went through; UTF-8.
 std::string closing_line(const RunOutcome& outcome);
 
@@ -40,7 +37,9 @@ ExitStatus exit_status(const RunOutcome& outcome);
 struct WindowReport {
     std::string text, details;
 };
-std::optional<WindowReport> window_report(const RunOutcome& outcome);
+// The user and application (Windows-1252) are the ones whose right was asked.
+std::optional<WindowReport> window_report(const RunOutcome& outcome, std::string_view user,
+                                          std::string_view application);
 
 // The report of a run refused before it started, or of a refused right.
 WindowReport window_report(const std::string& refusal);

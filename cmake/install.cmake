@@ -5,13 +5,28 @@ include(CMakePackageConfigHelpers)
 install(TARGETS vta51cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vta51module vta51host EXPORT vta51Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The runtime both use is private: no name to link it by, no headers of its own.
 # The CMake package knows it only so that a host program's link finds it.
 install(TARGETS vta51runtime EXPORT vta51Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(FILES include/vta51/vta51.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
-install(FILES host/globals.h host/host_setup.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/host)
-install(FILES platform/base/text.h platform/base/text_list.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51/platform/base)
+# A prefix install finds its own libraries from where they lie, as CMake's
+# install RPATH does, wherever the prefix is moved; an install into /usr (the
+# Debian package) finds them where the system looks and keeps no RUNPATH.
+file(RELATIVE_PATH bin_to_lib /root/${CMAKE_INSTALL_BINDIR} /root/${CMAKE_INSTALL_LIBDIR})
+set_target_properties(vta51cli PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+set_target_properties(vta51module vta51host vta51runtime PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    foreach(installed \"${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:vta51cli>\"
+                      \"${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:vta51module>\"
+                      \"${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:vta51host>\"
+                      \"${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:vta51runtime>\")
+      file(RPATH_REMOVE FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${installed}\")
+    endforeach()
+  endif()")
+install(FILES include/vta51/vta51.h include/vta51/messages.h include/vta51/outcome.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vta51)
+# The host's own headers as public_headers.cmake rewrites them: <vta51/...> includes only.
+install(DIRECTORY ${vta51_public_install_dir}/vta51 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vta51)
 install(EXPORT vta51Targets NAMESPACE vta51:: DESTINATION ${config_dir})
@@ -25,6 +40,8 @@ install(FILES ${PROJECT_BINARY_DIR}/vta51Config.cmake ${PROJECT_BINARY_DIR}/vta5
 file(RELATIVE_PATH pc_to_prefix /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
 configure_file(cmake/vta51.pc.in ${PROJECT_BINARY_DIR}/vta51.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vta51.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# What a company's data must hold, which the command's messages point to.
+install(FILES docs/datos.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_GENERATOR DEB)

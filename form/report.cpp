@@ -70,9 +70,10 @@ void Report::create(const Bindings& bindings) {
     bindings_ = bindings;
     for (const ControlDef& c : form_controls()) {
         if (!draws_text(c)) continue;
-        pictures_[c.number] = parse_picture(c.picture);
-        fonts_[c.number] = FontSpec::make(c.face, c.points, c.bold);
-        metrics_[c.number] = &metrics_for(fonts_[c.number]);
+        ControlStyle& style = controls_[c.number];
+        style.picture = parse_picture(c.picture);
+        style.font = FontSpec::make(c.face, c.points, c.bold);
+        style.metrics = &metrics_for(style.font);
     }
     find_row_limits();
     place_footer_fields();
@@ -98,18 +99,18 @@ void Report::place_footer_fields() {
 }
 
 void Report::open() {
-    page_open_ = false;
     frame_ = frame_for(landscape_);
-    print_y_ = kDetailArea.y;
-    printed_before_ = false;
-    last_invoice_whole_ = false;
-    last_invoice_len_ = 0;
+    reset_pages();
+    // What a run's printing counts starts again with it; close leaves it to be read.
     pages_finished_ = 0;
-    electronic_.reset();
     pages_not_stored_ = 0;
     store_error_.reset();
+}
+
+void Report::reset_pages() {
+    pagination_ = Pagination(kDetailArea.y);
+    electronic_.reset();
     waiting_.clear();
-    incomplete_printed_ = false;
     clear_page();
 }
 
@@ -124,10 +125,11 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     f.underline = (style & kStyleUnderline) != 0;
     f.strikeout = (style & kStyleStrikeout) != 0;
     f.color = colour;
-    fonts_[control] = f;
-    font_page_[control] = 0;
+    ControlStyle& kept = controls_[control];
+    kept.font = f;
+    kept.font_page = 0;
     if (draws_text(c)) {
-        metrics_[control] = &metrics_for(f);
+        kept.metrics = &metrics_for(f);
         find_row_limits();
     }
 }
@@ -138,16 +140,15 @@ void Report::set_landscape() {
 }
 
 void Report::find_row_limits() {
-    const auto line_height = [this](const ControlDef& c) {
-        return metrics_[c.number]->ascent + metrics_[c.number]->descent;
-    };
     for (const ControlDef& c : form_controls()) {
-        row_limit_[c.number] = 0;
+        ControlStyle& style = controls_[c.number];
+        style.row_limit = 0;
         if (!draws_text(c) || c.width > 0) continue;
+        const int line_height = style.metrics->ascent + style.metrics->descent;
         for (const ControlDef& next : controls_of(c.band)) {
             // One row: their tops less than half a line of this text apart.
-            if (!takes_room(next) || next.x <= c.x || 2 * std::abs(next.y - c.y) >= line_height(c)) continue;
-            if (row_limit_[c.number] == 0 || next.x < row_limit_[c.number]) row_limit_[c.number] = next.x;
+            if (!takes_room(next) || next.x <= c.x || 2 * std::abs(next.y - c.y) >= line_height) continue;
+            if (style.row_limit == 0 || next.x < style.row_limit) style.row_limit = next.x;
         }
     }
 }
@@ -165,21 +166,22 @@ void Report::set_image_file(int control, std::string_view file) {
     const ControlDef& c = control_def(control);
     if (c.kind != ControlKind::image) return;
     const std::string_view name = clip(file);
-    if (name == image_names_[control]) return;
-    image_names_[control].assign(name);
+    ControlStyle& style = controls_[control];
+    if (name == style.image_name) return;
+    style.image_name.assign(name);
     if (name.empty()) {
-        images_[control].reset();
+        style.image.reset();
         return;
     }
-    std::pair<int, std::string> key{control, image_names_[control]};
+    std::pair<int, std::string> key{control, style.image_name};
     auto it = decoded_.find(key);
     if (it == decoded_.end()) {
-        auto dib = load_dib(image_names_[control], c.width * kImageDotsPerInch / 1000, c.height * kImageDotsPerInch / 1000);
+        auto dib = load_dib(style.image_name, c.width * kImageDotsPerInch / 1000, c.height * kImageDotsPerInch / 1000);
         // Told once per file and run: the name is not decoded again, whatever the invoices that name it.
         if (!dib) window_system().message(utf8_to_cp1252("Se imprime sin logotipo: " + dib.error().message), "Aviso");
         it = decoded_.emplace(std::move(key), dib ? *std::move(dib) : nullptr).first;
     }
-    images_[control] = it->second;
+    style.image = it->second;
 }
 
 std::string_view Report::invoice_number() const {
@@ -192,27 +194,18 @@ std::string_view Report::invoice_number() const {
 void Report::print_band(int band) {
     if (!is_detail_band(band)) return;
     const std::string_view number = invoice_number();
-    const bool changed = invoice_changed(printed_before_, last_invoice_whole_, {last_invoice_, last_invoice_len_}, number);
     const BandGrowth growth = growth_of(band);
     const int height = control_def(band).height + growth.by;
-    const DetailPlan plan = plan_detail_band(page_open_, print_y_, height, frame_.detail_bottom, changed);
+    const DetailPlan plan = pagination_.plan(number, height, frame_.detail_bottom);
     if (plan.break_footer) {
         // The group footer closes the finished page; it takes no room on the next.
-        draw_band(band_of(BandKind::group_footer).number, kDetailArea.x, print_y_, bindings_);
+        draw_band(band_of(BandKind::group_footer).number, kDetailArea.x, pagination_.print_y(), bindings_);
         finish_page();
     }
     if (plan.overflow) finish_page();
-    if (plan.begin_page) {
-        begin_page();
-        page_invoice_first_ = !incomplete_printed_;
-    }
-    incomplete_printed_ = true;
-    draw_band(band, kDetailArea.x, print_y_, bindings_, growth);
-    print_y_ += height;
-    printed_before_ = true;
-    last_invoice_whole_ = false;
-    last_invoice_len_ = std::min(number.size(), sizeof last_invoice_);
-    std::memcpy(last_invoice_, number.data(), last_invoice_len_);
+    if (plan.begin_page) begin_page();
+    draw_band(band, kDetailArea.x, pagination_.print_y(), bindings_, growth);
+    pagination_.band_printed(number, height);
     keep_footer_fields();
 }
 
@@ -231,7 +224,7 @@ BandGrowth Report::growth_of(int band) {
         int below = control_def(band).height;
         for (const ControlDef& other : controls_of(band))
             if (other.kind != ControlKind::band && other.y > c.y) below = std::min(below, other.y);
-        const FontMetrics& m = *metrics_[c.number];
+        const FontMetrics& m = *controls_[c.number].metrics;
         const int end = c.y + lines * (m.ascent + m.descent);
         if (end > below) g = {c.y, std::max(g.by, end - below)};
     }
@@ -240,7 +233,7 @@ BandGrowth Report::growth_of(int band) {
 
 int Report::line_count(const ControlDef& c, std::string_view s) {
     s = clip(s).substr(0, std::min(clip(s).size(), kLineCapacity));
-    const FontMetrics& m = *metrics_[c.number];
+    const FontMetrics& m = *controls_[c.number].metrics;
     for (std::size_t i = 0; i < s.size(); ++i) advances_[i] = m.advance[static_cast<unsigned char>(s[i])];
     int lines = 0;
     for (std::size_t at = 0; at < s.size(); ++lines)
@@ -249,47 +242,38 @@ int Report::line_count(const ControlDef& c, std::string_view s) {
 }
 
 void Report::mark_electronic(ElectronicMark mark) {
-    if (page_open_) electronic_ = std::move(mark);
+    if (pagination_.page_open()) electronic_ = std::move(mark);
 }
 
 void Report::invoice_complete() {
-    last_invoice_whole_ = true;
+    pagination_.invoice_complete();
     store_waiting_pages();
-    incomplete_printed_ = false;
 }
 
 void Report::withdraw_invoice() {
     pages_finished_ -= static_cast<int>(waiting_.size());
     waiting_.clear();
     // Every invoice begins on a page of its own: its open page holds nothing else.
-    if (incomplete_printed_) {
-        page_open_ = false;
+    if (pagination_.withdraw_invoice()) {
         electronic_.reset();
         // The fonts found on the page before may be gone from it.
         ++page_number_;
     }
-    incomplete_printed_ = false;
 }
 
 void Report::end_page() {
-    if (page_open_) finish_page();
+    if (pagination_.page_open()) finish_page();
     store_waiting_pages();
     if (store_) {
         PageStore::Failures failed = store_->finish();
         if (pages_not_stored_ == 0 && failed.first) store_error_ = std::move(failed.first);
         pages_not_stored_ += failed.pages;
     }
-    incomplete_printed_ = false;
+    pagination_.pages_stored();
 }
 
 void Report::close() {
-    page_open_ = false;
-    printed_before_ = false;
-    last_invoice_whole_ = false;
-    electronic_.reset();
-    waiting_.clear();
-    incomplete_printed_ = false;
-    clear_page();
+    reset_pages();
     store_.reset();
 }
 
@@ -303,8 +287,7 @@ void Report::begin_page() {
     page_.height = static_cast<std::int16_t>(frame_.height);
     const ControlDef& header = band_of(BandKind::page_header);
     draw_band(header.number, header.x, header.y, bindings_);
-    print_y_ = kDetailArea.y;
-    page_open_ = true;
+    pagination_.begin_page();
 }
 
 void Report::finish_page() {
@@ -315,13 +298,13 @@ void Report::finish_page() {
         electronic_.reset();
     }
     // The page belongs to the invoice of its last band, whenever it is stored.
-    std::string invoice(last_invoice_, last_invoice_len_);
-    if (incomplete_printed_)
-        waiting_.push_back({std::move(page_), std::move(invoice), page_invoice_first_});
+    const Pagination::FinishedPage finished = pagination_.finish_page();
+    std::string invoice(finished.invoice);
+    if (finished.waits)
+        waiting_.push_back({std::move(page_), std::move(invoice), finished.invoice_first});
     else
-        store_page(page_, std::move(invoice), page_invoice_first_);
+        store_page(page_, std::move(invoice), finished.invoice_first);
     ++pages_finished_;
-    page_open_ = false;
 }
 
 void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
@@ -345,17 +328,18 @@ void Report::clear_page() {
 }
 
 std::uint16_t Report::page_font(int control) {
-    if (font_page_[control] != page_number_) {
-        font_index_[control] = page_.font(fonts_[control]);
-        font_page_[control] = page_number_;
+    ControlStyle& style = controls_[control];
+    if (style.font_page != page_number_) {
+        style.font_index = page_.font(style.font);
+        style.font_page = page_number_;
     }
-    return font_index_[control];
+    return style.font_index;
 }
 
 std::string_view Report::field_text(const ControlDef& c, const Bindings& fields) {
     // The picture's count of such a field is kept when it is drawn.
     const Picture whole{PictureKind::text, static_cast<std::uint16_t>(kLineCapacity)};
-    return format_field(c.keeps_last_word ? whole : pictures_[c.number], fields[index_of(c.field)], text_.data(),
+    return format_field(c.keeps_last_word ? whole : controls_[c.number].picture, fields[index_of(c.field)], text_.data(),
                         text_.size());
 }
 
@@ -367,7 +351,7 @@ void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowt
                 draw_text(c, x, cy, c.text, false);
                 break;
             case ControlKind::field: {
-                const PictureKind k = pictures_[c.number].kind;
+                const PictureKind k = controls_[c.number].picture.kind;
                 draw_text(c, x, cy, field_text(c, fields), k == PictureKind::amount || k == PictureKind::amount_blank);
                 break;
             }
@@ -375,7 +359,7 @@ void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowt
                 page_.line(x + c.x, cy + c.y, x + c.x + c.width, cy + c.y);
                 break;
             case ControlKind::image:
-                if (const std::shared_ptr<const Dib>& dib = images_[c.number]) {
+                if (const std::shared_ptr<const Dib>& dib = controls_[c.number].image) {
                     const Rect box{static_cast<std::int16_t>(x + c.x), static_cast<std::int16_t>(cy + c.y),
                                    static_cast<std::int16_t>(x + c.x + c.width),
                                    static_cast<std::int16_t>(cy + c.y + c.height)};
@@ -393,7 +377,7 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     if (amount) s = drop_leading_blanks(s);
     s = s.substr(0, std::min(s.size(), kLineCapacity));
     if (s.empty()) return;
-    const FontMetrics& m = *metrics_[c.number];
+    const FontMetrics& m = *controls_[c.number].metrics;
     std::span<std::int16_t> adv(advances_.data(), s.size());
     int width = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -402,7 +386,7 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     }
     char kept[kLineCapacity];
     if (c.keeps_last_word) {
-        const std::size_t chars = pictures_[c.number].count;
+        const std::size_t chars = controls_[c.number].picture.count;
         s = keep_amount_whole(s, adv, chars, c.width > 0 ? c.width - c.indent : 0, kept);
         s = s.substr(0, std::min(s.size(), chars));
         adv = adv.first(s.size());
@@ -427,7 +411,7 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
 
 void Report::draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
                                std::span<const std::int16_t> adv) {
-    const FontMetrics& m = *metrics_[c.number];
+    const FontMetrics& m = *controls_[c.number].metrics;
     Rect box;
     const Rect* clip_to = nullptr;
     std::size_t n = s.size();
@@ -438,10 +422,10 @@ void Report::draw_line_of_text(const ControlDef& c, int left, int top, int start
         box = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
                static_cast<std::int16_t>(top + std::max(c.height, m.ascent + m.descent))};
         clip_to = &box;
-    } else if (row_limit_[c.number] > 0) {
+    } else if (controls_[c.number].row_limit > 0) {
         // Whole characters up to where the next control of the row begins, so
         // that no reader draws over it.
-        n = chars_within(adv, start, left - c.x + row_limit_[c.number]);
+        n = chars_within(adv, start, left - c.x + controls_[c.number].row_limit);
         while (n > 0 && s[n - 1] == ' ') --n;
     }
     if (n == 0) return;

@@ -30,6 +30,7 @@
 #include "form/controls.h"
 #include "form/layout.h"
 #include "form/page_store.h"
+#include "form/pagination.h"
 #include "form/pictures.h"
 #include "host/page_queue.h"
 #include "platform/base/text_list.h"
@@ -103,6 +104,8 @@ private:
     void store_page(Page& page, std::string invoice, bool invoice_first);
     void store_waiting_pages();
     void clear_page();
+    // No page open, none waiting, nothing of an invoice printed: as open and close leave it.
+    void reset_pages();
     // The page's index of the control's font, searched once per page and control.
     std::uint16_t page_font(int control);
     void draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth = {});
@@ -122,10 +125,20 @@ private:
     std::string_view invoice_number() const;
 
     Bindings bindings_{};
-    std::array<FontSpec, kHighestControl + 1> fonts_{};
-    std::array<const FontMetrics*, kHighestControl + 1> metrics_{};
-    std::array<Picture, kHighestControl + 1> pictures_{};
-    std::array<int, kHighestControl + 1> row_limit_{};  // 0: nothing to its right
+    // What the report keeps of each control, by its number.
+    struct ControlStyle {
+        FontSpec font{};
+        const FontMetrics* metrics = nullptr;
+        Picture picture{};
+        int row_limit = 0;  // 0: nothing to its right
+        // The page's index of its font, and the page (by page_number_) it was found on.
+        std::uint32_t font_page = 0;
+        std::uint16_t font_index = 0;
+        // An image control's file last set, and its decoding (null: nothing to draw).
+        std::string image_name;
+        std::shared_ptr<const Dib> image;
+    };
+    std::array<ControlStyle, kHighestControl + 1> controls_{};
     bool landscape_ = false;
     PageFrame frame_{};
 
@@ -137,31 +150,21 @@ private:
     std::vector<unsigned char> footer_copy_;
     Bindings footer_fields_{};
 
-    bool page_open_ = false;
-    int print_y_ = 0;
-    bool printed_before_ = false;
-    bool last_invoice_whole_ = false;  // the last detail band's invoice is complete
-    char last_invoice_[32] = {};
-    std::size_t last_invoice_len_ = 0;
+    Pagination pagination_;
     int pages_finished_ = 0;
     int pages_not_stored_ = 0;
     std::optional<Error> store_error_;
 
     Page page_;
-    // Bands printed since the last complete invoice, and the finished pages
-    // that hold some of them.
-    bool incomplete_printed_ = false;
+    // The finished pages that hold bands of an invoice not yet complete.
     struct WaitingPage {
         Page page;
         std::string invoice;
         bool invoice_first;
     };
     std::vector<WaitingPage> waiting_;
-    bool page_invoice_first_ = false;  // the open page began with its invoice's first band
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
-    std::array<std::uint32_t, kHighestControl + 1> font_page_{};
-    std::array<std::uint16_t, kHighestControl + 1> font_index_{};
     std::unique_ptr<PageStore> store_;
     TextList page_invoices_;
     std::vector<bool> invoice_first_pages_;
@@ -170,9 +173,6 @@ private:
     std::array<char, kLineCapacity> text_{};
     std::array<std::int16_t, kLineCapacity> advances_{};
 
-    // Per image control: the file last set and its decoding (null: nothing to draw).
-    std::array<std::string, kHighestControl + 1> image_names_;
-    std::array<std::shared_ptr<const Dib>, kHighestControl + 1> images_;
     // Each file decoded once per control: the size depends on its rectangle.
     std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
     // What the open page shows of an electronic invoice when it is finished.

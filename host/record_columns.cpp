@@ -118,8 +118,9 @@ Error unreadable(std::string_view table, std::string_view column, std::string_vi
                  {}, Reach::row};
 }
 
-// What keeps the text of a key field from looking up its own row; empty when
-// nothing does. Trailing blanks are no part of a key: texts compare without them.
+// What keeps the text of a key field from looking up its own row, converted
+// into its field at `at`; empty when nothing does. Trailing blanks are no part
+// of a key: texts compare without them.
 std::string key_fault(const ColumnField& field, std::string_view text, char* at) {
     const std::string_view key = clip(text);
     // The field has room for one character more than the key: the conversion
@@ -133,6 +134,12 @@ std::string key_fault(const ColumnField& field, std::string_view text, char* at)
 }
 
 }  // namespace
+
+std::string key_fault(const ColumnField& field, std::string_view text) {
+    if (field.key_table.empty()) return {};
+    std::string room(field.key_chars + 1, '\0');
+    return key_fault(field, text, room.data());
+}
 
 const RecordLayout* record_layout(TableId t) {
     switch (t) {

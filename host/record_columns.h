@@ -44,6 +44,11 @@ struct RecordLayout {
 
 // nullptr for the tables the module opens but never reads.
 const RecordLayout* record_layout(TableId t);
+
+// Why a text (UTF-8) of a key field could not look up its own row, as the end
+// of a sentence ("tiene más de los 20 caracteres de su campo"); empty when it
+// can, or when the field is no key. The run leaves out an invoice for it.
+std::string key_fault(const ColumnField& field, std::string_view text);
 // The calling thread's record buffer of the table; nullptr as above.
 void* record_buffer(TableId t);
 

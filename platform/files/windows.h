@@ -1,9 +1,10 @@
 // The window system behind one interface. Headless: titles, texts and message
-// dialogs go to standard error, nothing blocks. Windowed (device/, with Qt):
-// real windows.
+// dialogs go to the host's sink (none: they are not said), nothing blocks.
+// Windowed (device/, with Qt): real windows.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,5 +68,18 @@ Result<void> select_windows(bool windows);
 // another thread. Without one, windows are never available.
 using WindowedFaceMaker = Result<std::unique_ptr<WindowSystem>> (*)();
 void set_windowed_face(WindowedFaceMaker make);
+
+// What the headless face says, as a person would read it in a window.
+enum class HeadlessSaying {
+    window_opened,  // text: the window's title, when it opens or changes
+    progress,       // text: a progress text that changed
+    message,        // caption and text of a message dialog
+    window_closed,  // a window that was open closed; no text
+};
+// Texts are UTF-8 with control characters shown. Called on the run's thread;
+// runs on several threads may call it at once.
+using HeadlessSink = std::function<void(HeadlessSaying, std::string_view caption, std::string_view text)>;
+// The host's sink; an empty one (the default) hears nothing.
+void set_headless_sink(HeadlessSink sink);
 
 }  // namespace vta

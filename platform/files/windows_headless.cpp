@@ -1,11 +1,9 @@
-// The headless face: every window text a person would read goes to standard
-// error as one line, in UTF-8, and nothing waits for a person.
+// The headless face: every window text a person would read goes to the
+// host's sink, in UTF-8, and nothing waits for a person.
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 #include "platform/base/encoding.h"
 #include "platform/files/windows.h"
@@ -14,40 +12,21 @@ namespace vta {
 
 namespace {
 
-// On a terminal the progress texts overwrite one line instead of scrolling
-// thousands of lines past; in a file or a pipe every text keeps its own line.
-// Runs on several threads share standard error: one line at a time.
-std::mutex g_line_mutex;
-bool g_progress_line_open = false;
+std::mutex g_sink_mutex;
+std::shared_ptr<const HeadlessSink> g_sink;
 
-void end_progress_line_locked() {
-    if (g_progress_line_open) std::fputc('\n', stderr);
-    g_progress_line_open = false;
+void say_utf8(HeadlessSaying what, std::string_view caption, std::string_view text) {
+    std::shared_ptr<const HeadlessSink> sink;
+    {
+        const std::lock_guard lock(g_sink_mutex);
+        sink = g_sink;
+    }
+    if (!sink || !*sink) return;
+    (*sink)(what, shown_controls(caption), shown_controls(text));
 }
 
-void end_progress_line() {
-    const std::lock_guard lock(g_line_mutex);
-    end_progress_line_locked();
-}
-
-void say(std::string_view label, std::string_view text_1252) {
-    const std::lock_guard lock(g_line_mutex);
-    end_progress_line_locked();
-    std::string line(label);
-    line += shown_controls(cp1252_to_utf8(text_1252));
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-void say_progress(std::string_view text_1252) {
-    static const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    if (!terminal) return say("", text_1252);
-    std::string line = "\r\x1b[K";
-    line += shown_controls(cp1252_to_utf8(text_1252));
-    const std::lock_guard lock(g_line_mutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    g_progress_line_open = true;
+void say(HeadlessSaying what, std::string_view caption_1252, std::string_view text_1252) {
+    say_utf8(what, cp1252_to_utf8(caption_1252), cp1252_to_utf8(text_1252));
 }
 
 class HeadlessWindow final : public Window {
@@ -55,15 +34,17 @@ public:
     explicit HeadlessWindow(const WindowSpec& layout) : title_(layout.title) {
         for (const auto& c : layout.controls) texts_[c.number] = std::string(c.text);
     }
-    ~HeadlessWindow() override { end_progress_line(); }
+    ~HeadlessWindow() override {
+        if (open_) say(HeadlessSaying::window_closed, {}, {});
+    }
     void open() override {
         open_ = true;
-        say("Ventana: ", title_);
+        say(HeadlessSaying::window_opened, {}, title_);
     }
     bool is_open() const override { return open_; }
     void set_title(std::string_view t) override {
         title_ = t;
-        if (open_) say("Ventana: ", title_);
+        if (open_) say(HeadlessSaying::window_opened, {}, title_);
     }
     // A batch sets the same percentage for many invoices in a row: each text
     // is said once, when it changes.
@@ -73,7 +54,7 @@ public:
         std::string& said = said_[control];
         if (said == t) return;
         said = t;
-        say_progress(t);
+        say(HeadlessSaying::progress, {}, t);
     }
     void event_pass() override {}
     std::string_view title() const override { return title_; }
@@ -94,18 +75,13 @@ public:
         return std::make_unique<HeadlessWindow>(layout);
     }
     void message(std::string_view text, std::string_view caption) override {
-        std::string label = "Mensaje [";
-        append_cp1252_as_utf8(caption, label);
-        label += "]: ";
-        say(label, text);
+        say(HeadlessSaying::message, caption, text);
     }
+    // A host's warning is a message to the sink, its details after its text.
     void warn(std::string_view text, std::string_view caption, std::string_view details) override {
-        const std::lock_guard lock(g_line_mutex);
-        end_progress_line_locked();
-        std::string lines = "Aviso [";
-        lines.append(caption).append("]: ").append(text).append("\n");
-        if (!details.empty()) lines.append(details).append("\n");
-        std::fwrite(lines.data(), 1, lines.size(), stderr);
+        std::string said(text);
+        if (!details.empty()) said.append(" ").append(details);
+        say_utf8(HeadlessSaying::message, caption, said);
     }
     bool headless() const override { return true; }
 };
@@ -117,6 +93,12 @@ constinit std::atomic<WindowedFaceMaker> g_windowed{nullptr};
 }  // namespace
 
 void set_windowed_face(WindowedFaceMaker make) { g_windowed.store(make); }
+
+void set_headless_sink(HeadlessSink sink) {
+    auto kept = std::make_shared<const HeadlessSink>(std::move(sink));
+    const std::lock_guard lock(g_sink_mutex);
+    g_sink = std::move(kept);
+}
 
 WindowSystem& window_system() {
     std::lock_guard lock(g_mutex);

@@ -113,12 +113,20 @@ TEST(CommandLine, ThePdfPathIsNotBoundByTheOutputBase) {
     EXPECT_NE(missing.err.find("No existe la carpeta del PDF"), std::string::npos) << missing.err;
 }
 
-TEST(CommandLine, AnUnknownPrinterIsRefusedBeforeTheRun) {
+// A machine whose print scheduler does not answer is not a machine without
+// printers: the person is told to start it (a queue the scheduler does not
+// know is refused with its queues, see the CUPS tests).
+TEST(CommandLine, APrinterNamedWithoutARunningSchedulerIsRefusedBeforeTheRunSayingSo) {
     CompanyDb db;
     db.add_invoice("1", "FV-1");
-    const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --impresora 'Nadie 9z' 1"));
+    const test::TempDir nowhere;
+    const std::string socket = (nowhere / "cups.sock").string();
+    const auto r = run_process("CUPS_SERVER=" + quoted(socket) + " " +
+                               vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --impresora 'Nadie 9z' 1"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("No existe la impresora Nadie 9z. "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "vta51: No se puede imprimir en Nadie 9z: el servidor de impresión (CUPS) de " + socket +
+                         " no responde. Inicie el servicio cups (por ejemplo con «systemctl start cups») o nombre otro "
+                         "servidor con CUPS_SERVER.\n");
     EXPECT_EQ(r.out, "");
 }
 

@@ -91,7 +91,7 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
          "La impresión falló: facturas compuestas: 2; páginas: 2 (2 sin guardar). No se exportó ni se imprimió nada.\n",
          untouched},
         {"right refused", "", metafile + "--usuario intruso 1 2", 2,
-         {"vta51: el usuario intruso no tiene derecho al proceso VTA51 de la aplicación VTA."}, "", untouched},
+         {"vta51: El usuario intruso no tiene derecho al proceso VTA51 de la aplicación VTA."}, "", untouched},
         // No --sin-ventanas and no Qt platform forced: the display named is tried, and cannot be opened.
         {"stale DISPLAY", "-u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:4095", "--destino MetaFile --archivo " + quoted(base) + " 1 2", 0,
          {"vta51: No se pudo abrir la pantalla :4095; se sigue sin ventanas.\n"},
@@ -107,8 +107,9 @@ TEST(CommandOutcome, StatusClosingLineAndFilesTellWhatTheRunProduced) {
             if (!untouched.count(name)) fs::remove(db.dir / name);
         const std::string args = "imprimir --bd " + quoted(db.path()) + " --compania 01 " + c.args;
         const auto r = run_process(c.environment.empty() ? vta51(args)
-                                                         : "env " + c.environment + " USER=tester " +
-                                                               quoted(test::vta51_command().string()) + " " + args);
+                                                         : "env " + c.environment + " " +
+                                                               quoted(test::vta51_command().string()) + " " + args +
+                                                               " --usuario tester");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.closing) << r.err;
         for (const auto& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << m << "\n" << r.err;
@@ -139,32 +140,48 @@ TEST(CommandOutcome, ADatabaseThatLacksTablesAndColumnsTheModuleReadsIsRefusedNa
 
 // A company whose settings or rights cannot be read prints nothing: not an
 // invoice under the built-in company name and NIT, not an invoice without its
-// electronic block, not a refusal of the right. The run fails, says which
-// read and where, and leaves the output folder as it was.
+// electronic block, not a refusal of the right. A read of the identity
+// settings fails before the run (status 1), any other fails the run (status
+// 3); each says which read and where, and leaves the output folder as it was.
 TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing) {
     // A settings table whose values read through json(): a value that is not
-    // JSON fails its read as the engine steps onto its row.
-    const std::string settings_of = "DROP TABLE VSV; CREATE TABLE VSV_TEXTO (CIAUSR TEXT, CLAVE TEXT, VALOR TEXT);"
-                                    "CREATE VIEW VSV AS SELECT CIAUSR, CLAVE, json(VALOR) AS VALOR FROM VSV_TEXTO;"
-                                    "INSERT INTO VSV_TEXTO VALUES ('01', 'Fct:Nit', '\"901.222.333 - 1\"'), ";
+    // JSON fails its read as the engine steps onto its row. The identity
+    // settings read well unless a case replaces one.
+    const std::string settings_of =
+        "DROP TABLE VSV; CREATE TABLE VSV_TEXTO (CIAUSR TEXT, CLAVE TEXT, VALOR TEXT);"
+        "CREATE VIEW VSV AS SELECT CIAUSR, CLAVE, json(VALOR) AS VALOR FROM VSV_TEXTO;"
+        "INSERT INTO VSV_TEXTO SELECT '01', k, '\"Valor\"' FROM (SELECT 'Fct:Nit' AS k UNION ALL SELECT "
+        "'Fct:Direccion' UNION ALL SELECT 'Fct:Ciudad' UNION ALL SELECT 'Fct:Resolucion' UNION ALL SELECT "
+        "'Fct:Fecha_Res' UNION ALL SELECT 'Fct:Num_Desde' UNION ALL SELECT 'Fct:Num_Hasta' UNION ALL SELECT "
+        "'Fct:Razon_Social_Alt' UNION ALL SELECT 'Fct:Iva_Reg' UNION ALL SELECT 'Fct:Telefono' UNION ALL SELECT 'Fct:Fax');"
+        "INSERT INTO VSV_TEXTO VALUES ";
+    const std::string in_the_run = "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n";
     const struct {
         std::string name, sql, message;
+        int status;
+        std::string out;
     } cases[] = {
         {"settings without their values", "DROP TABLE VSV; CREATE TABLE VSV (CIAUSR TEXT, CLAVE TEXT);",
-         "vta51: No se pudo leer el ajuste Fct:Resolucion de la compañía 01: La base de datos «$DB» no aceptó la orden: "
-         "no such column: VALOR.\n"},
+         "vta51: No se pudieron leer los ajustes de la compañía 01: La base de datos «$DB» no aceptó la orden: "
+         "no such column: VALOR.\n",
+         1, ""},
         {"a company name that fails its read", settings_of + "('01', 'Fct:Razon_Social', 'ORVANTE {');",
-         "vta51: No se pudo leer el ajuste Fct:Razon_Social de la compañía 01: No se pudo leer la base de datos «$DB»: "
-         "malformed JSON.\n"},
-        {"the electronic-invoice switch fails its read", settings_of + "('01', 'Fct:Electronica', '1 {');",
+         "vta51: No se pudieron leer los ajustes de la compañía 01: No se pudo leer la base de datos «$DB»: "
+         "malformed JSON.\n",
+         1, ""},
+        {"the electronic-invoice switch fails its read",
+         settings_of + "('01', 'Fct:Razon_Social', '\"A\"'), ('01', 'Fct:Electronica', '1 {');",
          "vta51: No se pudo leer el ajuste Fct:Electronica de la compañía 01: No se pudo leer la base de datos «$DB»: "
-         "malformed JSON.\n"},
-        {"the logo fails its read", settings_of + "('01', 'Rpt:logo', 'logo.png {');",
+         "malformed JSON.\n",
+         3, in_the_run},
+        {"the logo fails its read", settings_of + "('01', 'Fct:Razon_Social', '\"A\"'), ('01', 'Rpt:logo', 'logo.png {');",
          "vta51: La impresión se detuvo en la factura 2: No se pudo leer el ajuste Rpt:logo de la compañía 01: No se "
-         "pudo leer la base de datos «$DB»: malformed JSON.\n"},
+         "pudo leer la base de datos «$DB»: malformed JSON.\n",
+         3, in_the_run},
         {"rights without their process", "DROP TABLE PERMISOS; CREATE TABLE PERMISOS (USUARIO TEXT, APLICACION TEXT);",
          "vta51: No se pudieron leer los permisos del usuario tester (proceso VTA51 de la aplicación VTA): La base de "
-         "datos «$DB» no aceptó la orden: no such column: PROCESO.\n"},
+         "datos «$DB» no aceptó la orden: no such column: PROCESO.\n",
+         3, in_the_run},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +194,11 @@ TEST(CommandOutcome, ASettingOrARightThatCannotBeReadFailsTheRunAndPrintsNothing
                                          " --sin-ventanas --destino MetaFile --archivo " + quoted(base) + " 2 1"));
         std::string message = c.message;
         if (const std::size_t at = message.find("$DB"); at != std::string::npos) message.replace(at, 3, db.path());
-        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         // Told once, after the progress window's lines.
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("vta51:"), r.err.rfind("vta51:")) << r.err;
-        EXPECT_EQ(r.out, "La impresión falló: facturas compuestas: 0; páginas: 0. No se exportó ni se imprimió nada.\n");
+        EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(names_in(db.dir.path()), (std::set<std::string>{"empresa.db", "fac.wkr"}));
         EXPECT_EQ(test::read_file(base + ".wkr"), "lista anterior\r\n");
     }

@@ -103,7 +103,7 @@ TEST(Command, CreatedDatabaseIsACompanyDatabase) {
     // With a company but no right for the user, the module refuses the run.
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(handle, "INSERT INTO VSV VALUES ('01', 'Fct:Nit', '900.1')", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle, test::identity_settings_sql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
     const auto refused = run_process(vta51("imprimir --sin-ventanas --bd '" + db + "' --usuario tester"));
     EXPECT_EQ(refused.status, 2) << "no PERMISOS row in a new database: " << refused.err;

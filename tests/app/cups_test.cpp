@@ -109,11 +109,20 @@ TEST(Cups, TwoInvoicesTwiceOnAChosenQueue) {
               std::string::npos)
         << unknown.err;
 
+    // Naming the queue alone asks to print on it.
+    const auto named = run_process(cups.environment() + " " +
+                                   test::vta51("imprimir --bd " + test::quoted(db.path()) + " --sin-ventanas --impresora " +
+                                               cups.queue() + " 1"));
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("Enviado a la impresora " + cups.queue() + "."), std::string::npos) << named.out;
+    ASSERT_TRUE(cups.wait_for_jobs(2)) << cups.error_log();
+    EXPECT_EQ(queue_pdfs(cups).size(), 2u);
+
     // Without --impresora, PRINTER names the queue.
     const auto by_environment = run_process("PRINTER=" + cups.queue() + " " + print + " 2");
     ASSERT_EQ(by_environment.status, 0) << by_environment.err;
-    ASSERT_TRUE(cups.wait_for_jobs(2)) << cups.error_log();
-    EXPECT_EQ(queue_pdfs(cups).size(), 2u);
+    ASSERT_TRUE(cups.wait_for_jobs(3)) << cups.error_log();
+    EXPECT_EQ(queue_pdfs(cups).size(), 3u);
 }
 
 // A queue that stops taking jobs after the run chose it refuses the job only

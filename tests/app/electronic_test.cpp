@@ -37,10 +37,10 @@ void annex_company(CompanyDb& db, const std::string& electronica = "1") {
            "('800199436', 'Cliente S.A.S.', '1', 'Calle 1', '11001', '601');"
            "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, CIUDAD, H_FACTURA) VALUES "
            "('E1', '800199436', '323200000129', '2019-01-16', '2019-02-15', '11001', '10:53:10');"
-           "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5'),"
+           "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5'),"
            "('01', 'Fct:ClaveTecnica', '693ff6f2a553c3646a063436fd4dd9ded0311471'), ('01', 'Fct:Ambiente', '1');");
     if (!electronica.empty())
-        db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '" + electronica + "');");
+        db.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '" + electronica + "');");
     test::add_items(db, "E1", 1, 1500000);
     test::add_vat(db, "E1", 19);
 }
@@ -160,7 +160,7 @@ TEST(ElectronicPages, ACompanyThatDoesNotSwitchItOnPrintsTheSameBytesAsOneWithou
               "('800199436', 'Cliente S.A.S.', '1', 'Calle 1', '11001', '601');"
               "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, CIUDAD, H_FACTURA) VALUES "
               "('E1', '800199436', '323200000129', '2019-01-16', '2019-02-15', '11001', '10:53:10');"
-              "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5');");
+              "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '700.085.371 - 5');");
     test::add_items(plain, "E1", 1, 1500000);
     test::add_vat(plain, "E1", 19);
     const auto reference = test::export_pages(plain.path(), plain.dir.path(), "E1");
@@ -172,7 +172,7 @@ TEST(ElectronicPages, ACompanyThatDoesNotSwitchItOnPrintsTheSameBytesAsOneWithou
         SCOPED_TRACE(std::string("Fct:Electronica = '") + electronica + "'");
         CompanyDb db;
         annex_company(db, electronica);
-        db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:UrlDian', 'https://ejemplo.test/?k=');"
+        db.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:UrlDian', 'https://ejemplo.test/?k=');"
                "UPDATE FCT SET CUFE = '" + std::string(kAnnexCufe) + "';");
         const auto e = test::export_pages(db.path(), db.dir.path(), "E1");
         ASSERT_EQ(e.process.status, 0) << e.process.err;

@@ -40,8 +40,8 @@ TEST(LogoFile, OneThatCannotBeReadAsAPictureIsLeftOutWithOneWarning) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("Rpt:logo = " + c.setting);
-        db.sql("DELETE FROM VSV; DELETE FROM FCT; DELETE FROM FCTI;"
-               "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Rpt:logo', '" + c.setting + "');");
+        db.sql("DELETE FROM VSV WHERE CLAVE = 'Rpt:logo'; DELETE FROM FCT; DELETE FROM FCTI;"
+               "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Rpt:logo', '" + c.setting + "');");
         // The setting is read for every invoice; the warning comes once.
         for (const char* n : {"1", "2", "3"}) {
             db.add_invoice(n, std::string("FV-") + n);

@@ -115,7 +115,7 @@ TEST(NoOverlap, WorstCaseWidths) {
     for (const char* key : {"Fct:Resolucion", "Fct:Fecha_Res", "Fct:Razon_Social", "Fct:Razon_Social_Alt", "Fct:Nit",
                             "Fct:Iva_Reg", "Fct:Direccion", "Fct:Ciudad", "Fct:Telefono", "Fct:Fax", "Fct:Num_Desde",
                             "Fct:Num_Hasta"})
-        sql += "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(key) + "', '" + w100 + "');";
+        sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(key) + "', '" + w100 + "');";
     sql += "INSERT INTO CIU(CODIGO, NOMBRE) VALUES ('99999', '" + w100 + "');";
     sql += "INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES ('" +
            std::string(16, 'W') + "', '" + w100 + "', 'W', '" + w100 + "', '99999', '" + std::string(35, 'W') + "');";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_faults.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
 
@@ -65,11 +66,11 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
         EXPECT_NE(fields.out.find(dependency), std::string::npos) << dependency << "\n" << fields.out;
 
     for (const char* file : {"bin/vta51", "lib/libvta51.so.1", "lib/libvta51.so.1.0.0", "lib/libvta51host.so.1",
-                             "include/vta51/vta51.h", "include/vta51/host/globals.h",
+                             "include/vta51/vta51.h", "include/vta51/outcome.h", "include/vta51/messages.h", "include/vta51/host/globals.h",
                              "include/vta51/host/host_setup.h", "include/vta51/platform/base/text.h",
                              "lib/cmake/vta51/vta51Config.cmake", "lib/cmake/vta51/vta51ConfigVersion.cmake",
                              "lib/pkgconfig/vta51.pc", "share/vta51/fonts.conf", "share/vta51/logo.png",
-                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51",
+                             "share/man/man1/vta51.1.gz", "share/bash-completion/completions/vta51", "share/doc/vta51/datos.md",
                              "share/fonts/opentype/vta51/GaramondLining-Regular.otf",
                              "share/fonts/opentype/vta51/GaramondLining-Italic.otf"})
         EXPECT_TRUE(fs::exists(usr() / file)) << file;
@@ -98,6 +99,12 @@ TEST_F(Package, HoldsWhatItPromisesAndNamesItsDependencies) {
     EXPECT_NE(manual.find(".SH DESCRIPCIÓN"), std::string::npos);
     for (const char* option : {"\\-\\-pdf\\-por\\-factura", "\\-\\-impresora", "\\-\\-version", "PGPASSWORD", "PRINTER"})
         EXPECT_NE(manual.find(option), std::string::npos) << option;
+    // Its name line in UTF-8 once, a synopsis, and every option an entry of its own (a tagged paragraph).
+    EXPECT_NE(manual.find(".SH NOMBRE\nvta51 \\- Impresión de facturas de venta"), std::string::npos) << manual;
+    EXPECT_NE(manual.find(".SH SINOPSIS\n.B vta51 imprimir\n"), std::string::npos) << manual;
+    for (const char* entry : {".TP\n\\fB\\-\\-impresora\\-generica\\fR NOMBRE\n", ".TP\n\\fB\\-\\-ventanas\\fR\n",
+                              ".TP\n\\fB\\-\\-sin\\-ventanas\\fR\n", ".TP\n\\fB\\-q\\fR, \\fB\\-\\-silencioso\\fR\n"})
+        EXPECT_NE(manual.find(entry), std::string::npos) << entry << "\n" << manual;
 }
 
 TEST_F(Package, TheInstalledCommandPrintsTheDemo) {
@@ -146,7 +153,8 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
     std::string leak_suppressions;
     if (VTA51_SANITIZED) {
         std::ofstream(work() / "lsan.supp") << "leak:libfontconfig.so\n";
-        leak_suppressions = "LSAN_OPTIONS=suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
+        leak_suppressions =
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" + test::quoted((work() / "lsan.supp").string()) + " ";
     }
     for (const auto& b : builds) {
         SCOPED_TRACE(b.how);
@@ -157,12 +165,68 @@ TEST_F(Package, AHostProgramOfItsOwnPrintsOneInvoiceThroughVta51) {
                                              " FV1002 " + test::quoted(pdf.string())));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "Factura FV1002 impresa en " + pdf.string() + "\n");
+        EXPECT_EQ(r.err, "") << "a host without a message sink hears nothing";
         const std::string info = run_process("pdfinfo " + test::quoted(pdf.string())).out;
         EXPECT_EQ(test::pdfinfo_value(info, "Pages"), "1") << info;
         EXPECT_EQ(test::pdfinfo_value(info, "Title"), "FACTURA DE VENTA") << info;
         const auto text = run_process("pdftotext -layout " + test::quoted(pdf.string()) + " -");
         EXPECT_NE(text.out.find("FV-1002"), std::string::npos) << text.out;
         EXPECT_EQ(text.out.find("FV-1003"), std::string::npos) << text.out;
+
+        // Every failure reaches the host through the run's outcome: it tells it and exits 1.
+        const auto disk = test::SmallDisk::mount("64k");
+        if (disk) disk->fill();
+        struct Failure {
+            std::string name, consecutive;
+            fs::path pdf;
+            std::string told;
+        };
+        std::vector<Failure> failures = {
+            {"no such invoice", "FV9999", work() / (b.how + "-no.pdf"), "No existe la factura FV9999.\n"},
+            {"no folder for the PDF", "FV1002", work() / "no-hay" / "f.pdf", "no-hay"},
+        };
+        if (disk) failures.push_back({"a full disk", "FV1002", disk->path() / "f.pdf", "no queda espacio en el disco"});
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(f.name);
+            const auto failed = run_process(leak_suppressions + installed(test::quoted(b.program) + " " +
+                                                                           test::quoted((demo / "empresa.db").string()) + " " +
+                                                                           f.consecutive + " " + test::quoted(f.pdf.string())));
+            EXPECT_EQ(failed.status, 1) << failed.err;
+            EXPECT_EQ(failed.out, "");
+            EXPECT_NE(failed.err.find(f.told), std::string::npos) << failed.err;
+            EXPECT_NE(failed.err.find("La factura " + f.consecutive + " no se imprimió en " + f.pdf.string() + ".\n"),
+                      std::string::npos)
+                << failed.err;
+            EXPECT_FALSE(fs::exists(f.pdf));
+        }
+    }
+}
+
+// A host's own headers of the names the module's installed headers have
+// (host/globals.h, platform/base/text.h) and the module's never take each
+// other's place: the installed ones are all included as <vta51/...>.
+TEST_F(Package, AHostWithHeadersOfTheSameNamesBuildsWithEach) {
+    const fs::path host = work() / "anfitrion-propio";
+    fs::create_directories(host / "host");
+    fs::create_directories(host / "platform/base");
+    std::ofstream(host / "platform/base/text.h") << "#error \"the module took the host's own platform/base/text.h\"\n";
+    std::ofstream(host / "platform/text.h") << "#error \"the module took the host's own platform/text.h\"\n";
+    std::ofstream(host / "host/globals.h") << "#pragma once\ninline constexpr int kHostsOwnGlobals = 7;\n";
+    std::ofstream(host / "main.cpp") << "#include <vta51/vta51.h>\n#include \"host/globals.h\"\n"
+                                        "static_assert(kHostsOwnGlobals == 7, \"the host's own header\");\n"
+                                        "int main() { vta::GLO.CIAUSR = \"01\"; return vta::last_run().invoices_printed; }\n";
+    const auto built = run_process("cd " + test::quoted(host.string()) + " && PKG_CONFIG_PATH=" +
+                                   test::quoted((usr() / "lib/pkgconfig").string()) + " sh -c 'c++ -std=c++20 -I. " +
+                                   (VTA51_SANITIZED ? "-fsanitize=address,undefined " : "") +
+                                   "-o propio main.cpp $(pkg-config --cflags --libs vta51)'");
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const auto cflags = run_process("PKG_CONFIG_PATH=" + test::quoted((usr() / "lib/pkgconfig").string()) +
+                                    " pkg-config --cflags vta51");
+    EXPECT_EQ(cflags.out.find("include/vta51"), std::string::npos) << cflags.out;
+    for (const char* header : {"include/vta51/vta51.h", "include/vta51/host/globals.h", "include/vta51/host/host_setup.h",
+                               "include/vta51/platform/base/text.h", "include/vta51/platform/base/text_list.h"}) {
+        const std::string text = test::read_file(usr() / header);
+        EXPECT_EQ(text.find("#include \""), std::string::npos) << header;
     }
 }
 
@@ -192,8 +256,10 @@ TEST_F(Package, BashCompletesCommandsOptionsAndDestinations) {
     const struct {
         List words, offered;
     } cases[] = {
-        {{"vta51", ""}, {"crear-bd", "demo", "imprimir"}},
-        {{"vta51", "imp"}, {"imprimir"}},
+        {{"vta51", ""}, {"crear-bd", "demo", "importar", "imprimir"}},
+        {{"vta51", "importar", "--bd", "e.db", "F"}, {"FCT", "FCTI"}},
+        {{"vta51", "importar", "P"}, {"PERMISOS", "PRO"}},
+        {{"vta51", "impr"}, {"imprimir"}},
         {{"vta51", "--"}, {"--help", "--version"}},
         {{"vta51", "crear-bd", "--"}, {"--help"}},
         {{"vta51", "imprimir", "--des"}, {"--destino"}},

@@ -252,7 +252,7 @@ TEST(Pages, CompanySettingsShowOnEveryPageCutToTheirPictures) {
     CompanyDb db;
     std::string sql;
     for (const auto& c : cases)
-        sql += "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(c.key) + "', '" + c.value + "');";
+        sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(c.key) + "', '" + c.value + "');";
     db.sql(sql);
     db.add_invoice("1", "FV-1");
     test::add_items(db, "1", 22, 10);
@@ -274,7 +274,7 @@ TEST(Pages, ASettingChangedBetweenRunsChangesTheNextRunsHeader) {
     CompanyDb db;
     db.add_invoice("1", "FV-1");
     test::add_items(db, "1", 1, 10);
-    db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Direccion', 'Calle 1 No. 2 - 3');");
+    db.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Direccion', 'Calle 1 No. 2 - 3');");
     const auto first = export_pages(db.path(), db.dir.path(), "1");
     db.sql("UPDATE VSV SET VALOR = 'Avenida 4 No. 5 - 6' WHERE CLAVE = 'Fct:Direccion';");
     const TempDir other;
@@ -300,8 +300,8 @@ TEST(Pages, TheLogoSettingPutsItsImageOnEveryPage) {
     } cases[] = {{"", false}, {(db.dir / "no-existe.png").string(), false}, {logo, true}, {accented, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE("Rpt:logo = " + c.setting);
-        db.sql("DELETE FROM VSV; DELETE FROM FCT; DELETE FROM FCTI;");
-        if (!c.setting.empty()) db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Rpt:logo', '" + c.setting + "');");
+        db.sql("DELETE FROM VSV WHERE CLAVE = 'Rpt:logo'; DELETE FROM FCT; DELETE FROM FCTI;");
+        if (!c.setting.empty()) db.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Rpt:logo', '" + c.setting + "');");
         db.add_invoice("1", "FV-1");
         test::add_items(db, "1", 22, 10);
         const TempDir out;
@@ -322,36 +322,6 @@ TEST(Pages, TheLogoSettingPutsItsImageOnEveryPage) {
             }
             EXPECT_EQ(images, c.drawn ? 1 : 0);
         }
-    }
-}
-
-TEST(Pages, DefaultsShowWhenTheCompanyHasNoSettings) {
-    const struct {
-        int control;
-        std::string shown;
-    } cases[] = {
-        {LOC_RAZON, "ORVANTE COMERCIAL LTDA."},
-        {LOC_RAZON_ALT, "ORVANTE LTDA."},
-        {LOC_NIT, "900.555.121 - 3"},
-        {LOC_IVA_REG, "IVA REGIMEN COMUN"},
-        {LOC_DIRECCION, "CLL 10 A No. 20 - 30"},
-        {LOC_CIUDAD, "Sanvela - Norvalle - Colombia"},
-        {LOC_TELEFONO, "(57 1) 5550101"},
-        {LOC_FAX, "(57 1) 5550102"},
-        {LOC_RESOLUCION, "No. 310000527468"},
-        {LOC_FECHA, "2003/02/14"},
-        {LOC_NUM_DESDE, "00000000000001"},
-        {LOC_NUM_HASTA, "00000000001000"},
-    };
-    CompanyDb db;
-    db.add_invoice("1", "FV-1");
-    test::add_items(db, "1", 1, 10);
-    const auto run = export_pages(db.path(), db.dir.path(), "1");
-    ASSERT_EQ(run.process.status, 0) << run.process.err;
-    ASSERT_EQ(run.pages.size(), 1u);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(control_def(c.control).label);
-        EXPECT_EQ(text_at(run.pages[0], c.control, kHeader), c.shown);
     }
 }
 

@@ -23,7 +23,7 @@ using test::vta51;
 const std::string kCompany = "Comercializadora \xC3\x91" "and\xC3\xBA S.A.S.";
 
 void company_with_invoices(CompanyDb& db, const std::vector<std::string>& numbers) {
-    db.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Razon_Social', '" + kCompany + "');");
+    db.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Razon_Social', '" + kCompany + "');");
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const std::string cns = std::to_string(i + 1);
         db.add_invoice(cns, numbers[i]);

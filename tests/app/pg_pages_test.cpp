@@ -109,6 +109,7 @@ TEST(PgPages, CommandTakesEveryFormOfAddressAndNeverShowsItsPassword) {
         auto writer = test::open_for_test(cluster->uri(database), db::OpenMode::read_write);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->execute(
+            test::identity_settings_sql() +
             "INSERT INTO PERMISOS VALUES ('tester', 'VTA', 'VTA51');"
             "INSERT INTO CIU VALUES ('11001', 'Bogota');"
             "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, CIUDAD) VALUES ('800123', 'Cliente', '11001');"

@@ -65,5 +65,28 @@ TEST(Progress, OnATerminalOneLineIsRewrittenInPlace) {
     EXPECT_NE(r.out.find("\r\x1b[KGenerando Factura 50"), std::string::npos) << r.out;
 }
 
+// -q and --silencioso leave out the windows' titles and the progress texts:
+// the message dialogs, the errors and the closing line stay.
+TEST(Progress, QuietSaysOnlyTheMessagesAndTheErrors) {
+    test::CompanyDb db;
+    db.add_invoice("1", "FV-1");
+    test::add_items(db, "1", 1, 100);
+    db.add_invoice("2", "FV-2", "999999");
+    const std::string print = "imprimir --bd " + quoted(db.path()) + " --sin-ventanas --destino MetaFile --archivo " +
+                              quoted((db.dir / "f").string()) + " 1 2";
+    const auto loud = run_process(test::vta51(print));
+    ASSERT_EQ(loud.status, 5) << loud.err;
+    EXPECT_NE(loud.err.find("Ventana: "), std::string::npos) << loud.err;
+    EXPECT_NE(loud.err.find("Generando Factura 50\n"), std::string::npos) << loud.err;
+    for (const char* quiet : {" -q", " --silencioso"}) {
+        SCOPED_TRACE(quiet);
+        // A sanitized build's leak checker tells nothing of the fontconfig caches it excuses.
+        const auto r = run_process("LSAN_OPTIONS=print_suppressions=0 " + test::vta51(print + quiet));
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_EQ(r.out, loud.out);
+        EXPECT_EQ(r.err, "Mensaje []: Tercero No Encontrado \nvta51: La factura 2 no se imprimió: tercero no encontrado.\n");
+    }
+}
+
 }  // namespace
 }  // namespace vta

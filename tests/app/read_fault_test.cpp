@@ -208,7 +208,7 @@ protected:
         auto writer = test::open_for_test(uri_, db::OpenMode::read_write);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(writer->execute(
-            "BEGIN;"
+            "BEGIN;" + test::identity_settings_sql() +
             "INSERT INTO PERMISOS VALUES ('tester', 'VTA', 'VTA51');"
             "INSERT INTO IPF VALUES ('01', 'SERV', 'Servicio', 'N', 'DB', 'O');"
             "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"

@@ -222,6 +222,12 @@ TEST(WholeOutput, ASecondSignalLetsTheCleanUpFinishAndAThirdEndsTheRunAtOnce) {
             for (const auto& e : fs::directory_iterator(out.path()))
                 EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
         } else {
+#ifdef __SANITIZE_THREAD__
+            // ThreadSanitizer hands a signal to the program only at points of its own,
+            // and signals of one kind that wait for it are one.
+            run.finish();
+            GTEST_SKIP() << "a third signal is not told apart from the second under ThreadSanitizer";
+#endif
             EXPECT_EQ(run.finish(), -SIGINT) << run.err();
         }
     }

@@ -51,11 +51,16 @@ TEST(WindowReport, TellsWhatFailedAndWhatWasProducedOrNothingWhenAllWasProduced)
     RunOutcome cancelled;
     cancelled.stopped = Stop::device_dialog_not_completed;
 
+    RunOutcome refused;
+    refused.stopped = Stop::right_refused;
+
     const Case cases[] = {
         {"all printed", all, std::nullopt},
         {"none selected: the module said so itself", printed(0), std::nullopt},
         {"the person cancelled the output dialog", cancelled, std::nullopt},
         {"a signal stopped the run: nobody waits for a box", interrupted, std::nullopt},
+        {"the right refused", refused,
+         "El usuario tester no tiene derecho al proceso VTA51 de la aplicación VTA.\n\nNo se imprimió nada."},
         {"no printer", no_printer,
          "La impresión terminó, pero su salida falló.\n\nNo hay una impresora predeterminada.\n\n"
          "Facturas compuestas: 3; páginas: 3. No se imprimió nada."},
@@ -75,7 +80,7 @@ TEST(WindowReport, TellsWhatFailedAndWhatWasProducedOrNothingWhenAllWasProduced)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<WindowReport> report = window_report(c.outcome);
+        const std::optional<WindowReport> report = window_report(c.outcome, "tester", "VTA");
         ASSERT_EQ(report.has_value(), c.text.has_value());
         if (!report) continue;
         EXPECT_EQ(report->text, *c.text);
@@ -90,7 +95,7 @@ TEST(WindowReport, ALongListShowsItsFirstTenAndKeepsEveryOneInTheDetails) {
         o.unprinted.push_back({std::to_string(100 + n), Unprinted::not_found});
         all += (n > 1 ? "\n" : "") + ("No existe la factura " + std::to_string(100 + n) + ".");
     }
-    const std::optional<WindowReport> report = window_report(o);
+    const std::optional<WindowReport> report = window_report(o, "tester", "VTA");
     ASSERT_TRUE(report);
     EXPECT_NE(report->text.find("No existe la factura 110.\n… y 2 más (vea los detalles).\n\n"), std::string::npos)
         << report->text;

@@ -35,7 +35,7 @@ void three_invoices(test::CompanyDb& db) {
 // platform forced, no printer; its temporary pages in the test's own folder.
 std::string command_on(const test::XDisplay& x, const test::CompanyDb& db, const std::string& args) {
     return "exec env -u QT_QPA_PLATFORM DISPLAY=" + x.display() + " TMPDIR=" + quoted(db.dir.path().string()) +
-           " USER=tester " + quoted(test::vta51_command().string()) + " imprimir " + args;
+           " " + quoted(test::vta51_command().string()) + " imprimir --usuario tester " + args;
 }
 
 std::string windowed(const test::XDisplay& x, const test::CompanyDb& db, const std::string& args) {

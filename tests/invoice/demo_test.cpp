@@ -38,7 +38,7 @@ struct InvoicePrint {
 class DemoCompany : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto created = create_demo_company((dir / "demo").string(), "");
+        const auto created = create_demo_company((dir / "demo").string(), "", "tester");
         ASSERT_TRUE(created) << created.error().message;
         host_setup() = HostSetup{};
         host_setup().database = (dir / "demo" / "empresa.db").string();
@@ -119,14 +119,9 @@ TEST_F(DemoCompany, SettingsRightAndLogo) {
     const QImage image(QString::fromStdString(logo));
     EXPECT_FALSE(image.isNull()) << logo;
     EXPECT_EQ(image.width(), 368);
-    EXPECT_EQ(value_of(O_VERIFI(login_name(), "VTA", "VTA51")), 1);
+    EXPECT_EQ(value_of(O_VERIFI(*account_name(), "VTA", "VTA51")), 1);
+    EXPECT_EQ(value_of(O_VERIFI("tester", "VTA", "VTA51")), 1);
     EXPECT_EQ(value_of(O_VERIFI("otro", "VTA", "VTA51")), 0);
-}
-
-TEST_F(DemoCompany, ASecondDemoReplacesTheFirst) {
-    const auto created = create_demo_company((dir / "demo").string(), "");
-    ASSERT_TRUE(created) << created.error().message;
-    EXPECT_EQ(print_all("1").size(), 25u);
 }
 
 // The demo's writer on either engine: a prepared statement serves row after

@@ -40,6 +40,7 @@ TEST(CompanyHeader, ThirteenReadsInOrderAndTheSecondResolutionWins) {
 
 TEST(CompanyHeader, DefaultsFillTheFieldsOfACompanyWithoutSettings) {
     CompanyDb company;
+    company.without_settings();
     company.use_for_run();
     auto LOC = std::make_unique<WorkingRecord>();
     ASSERT_TRUE(succeeded(read_company_header(*LOC)));
@@ -64,7 +65,7 @@ TEST(CompanyHeader, DefaultsFillTheFieldsOfACompanyWithoutSettings) {
 
 TEST(CompanyHeader, TheCompanysSettingsWin) {
     CompanyDb company;
-    company.sql("INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '901.222.333 - 1'),"
+    company.sql("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Nit', '901.222.333 - 1'),"
                 " ('02', 'Fct:Nit', 'OTRA COMPAÑÍA');");
     company.use_for_run();
     auto LOC = std::make_unique<WorkingRecord>();

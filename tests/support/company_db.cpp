@@ -18,7 +18,20 @@ CompanyDb::CompanyDb() : path_((dir / "empresa.db").string()) {
         "INSERT INTO CIU(CODIGO, NOMBRE) VALUES ('11001', 'Bogotá D.C.'), ('05001', 'Medellín');"
         "INSERT INTO PRO(IDTERCERO, RAZONSOCIAL, DV, DIRECCION, CIUDAD, TELEFONOS) VALUES "
         "('800123', 'Ferretería El Tornillo S.A.S.', '7', 'Cra 7 No. 12-34', '05001', '604 5550000');");
+    sql(identity_settings_sql());
 }
+
+std::string identity_settings_sql() {
+    return "INSERT INTO VSV(CIAUSR, CLAVE, VALOR) VALUES "
+           "('01', 'Fct:Razon_Social', 'ORVANTE COMERCIAL LTDA.'), ('01', 'Fct:Nit', '900.555.121 - 3'), "
+           "('01', 'Fct:Direccion', 'CLL 10 A No. 20 - 30'), ('01', 'Fct:Ciudad', 'Sanvela - Norvalle - Colombia'), "
+           "('01', 'Fct:Resolucion', 'No. 310000527468'), ('01', 'Fct:Fecha_Res', '2003/02/14'), "
+           "('01', 'Fct:Num_Desde', '00000000000001'), ('01', 'Fct:Num_Hasta', '00000000001000'), "
+           "('01', 'Fct:Razon_Social_Alt', 'ORVANTE LTDA.'), ('01', 'Fct:Iva_Reg', 'IVA REGIMEN COMUN'), "
+           "('01', 'Fct:Telefono', '(57 1) 5550101'), ('01', 'Fct:Fax', '(57 1) 5550102');";
+}
+
+void CompanyDb::without_settings() { sql("DELETE FROM VSV;"); }
 
 void CompanyDb::sql(const std::string& statements) {
     sqlite3* db = nullptr;

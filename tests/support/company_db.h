@@ -7,9 +7,19 @@
 
 namespace vta::test {
 
+// The header settings the command asks of company 01 before a run, as SQL for SQLite
+// and PostgreSQL alike, with the texts of the module's own defaults: a page
+// reads the same with or without them.
+std::string identity_settings_sql();
+
 class CompanyDb {
 public:
-    CompanyDb();  // empty schema; the login "tester" may run VTA51 of VTA
+    // The login "tester" may run VTA51 of VTA; company 01 has its identity
+    // settings (identity_settings_sql), one item, one
+    // customer and two cities.
+    CompanyDb();
+    // Removes every setting, for a company the module fills with its defaults.
+    void without_settings();
     const std::string& path() const { return path_; }
     // Runs UTF-8 SQL on the database; aborts the test on error.
     void sql(const std::string& statements);

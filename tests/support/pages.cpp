@@ -18,7 +18,10 @@ std::string quoted(const std::string& s) {
 }
 
 std::string vta51(const std::string& args) {
-    return "QT_QPA_PLATFORM=offscreen USER=tester " + quoted(vta51_command().string()) + " " + args;
+    std::string as_tester = args;
+    for (const char* command : {"imprimir ", "demo "})
+        if (as_tester.starts_with(command)) as_tester.insert(std::string_view(command).size(), "--usuario tester ");
+    return "QT_QPA_PLATFORM=offscreen " + quoted(vta51_command().string()) + " " + as_tester;
 }
 
 std::string pdfinfo_value(const std::string& info, const std::string& key) {

@@ -13,7 +13,7 @@
 
 namespace vta::test {
 
-// A shell command line that runs vta51 headless as the login "tester".
+// A shell command line that runs vta51 headless; imprimir and demo run as the user "tester".
 std::string vta51(const std::string& args);
 std::string quoted(const std::string& s);
 
