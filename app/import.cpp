@@ -81,6 +81,10 @@ std::vector<Table> tables() {
     all.push_back(ipf);
     Table pro = read_table(TableId::PRO, {"IDTERCERO"});
     own_key(pro, "IDTERCERO");
+    // The buyer's address, which only the package's mail message reads.
+    Column mail{"CORREO"};
+    mail.optional = true;
+    pro.columns.push_back(mail);
     all.push_back(pro);
     Table ciu = read_table(TableId::CIU, {"CODIGO"});
     own_key(ciu, "CODIGO");

@@ -15,6 +15,8 @@
 #include "app/options.h"
 #include "app/output_checks.h"
 #include "app/output_names.h"
+#include "app/package.h"
+#include "app/package_folders.h"
 #include "app/path_kind.h"
 #include "app/selection.h"
 #include "app/stderr_messages.h"
@@ -80,6 +82,19 @@ int print(Options& o) {
     if (auto selected = select_windows(windows); !selected) say(selected.error().message);
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
     if (!resolve_user(o)) return fail(kNoAccountName);
+    // The packages take each invoice's PDF/A from the per-invoice PDFs: those
+    // the person asked for, else a folder of the run's own.
+    PrivatePdfFolder private_pdfs;
+    const bool pdfs_private = !o.package_folder.empty() && o.device.print_folder.empty();
+    if (!o.package_folder.empty()) {
+        if (auto folders = package_folders_ok(o.package_folder, o.documents_folder); !folders)
+            return fail(folders.error().message);
+        if (pdfs_private) {
+            auto made = private_pdfs.make();
+            if (!made) return fail(made.error().message);
+            o.device.print_folder = utf8_to_cp1252(*made);
+        }
+    }
     if (!db::is_server_source(o.database)) {
         const auto found = is_of_type(o.database, S_IFREG, "No se puede abrir la base de datos " + o.database);
         if (!found) return fail(found.error().message);
@@ -125,11 +140,39 @@ int print(Options& o) {
     const RunOutcome* outcome = last_run_outcome();
     if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
     for (const std::string& line : outcome_sentences(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) say(line);
-    if (outcome->stopped == Stop::none) std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+    // What the packages said, for the box too.
+    std::vector<std::string> more;
+    const ExitStatus status = [&] {
+        if (outcome->stopped != Stop::none) return exit_status(*outcome);
+        if (o.package_folder.empty()) {
+            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+            return exit_status(*outcome);
+        }
+        RunOutcome shown = *outcome;
+        if (pdfs_private && shown.printed) shown.printed->folder.clear();
+        std::string line = closing_line(shown);
+        if (outcome->failed() || !outcome->output_errors.empty() || !outcome->printed) {
+            more.push_back("No se hizo ningún paquete: la impresión no terminó.");
+            say(more.back());
+            std::printf("%s\n", shown_controls(line).c_str());
+            return exit_status(*outcome);
+        }
+        const PackageResult packages = make_packages(
+            {o.package_folder, o.documents_folder, o.mail, o.device.print_folder, o.database, o.company}, *outcome);
+        for (const std::string& message : packages.messages) {
+            say(message);
+            more.push_back(message);
+        }
+        line += " Paquetes: " + std::to_string(packages.made) + " en " + o.package_folder + ".";
+        std::printf("%s\n", shown_controls(line).c_str());
+        const ExitStatus run_status = exit_status(*outcome);
+        return packages.failed() && (run_status == exit_done || run_status == exit_some_unprinted) ? exit_output_failed
+                                                                                                  : run_status;
+    }();
     // Standard output first: a box that waits for the person does not hold back the closing line.
     std::fflush(stdout);
-    if (const auto report = window_report(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) tell(*report);
-    return exit_status(*outcome);
+    if (const auto report = window_report(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view(), more)) tell(*report);
+    return status;
 }
 
 int run_command(int argc, char** argv) {

@@ -42,6 +42,10 @@ constexpr std::string_view kPrintOptions =
     "  --pdf ARCHIVO               imprime en un archivo PDF (la vista previa responde \"imprimir\")\n"
     "  --pdf-por-factura DIR       un PDF por factura en DIR, con el número de la factura por nombre\n"
     "  --pdf-a                     los PDF en formato PDF/A-1b, para archivo\n"
+    "  --paquete DIR               el ZIP de cada factura electrónica para su comprador en DIR: su\n"
+    "                              AttachedDocument de --documentos y su PDF/A, comprobados\n"
+    "  --documentos DIR            la carpeta de los AttachedDocument del proveedor (con --paquete)\n"
+    "  --correo                    además un mensaje .eml por factura con su ZIP (con --paquete)\n"
     "  --impresora NOMBRE          imprime en esa cola (CUPS); sin ella, --imprimir usa la predeterminada\n"
     "  --copias N                  número de copias\n"
     "  --impresora-generica NOMBRE\n"
@@ -106,7 +110,8 @@ enum Code : int {
     kHelp = 'h',
     kVersion = 256,
     kDatabase, kCompany, kUser, kApplication, kApplicationType, kAll, kDestination, kBase, kPdf,
-    kPdfPerInvoice, kPdfA, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint, kWindows, kNoWindows,
+    kPdfPerInvoice, kPdfA, kPackage, kDocuments, kMail, kPrinter, kCopies, kGenericPrinter, kFont, kLandscape, kPrint,
+    kWindows, kNoWindows,
     kQuiet = 'q',
 };
 
@@ -124,6 +129,9 @@ constexpr option kLongOptions[] = {
     {"pdf", required_argument, nullptr, kPdf},
     {"pdf-por-factura", required_argument, nullptr, kPdfPerInvoice},
     {"pdf-a", no_argument, nullptr, kPdfA},
+    {"paquete", required_argument, nullptr, kPackage},
+    {"documentos", required_argument, nullptr, kDocuments},
+    {"correo", no_argument, nullptr, kMail},
     {"impresora", required_argument, nullptr, kPrinter},
     {"copias", required_argument, nullptr, kCopies},
     {"impresora-generica", required_argument, nullptr, kGenericPrinter},
@@ -203,6 +211,19 @@ Result<void> apply(const Given& g, Options& o) {
             o.print_from_preview = true;
             break;
         case kPdfA: o.device.pdf_a = true; break;
+        case kPackage:
+            if (auto given = nonempty(); !given) return given;
+            if (auto ok = output_name_ok(v); !ok) return ok;
+            o.package_folder = v;
+            o.device.pdf_a = true;
+            o.destination_given = true;
+            o.print_from_preview = true;
+            break;
+        case kDocuments:
+            if (auto given = nonempty(); !given) return given;
+            o.documents_folder = v;
+            break;
+        case kMail: o.mail = true; break;
         case kPrinter:
             // Naming a printer asks to print on it: the preview answers "print".
             if (auto given = nonempty(); !given) return given;
@@ -365,6 +386,10 @@ Result<Options> parse_options(int argc, char** argv) {
     // Disco names the print file after --archivo, which would leave --pdf unwritten.
     if (!o.device.print_file.empty() && destination_of(o.device.destino) == Destination::disk)
         return Error{"--pdf y el destino Disco nombran cada uno un archivo de impresión: indique solo uno.", {}};
+    if (o.package_folder.empty() && (!o.documents_folder.empty() || o.mail))
+        return Error{std::string(o.mail ? "--correo" : "--documentos") + " va con --paquete DIR.", {}};
+    if (!o.package_folder.empty() && o.documents_folder.empty())
+        return Error{"--paquete necesita la carpeta de los AttachedDocument: --documentos DIR.", {}};
     if (o.all_invoices && !o.consecutives.empty())
         return Error{"--todas ya selecciona todas las facturas: no indique además consecutivos.", {}};
     return o;

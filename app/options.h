@@ -29,6 +29,12 @@ struct Options {
     std::optional<bool> windows;    // unset: real windows when there is a display
     bool all_invoices = false;
     std::vector<std::string> consecutives;
+    // The package each electronic invoice's buyer receives: the folder of the
+    // ZIPs (UTF-8, as typed; empty: none), the folder of the provider's
+    // AttachedDocuments, and a mail message per invoice besides.
+    std::string package_folder;
+    std::string documents_folder;
+    bool mail = false;
 };
 
 // Parses argv (UTF-8) in the usual way: options and arguments in any order,

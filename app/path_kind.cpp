@@ -13,4 +13,12 @@ Result<bool> is_of_type(const std::string& path, mode_t type, const std::string&
     return system_error(lead, path, errno, Attempt::read);
 }
 
+Result<void> folder_made(const std::string& path, const std::string& lead) {
+    const int made = ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    const auto found = is_of_type(path, S_IFDIR, lead);
+    if (!found) return found.error();
+    if (!*found) return system_error(lead, path, made != 0 ? made : ENOTDIR);
+    return {};
+}
+
 }  // namespace vta

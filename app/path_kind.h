@@ -15,4 +15,8 @@ namespace vta {
 // looked at, an error: lead, then the reason.
 Result<bool> is_of_type(const std::string& path, mode_t type, const std::string& lead);
 
+// The folder at path (UTF-8), made when nothing is there (one level); an
+// error after lead when it cannot be made or something else stands there.
+Result<void> folder_made(const std::string& path, const std::string& lead);
+
 }  // namespace vta

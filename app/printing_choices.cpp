@@ -44,11 +44,8 @@ Result<void> printing_choices_ok(const DeviceAnswers& device) {
     }
     if (!device.print_folder.empty()) {
         const std::string folder = os_path(device.print_folder);
-        const std::string lead = "No se pudo crear la carpeta de los PDF por factura " + folder;
-        const int made = ::mkdir(folder.c_str(), 0777) == 0 ? 0 : errno;
-        const auto found = is_of_type(folder, S_IFDIR, lead);
-        if (!found) return found.error();
-        if (!*found) return system_error(lead, folder, made != 0 ? made : ENOTDIR);
+        if (auto made = folder_made(folder, "No se pudo crear la carpeta de los PDF por factura " + folder); !made)
+            return made;
     }
     return {};
 }

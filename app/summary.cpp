@@ -56,17 +56,19 @@ std::string summary_line(const RunOutcome& o, bool window) {
 
 std::string closing_line(const RunOutcome& o) { return summary_line(o, false); }
 
-std::optional<WindowReport> window_report(const RunOutcome& o, std::string_view user, std::string_view application) {
+std::optional<WindowReport> window_report(const RunOutcome& o, std::string_view user, std::string_view application,
+                                          const std::vector<std::string>& more) {
     if (o.interrupted_by != 0 || o.stopped == Stop::device_dialog_not_completed) return std::nullopt;
     if (o.stopped != Stop::none) return window_report(stop_text(o.stopped, user, application));
-    const std::vector<std::string> messages = outcome_sentences(o, user, application);
+    std::vector<std::string> messages = outcome_sentences(o, user, application);
+    messages.insert(messages.end(), more.begin(), more.end());
     if (messages.empty()) return std::nullopt;
     // A box stays readable on a small screen; a batch may leave out hundreds.
     constexpr std::size_t kShown = 10;
     WindowReport report;
     if (o.failed())
         report.text = "La impresión falló.";
-    else if (!o.output_errors.empty())
+    else if (!o.output_errors.empty() || !more.empty())
         report.text = "La impresión terminó, pero su salida falló.";
     else
         report.text = o.unprinted.size() == 1 ? "Una factura no se imprimió." : "Algunas facturas no se imprimieron.";

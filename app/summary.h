@@ -37,9 +37,10 @@ ExitStatus exit_status(const RunOutcome& outcome);
 struct WindowReport {
     std::string text, details;
 };
-// The user and application (Windows-1252) are the ones whose right was asked.
+// The user and application (Windows-1252) are the ones whose right was asked;
+// more are what the command itself said after the run (UTF-8), failures too.
 std::optional<WindowReport> window_report(const RunOutcome& outcome, std::string_view user,
-                                          std::string_view application);
+                                          std::string_view application, const std::vector<std::string>& more = {});
 
 // The report of a run refused before it started, or of a refused right.
 WindowReport window_report(const std::string& refusal);

@@ -2,13 +2,18 @@
 // nothing composed), a headless MetaFile run, a PDF run, a ReportLab script
 // drawing the same pages from the same database (when installed) and the
 // MetaFile run against a throw-away PostgreSQL server. The data is built once;
-// the cases alternate over several rounds and the table shows medians.
+// the cases alternate over several rounds and the table shows each figure's
+// median with its least and greatest value, wall time beside CPU time (the
+// module works on several threads, ReportLab on one).
 //
-//   bench_run INVOICES [ROUNDS] [--memory]
+//   bench_run INVOICES [ROUNDS] [--memory | --tmpfs]
 //
+// --tmpfs keeps the company, the outputs and every run's temporary files in
+// memory (/dev/shm), for the time the work takes without a disk.
 // --memory times the MetaFile run alone, for its peak memory at hundreds of
 // thousands of invoices: without the logo, so that the pages (9 KB instead of
 // 128 KB) fit on the disk, and without PostgreSQL.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,11 +56,14 @@ std::string read_all(const fs::path& p) {
 
 struct Sample {
     double seconds = 0;
+    double cpu_seconds = 0;  // user and system, of the process and what it waited for
     long peak_kb = 0;
 };
 
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
 // Runs argv with its output in log; the time is the wall time from fork to
-// exit. The peak resident set comes from GNU time, a small process: a child
+// exit, the CPU time that of GNU time and all it waited for. The peak resident set comes from GNU time, a small process: a child
 // forked from this one would count this process's pages as its own.
 Sample run(const std::vector<std::string>& command, const fs::path& log) {
     const fs::path peak_file = log.string() + ".peak";
@@ -75,9 +83,11 @@ Sample run(const std::vector<std::string>& command, const fs::path& log) {
         ::_exit(127);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) die("waitpid");
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) die("wait4");
     Sample s;
     s.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    s.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die(command[0] + " failed:\n" + read_all(log).substr(0, 2000));
     std::ifstream(peak_file) >> s.peak_kb;
     return s;
@@ -93,12 +103,19 @@ struct Case {
     std::uintmax_t bytes = 0;
     std::vector<Sample> samples;
 
-    double median() const {
+    // The median, least and greatest of one figure of the samples.
+    struct Spread {
+        double median = 0, min = 0, max = 0;
+    };
+    Spread spread(double Sample::*figure) const {
         std::vector<double> t;
-        for (const Sample& s : samples) t.push_back(s.seconds);
+        for (const Sample& s : samples) t.push_back(s.*figure);
         std::sort(t.begin(), t.end());
-        return t.empty() ? 0 : t[t.size() / 2];
+        if (t.empty()) return {};
+        return {t[t.size() / 2], t.front(), t.back()};
     }
+    double median() const { return spread(&Sample::seconds).median; }
+    double cpu_median() const { return spread(&Sample::cpu_seconds).median; }
     long peak_kb() const {
         long p = 0;
         for (const Sample& s : samples) p = std::max(p, s.peak_kb);
@@ -155,14 +172,17 @@ std::optional<long> server_sends(const std::vector<std::string>& argv, const fs:
 int main(int argc, char** argv) {
     const int invoices = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : (invoices >= 10000 ? 3 : 5);
-    const bool memory = argc > 3 && std::string(argv[3]) == "--memory";
-    if (invoices <= 0 || rounds <= 0 || (argc > 3 && !memory) || argc > 4)
-        die("usage: bench_run [INVOICES] [ROUNDS] [--memory]");
+    const std::string mode = argc > 3 ? argv[3] : "";
+    const bool memory = mode == "--memory", tmpfs = mode == "--tmpfs";
+    if (invoices <= 0 || rounds <= 0 || (argc > 3 && !memory && !tmpfs) || argc > 4)
+        die("usage: bench_run [INVOICES] [ROUNDS] [--memory | --tmpfs]");
     if (!fs::exists("/usr/bin/time")) die("GNU time measures the peak memory: run bench/setup first");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    const fs::path dir = fs::temp_directory_path() / ("vta51-bench-" + std::to_string(::getpid()));
+    const fs::path dir =
+        (tmpfs ? fs::path("/dev/shm") : fs::temp_directory_path()) / ("vta51-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    if (tmpfs) ::setenv("TMPDIR", "/dev/shm", 1);
     const std::string database = (dir / "empresa.db").string();
     const fs::path logo = dir / "logo.png";
     {
@@ -244,24 +264,39 @@ int main(int argc, char** argv) {
             c.bytes = fs::file_size(c.output);
         }
     }
+    std::optional<std::uintmax_t> reportlab_plain_bytes;
     if (reportlab) {
         std::ifstream in(dir / "reportlab.pages");
         in >> cases[3].pages;
+        std::vector<std::string> plain = cases[3].argv;
+        plain.back() = (dir / "reportlab-plain.pages").string();
+        plain[3] = (dir / "reportlab-plain.pdf").string();
+        plain.push_back("--without-a85");
+        run(plain, dir / "reportlab-plain.log");
+        reportlab_plain_bytes = fs::file_size(plain[3]);
     }
 
-    const double floor_s = cases[0].median();
+    const double floor_s = cases[0].median(), floor_cpu = cases[0].cpu_median();
     const double reportlab_s = reportlab ? cases[3].median() : 0;
-    std::printf("\n%d invoices, %d pages, %d rounds (medians)%s\n\n", invoices, static_cast<int>(pages.size()), rounds,
-                memory ? ", without the logo" : "");
-    std::printf("| case | time s | invoices/s | pages/s | KB/page | peak RSS MB | x floor | x ReportLab |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n%d invoices, %d pages, %d rounds (median, least and greatest)%s%s\n\n", invoices,
+                static_cast<int>(pages.size()), rounds, memory ? ", without the logo" : "",
+                tmpfs ? ", files in memory (tmpfs)" : "");
+    std::printf("| case | time s | min-max | CPU s | min-max | invoices/s | pages/s | KB/page | peak RSS MB | x floor | "
+                "CPU x floor | x ReportLab |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Case& c : cases) {
-        const double t = c.median();
+        const Case::Spread wall = c.spread(&Sample::seconds), cpu = c.spread(&Sample::cpu_seconds);
+        const double t = wall.median;
         char vs_rl[32] = "-";
         if (reportlab) std::snprintf(vs_rl, sizeof vs_rl, "%.2f", t / reportlab_s);
-        std::printf("| %s | %.3f | %.0f | %.0f | %.1f | %.1f | %.2f | %s |\n", c.name.c_str(), t, invoices / t,
-                    c.pages / t, c.pages ? c.bytes / 1024.0 / c.pages : 0.0, c.peak_kb() / 1024.0, t / floor_s, vs_rl);
+        std::printf("| %s | %.3f | %.3f-%.3f | %.3f | %.3f-%.3f | %.0f | %.0f | %.2f | %.1f | %.2f | %.2f | %s |\n",
+                    c.name.c_str(), t, wall.min, wall.max, cpu.median, cpu.min, cpu.max, invoices / t, c.pages / t,
+                    c.pages ? c.bytes / 1024.0 / c.pages : 0.0, c.peak_kb() / 1024.0, t / floor_s,
+                    cpu.median / floor_cpu, vs_rl);
     }
+    if (reportlab_plain_bytes)
+        std::printf("\nReportLab without ASCII85 (useA85 = 0): %.2f KB/page\n",
+                    static_cast<double>(*reportlab_plain_bytes) / 1024.0 / cases[3].pages);
 
     if (!pg_source.empty()) {
         const Case& pg = cases.back();

@@ -5,11 +5,15 @@ item lines, concept lines, totals, footer texts) at the form's positions.
 It is not product code: amounts in words are a text of the same length, the
 Garamond fields use Liberation Serif.
 
-    reportlab_invoices.py DATABASE OUT.pdf PAGES_FILE
+    reportlab_invoices.py DATABASE OUT.pdf PAGES_FILE [--without-a85]
+
+--without-a85 writes the streams without ReportLab's default ASCII85 layer,
+for the size a PDF of the same compression takes without it.
 """
 import sqlite3
 import sys
 
+from reportlab import rl_config
 from reportlab.pdfbase import pdfmetrics
 from reportlab.pdfbase.ttfonts import TTFont
 from reportlab.pdfgen import canvas
@@ -56,6 +60,8 @@ def amount(v):
 
 def main():
     database, out, pages_file = sys.argv[1:4]
+    if sys.argv[4:] == ["--without-a85"]:
+        rl_config.useA85 = 0
     db = sqlite3.connect(f"file:{database}?mode=ro", uri=True)
     settings = dict(db.execute("SELECT CLAVE, VALOR FROM VSV WHERE CIAUSR = ?", (COMPANY,)))
     c = canvas.Canvas(out, pagesize=(pt(PAGE_W), pt(PAGE_H)))

@@ -81,6 +81,9 @@ public:
     // collation), so that the keys of a range of texts are an index search;
     // false where the database's collation decides (a server's locale).
     virtual bool orders_text_by_bytes() const { return false; }
+    // Every statement run waits for a server's answer, so that many rows read
+    // by one statement cost far less than each read by its own; false for a file.
+    virtual bool answers_from_afar() const { return false; }
 };
 
 enum class OpenMode {

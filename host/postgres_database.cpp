@@ -140,6 +140,7 @@ public:
         if (!result) return statement_error(shown_, last_error());
         return std::unique_ptr<Rows>(std::make_unique<PgRows>(result));
     }
+    bool answers_from_afar() const override { return true; }
     // Sent in the connection's pipeline, all in one message with one sync:
     // should one fail, the server skips the rest, and each is then read again
     // at its query. Only shapes the server has prepared, only a few at a time.

@@ -47,6 +47,22 @@ struct ExportedCopies {
     bool empty() const { return count == 0; }
 };
 
+// An electronic invoice the run printed, as its page shows it, for the
+// package its buyer receives (Windows-1252).
+struct PrintedElectronicInvoice {
+    std::string number;    // FCT.N_FACTURA
+    std::string date;      // the invoice date, YYYY-MM-DD
+    std::string cufe;      // the CUFE the page prints
+    std::string customer;  // FCT.IDTERCERO
+};
+
+// The issuer of a run's electronic invoices, from the company's settings.
+struct ElectronicIssuer {
+    std::string nit;        // digits without the check digit
+    std::string name;       // the legal name
+    std::string trade_name; // the alternate name
+};
+
 struct RunOutcome {
     Stop stopped = Stop::none;
     int invoices_printed = 0;  // invoice headers drawn to their totals
@@ -66,6 +82,10 @@ struct RunOutcome {
     std::optional<PrintTarget> printed;
     // The outputs that failed (export, plain file, printing), each once.
     std::vector<Error> output_errors;
+    // The electronic invoices printed, in the order of their pages; empty when
+    // the company does not issue electronic invoices.
+    std::vector<PrintedElectronicInvoice> electronic;
+    ElectronicIssuer issuer;
     int interrupted_by = 0;  // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the run; 0 when none
 
     // Records the first failure; later ones are consequences of it.

@@ -4,7 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "host/globals.h"
 #include "host/host_setup.h"
+#include "host/masters_ahead.h"
 #include "host/record_columns.h"
 #include "host/records.h"
 #include "host/run_cache.h"
@@ -87,11 +89,13 @@ struct ThreadTables {
     std::vector<std::string> trace;
     std::array<Relation, kTableCount> relations = per_table<Relation>(std::make_index_sequence<kTableCount>());
     std::array<Access, kTableCount> accesses = per_table<Access>(std::make_index_sequence<kTableCount>());
+    MastersAhead masters_ahead;
 
     void drop_connection() {
         selections = {};
         keyed = {};
         run_cache().clear();
+        masters_ahead.clear();
         connection.reset();
     }
 };
@@ -148,13 +152,18 @@ Result<bool> first_row(Prepared which, TableId table, std::initializer_list<std:
 
 // The row whose key fields equal the values (UTF-8, as the record holds
 // them); failing that, the first whose key fields equal them once trailing
-// blanks are left off both. A key read before in the run is answered as it
-// was then; a read that failed is not kept.
+// blanks are left off both. A key read before in the run, or read ahead with
+// the batch's masters, is answered as it was then; a read that failed is not kept.
 Result<bool> look_up(Prepared exact, Prepared clipped, TableId table, std::initializer_list<std::string_view> key) {
     RunCache& cache = run_cache();
     if (const CachedRows* cached = cache.find(cache_kind(exact), key)) {
         if (cached->empty()) return false;
         fill_from(cached->front(), table);
+        return true;
+    }
+    if (const std::string* ahead = tables().masters_ahead.find(table, key)) {
+        fill_from(*ahead, table);
+        cache.store(cache_kind(exact), key, {*ahead});
         return true;
     }
     Result<bool> found = first_row(exact, table, key);
@@ -314,7 +323,10 @@ Result<db::Statement*> thread_statement(Prepared which) {
 void Relation::open(int mode) {
     // A run opens the invoice headers first: it may find the database again.
     if (table_ == TableId::FCT) tables().open_failed = false;
-    if (table_ == TableId::FCT && opens_ == 0) run_cache().begin_run();
+    if (table_ == TableId::FCT && opens_ == 0) {
+        run_cache().begin_run();
+        tables().masters_ahead.clear();
+    }
     ++opens_;
     trace("open", table_, mode);
 }
@@ -330,6 +342,7 @@ void Relation::close(int mode) {
             // A run that stopped leaves the reads ahead of invoices it did not reach.
             if (ThreadTables& t = tables(); t.connection) t.connection->forget_reads_ahead();
             run_cache().end_run();
+            tables().masters_ahead.clear();
         }
     }
     trace("close", table_, mode);
@@ -395,6 +408,15 @@ void read_ahead(std::span<const SelectionAhead> selections) {
     for (const SelectionAhead& s : selections)
         if (!is_master(s.table)) append_cp1252_as_utf8(s.statement, statements.emplace_back());
     if (!statements.empty()) connection->read_ahead(statements);
+}
+
+void read_masters_ahead(std::span<const std::string_view> consecutives) {
+    ThreadTables& t = tables();
+    t.masters_ahead.clear();
+    if (relation(TableId::FCT).opens() == 0) return;
+    db::Connection* connection = thread_connection();
+    if (!connection || !connection->answers_from_afar()) return;
+    t.masters_ahead.read(*connection, consecutives, GLO.CIAUSR.view());
 }
 
 Relation& relation(TableId t) { return tables().relations[index(t)]; }

@@ -61,6 +61,16 @@ struct SelectionAhead {
 // and next() then give, and it is never an error.
 void read_ahead(std::span<const SelectionAhead> selections);
 
+// The master rows that the invoices of these consecutives (Windows-1252)
+// name, read at once where each statement waits for a server: the customers,
+// their cities and the invoices' cities, and the company's items of their
+// lines, each set by one statement bounded to those keys. A look-up of a key
+// among them then gives what its own statements would: the row whose key
+// equals the value, else the first whose key differs from it only by
+// trailing blanks. A key none of them has is looked up as before. Kept until
+// the next call or the run's end; never an error, and nothing outside a run.
+void read_masters_ahead(std::span<const std::string_view> consecutives);
+
 Relation& relation(TableId t);
 Access& access(TableId t);
 

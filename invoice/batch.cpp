@@ -1,14 +1,33 @@
 #include "invoice/batch.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "form/band_printer.h"
 #include "form/progress_window.h"
 #include "host/globals.h"
+#include "host/tables.h"
 #include "invoice/electronic_settings.h"
 #include "invoice/invoice_step.h"
 #include "platform/files/interrupt.h"
 #include "platform/files/windows.h"
 
 namespace vta {
+
+namespace {
+
+// The invoices whose master rows a server gives at once: few statements for
+// a batch, each bounded in length and in the rows it reads.
+constexpr int kMastersAhead = 500;
+
+void read_masters_of(int first, int n) {
+    std::vector<std::string_view> consecutives;
+    for (int p = first; p < first + kMastersAhead && p <= n; ++p) consecutives.push_back(GLO.QGCIG.consecutive(p));
+    read_masters_ahead(consecutives);
+}
+
+}  // namespace
 
 void run_batch(RunState& st) {
     auto& c = st.counters;
@@ -27,6 +46,7 @@ void run_batch(RunState& st) {
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
         // A signal to stop, or a page that could not be kept, ends the batch.
         if (interrupted() || st.report->failed()) return;
+        if ((c.queue_position - 1) % kMastersAhead == 0) read_masters_of(c.queue_position, n);
         // An entry that cannot be got is skipped; it still counts in TOTAL_FACTURAS.
         if (GLO.QGCIG.get(c.queue_position) != 0) continue;
         st.progress->event_pass();

@@ -62,4 +62,12 @@ ElectronicMark electronic_mark(const ElectronicSettings& settings, const Working
     return mark;
 }
 
+void record_electronic(RunOutcome& outcome, const ElectronicMark& mark, const WorkingRecord& LOC) {
+    if (outcome.electronic.empty())
+        outcome.issuer = {nit_digits(LOC.NIT.view()), std::string(LOC.RAZON.clip()),
+                          std::string(LOC.RAZON_ALT.clip())};
+    outcome.electronic.push_back({std::string(FCT.N_FACTURA.clip()), iso_date(FCT.F_FACTURA.to_day()), mark.cufe,
+                                  std::string(FCT.IDTERCERO.clip())});
+}
+
 }  // namespace vta

@@ -170,7 +170,11 @@ void invoice_step(RunState& st) {
         fill_observation_lines(st);
         st.report->print_band(kTotalsBand);
         // The page that holds the totals is the invoice's last one.
-        if (st.electronic.on) st.report->mark_electronic(electronic_mark(st.electronic, LOC));
+        if (st.electronic.on) {
+            ElectronicMark mark = electronic_mark(st.electronic, LOC);
+            record_electronic(st.outcome, mark, LOC);
+            st.report->mark_electronic(std::move(mark));
+        }
         st.report->invoice_complete();
         ++printed;
         ++st.outcome.invoices_printed;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -21,6 +23,10 @@ constexpr double kSyntheticSlant = 0.2;
 // The stroke that makes a bold up from a regular face, in ems: it adds about
 // the weight that the preview's emboldening adds, side by side with it.
 constexpr double kSyntheticBoldStroke = 1.0 / 64;
+// How far, in thousandths of an inch, the glyphs may drift from where the
+// page puts them before a position correction brings them back: a correction
+// at every glyph took two fifths of a page's content.
+constexpr double kLargestDrift = 0.5;
 
 void put_colour(std::string& o, std::uint32_t c, const char* op) {
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -101,6 +107,13 @@ private:
         font_ = font;
         size_ = size;
     }
+    // The character spacing, in thousandths of an inch, kept like the font.
+    void spacing(double v) {
+        if (v == spacing_) return;
+        put_real(o_, v);
+        o_ += " Tc\n";
+        spacing_ = v;
+    }
     void render(int mode) {
         if (mode == render_) return;
         put_int(o_, mode);
@@ -136,6 +149,7 @@ private:
     int render_ = 0;
     int font_ = -1;
     double size_ = 0;
+    double spacing_ = 0;
     std::string unplaced_;  // the first thing of the page left out, or empty
 };
 
@@ -196,6 +210,22 @@ private:
 
 long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
 
+// The page places each character at whole thousandths of an inch, so that
+// within a word every glyph stands off the face's own advance by about the
+// same fraction: the mean of it, in hundredths of a thousandth of an inch,
+// spaces the glyphs so that few corrections are left.
+double mean_spacing(std::string_view s, std::span<const std::int16_t> dx, const FontFace& face, double size) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == ' ' || s[i + 1] == ' ') continue;
+        sum += dx[i] - face.byte_width(b) * size / 1000;
+        ++n;
+    }
+    return n == 0 ? 0 : static_cast<double>(rounded(sum / n * 100)) / 100;
+}
+
 void Content::text(const TextOp& t) {
     const std::string_view s = page_.text_of(t);
     if (s.find_first_not_of(' ') == std::string_view::npos) return;
@@ -218,7 +248,7 @@ void Content::text(const TextOp& t) {
     render(r.synthetic_bold ? 2 : 0);
     // The clip's state ends with it, the font selected within it too.
     const int font_before = font_;
-    const double size_before = size_;
+    const double size_before = size_, spacing_before = spacing_;
     if (t.clipped) {
         // Right and bottom edges are outside the rectangle, as in GDI.
         o_ += "q ";
@@ -232,11 +262,18 @@ void Content::text(const TextOp& t) {
     // Where the next glyph would go by the widths shown so far, and where the
     // page wants it, in thousandths of the em (the unit of widths and adjustments).
     const double em_per_unit = 1000 / size;
+    const double largest_drift = kLargestDrift * em_per_unit;
+    spacing(given ? mean_spacing(s, dx, face, size) : 0);
+    const double spacing_em = spacing_ * em_per_unit;
     double pen = 0, target = 0;
+    // A blank between two glyphs of the face is its space glyph, two bytes
+    // where a correction by its width took six; the blanks before the first
+    // glyph and after the last only move the pen.
+    const std::size_t last = s.find_last_not_of(' ');
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         const double advance = given ? dx[i] * em_per_unit : face.byte_width(b);
-        if (b == ' ') {
+        if (b == ' ' && (!current || current->face != &face || i > last || face.byte_glyph(b) == 0)) {
             target += advance;
             continue;
         }
@@ -267,14 +304,15 @@ void Content::text(const TextOp& t) {
         }
         if (glyph < current->shows.size() && glyph != 0 && !current->shows[glyph])
             current->shows[glyph] = cp1252_unicode(b);
-        // The adjustment that moves the pen to the target.
-        const long long adjust = rounded(pen - target);
+        // The adjustment that moves the pen to the target, once it has drifted
+        // too far; a smaller drift is carried on to the next glyph.
+        const long long adjust = std::abs(pen - target) < largest_drift ? 0 : rounded(pen - target);
         if (adjust != 0) {
             glyphs.adjust(adjust);
             pen -= static_cast<double>(adjust);
         }
         glyphs.code(glyph);
-        pen += drawn == &face ? face.byte_width(b) : drawn->width(glyph);
+        pen += (drawn == &face ? face.byte_width(b) : drawn->width(glyph)) + spacing_em;
         target += advance;
     }
     glyphs.flush();
@@ -287,6 +325,7 @@ void Content::text(const TextOp& t) {
         o_ += "Q\n";
         font_ = font_before;
         size_ = size_before;
+        spacing_ = spacing_before;
     }
 }
 

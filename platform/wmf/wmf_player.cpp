@@ -1,6 +1,11 @@
 #include "platform/wmf/wmf_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <variant>
 #include <vector>
@@ -298,23 +303,33 @@ Result<void> read_wmf(std::span<const std::uint8_t> bytes, Page& out) {
 }
 
 Result<void> read_wmf_file(const std::string& path, Page& out) {
-    std::vector<std::uint8_t> bytes;
     const std::string shown = cp1252_to_utf8(path);
-    std::FILE* f = std::fopen(os_path(path).c_str(), "rb");
-    if (!f) {
+    const int fd = ::open(os_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         out.clear();
         return Error{"No se puede abrir el metarchivo " + shown + ".", shown};
     }
-    std::uint8_t buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
+    // The bytes of one page after another, in storage kept from page to page:
+    // the file's size in one read, one more to find its end (a file that grew
+    // meanwhile is read whole all the same).
+    thread_local std::vector<std::uint8_t> bytes;
+    struct stat status {};
+    bool failed = ::fstat(fd, &status) != 0;
+    if (!failed) bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t size = 0;
+    while (!failed) {
+        if (size == bytes.size()) bytes.resize(2 * bytes.size());
+        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n == 0) break;
+        if (n > 0) size += static_cast<std::size_t>(n);
+        else failed = errno != EINTR;
+    }
+    ::close(fd);
     if (failed) {
         out.clear();
         return Error{"No se puede leer el metarchivo " + shown + ".", shown};
     }
-    if (auto read = read_wmf(bytes, out); !read) return Error{read.error().message, shown};
+    if (auto read = read_wmf({bytes.data(), size}, out); !read) return Error{read.error().message, shown};
     return {};
 }
 

@@ -103,6 +103,18 @@ TEST(WindowReport, ALongListShowsItsFirstTenAndKeepsEveryOneInTheDetails) {
     EXPECT_EQ(report->details, all);
 }
 
+TEST(WindowReport, WhatTheCommandSaidAfterTheRunIsToldWithTheRunsFailures) {
+    RunOutcome o = printed(2);
+    o.print_asked = true;
+    o.printed = PrintTarget{true, "/tmp/f.pdf", ""};
+    EXPECT_FALSE(window_report(o, "tester", "VTA"));
+    const std::optional<WindowReport> report = window_report(o, "tester", "VTA", {"No se pudo escribir el paquete 1."});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text,
+              "La impresión terminó, pero su salida falló.\n\nNo se pudo escribir el paquete 1.\n\n"
+              "Facturas compuestas: 2; páginas: 2. Impreso en el archivo /tmp/f.pdf.");
+}
+
 TEST(WindowReport, ARefusedRunSaysNothingWasPrinted) {
     const WindowReport r = window_report(std::string("No existe la base de datos: /tmp/x.db."));
     EXPECT_EQ(r.text, "No existe la base de datos: /tmp/x.db.\n\nNo se imprimió nada.");

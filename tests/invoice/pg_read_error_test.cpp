@@ -25,14 +25,17 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // Three invoices of three items each; every item has a master row of its
         // own, so that each item's look-up reaches the server, whatever the run
-        // keeps of the rows it has read.
+        // keeps of the rows it has read. The codes of invoice 2 run past the
+        // master's 30 characters, which its look-ups compare: the master rows
+        // read ahead for the invoices' codes hold none of them.
         std::string script;
         for (const char* c : {"1", "2", "3"}) {
             script += std::string("INSERT INTO FCT (CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, CIUDAD) VALUES ('") + c +
                       "', '800123', 'FV-" + c + "', '2026-03-05', '11001');";
             for (int k = 1; k <= 3; ++k) {
-                const std::string code = std::string("S") + c + std::to_string(k);
-                script += "INSERT INTO IPF VALUES ('01', '" + code + "', 'Servicio', 'N', 'DB', 'O');";
+                std::string code = std::string("S") + c + std::to_string(k);
+                if (*c == '2') code += std::string(30, '-') + "X";
+                script += "INSERT INTO IPF VALUES ('01', '" + code.substr(0, 30) + "', 'Servicio', 'N', 'DB', 'O');";
                 script += std::string("INSERT INTO FCTI VALUES ('") + c + "', '" + code + "', 100, 'DB', 0, '', '');";
             }
         }

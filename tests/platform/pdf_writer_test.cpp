@@ -7,7 +7,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <system_error>
@@ -195,6 +198,96 @@ TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothingButTheLinesAcross)
     EXPECT_GT(dark_pixels(image, 1600, 2930, 2400, 2980), 40);
     EXPECT_EQ(dark_pixels(image, 1600, 2850, 2400, 2920), 0);
     EXPECT_EQ(dark_pixels(image, 1600, 2990, 2400, 3060), 0);
+}
+
+// Where a PDF's text puts each glyph, read from the file as a reader does:
+// the first font's widths, then every text matrix, font size, character
+// spacing, two-byte glyph code and correction of the page's content.
+std::vector<double> glyph_positions(const fs::path& pdf) {
+    const auto qdf = run_process("qpdf --qdf --object-streams=disable --stream-data=uncompress --normalize-content=n " +
+                                 quoted(pdf.string()) + " " + quoted(pdf.string() + ".qdf"));
+    EXPECT_EQ(qdf.status, 0) << qdf.err;
+    const std::string file = test::read_file(pdf.string() + ".qdf");
+    std::map<int, double> widths;
+    {
+        std::istringstream w(file.substr(file.find("/W [") + 4));
+        std::string token;
+        for (int first = -1; w >> token && token != "]";) {
+            if (token == "[") {
+                for (int g = first; w >> token && token != "]";) widths[g++] = std::stod(token);
+            } else {
+                first = std::stoi(token);
+            }
+        }
+    }
+    const std::size_t bt = file.find("BT\n");
+    const std::string content = file.substr(bt, file.find("endstream", bt) - bt);
+    std::vector<double> positions, operands;
+    double x = 0, size = 0, spacing = 0;
+    for (std::size_t i = 0; i < content.size();) {
+        const char c = content[i];
+        if (c == '[' || c == ']' || c == ' ' || c == '\n') {
+            ++i;
+        } else if (c == '(') {
+            std::string codes;
+            for (++i; content[i] != ')'; ++i) {
+                char b = content[i];
+                if (b == '\\' && (b = content[++i]) == 'r') b = '\r';
+                codes += b;
+            }
+            ++i;
+            for (std::size_t k = 0; k + 1 < codes.size(); k += 2) {
+                positions.push_back(x);
+                const int glyph = static_cast<unsigned char>(codes[k]) << 8 | static_cast<unsigned char>(codes[k + 1]);
+                x += widths[glyph] * size / 1000 + spacing;
+            }
+        } else if (c == '/' || std::isalpha(static_cast<unsigned char>(c))) {
+            const std::size_t end = content.find_first_of(" \n[(", i + 1);
+            const std::string op = content.substr(i, end - i);
+            if (op == "Tm") x = operands.at(4);
+            if (op == "Tf") size = operands.at(0);
+            if (op == "Tc") spacing = operands.at(0);
+            operands.clear();
+            i = end;
+        } else {
+            const std::size_t end = content.find_first_of(" \n[(", i);
+            const double v = std::stod(content.substr(i, end - i));
+            if (i > 0 && content[i - 1] == ')') x -= v * size / 1000;
+            else operands.push_back(v);
+            i = end;
+        }
+    }
+    return positions;
+}
+
+TEST(PdfWriter, EveryGlyphStandsWithinHalfAThousandthOfAnInchOfWhereThePagePutsIt) {
+    // The composer's advances, whole thousandths of an inch; advances that
+    // stray from the face's own by a little at every glyph, and by much at some.
+    const FontSpec font = FontSpec::make("Arial", 10, false);
+    const std::string text = "Factura de venta No. 0123456789 $ 1.234.567,89 Bogota D.C. WWW iii";
+    const FontMetrics& m = metrics_for(font);
+    std::vector<std::int16_t> measured, straying, jumping;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::int16_t own = m.advance[static_cast<unsigned char>(text[i])];
+        measured.push_back(own);
+        straying.push_back(static_cast<std::int16_t>(own + 1));
+        jumping.push_back(static_cast<std::int16_t>(own + (i % 7 == 3 ? 40 : i % 2 ? -2 : 1)));
+    }
+    const std::vector<std::int16_t>* advances[] = {&measured, &straying, &jumping};
+    test::TempDir dir;
+    Page page;
+    const std::uint16_t f = page.font(font);
+    for (int k = 0; k < 3; ++k) page.text(500, 1000 + 500 * k, f, text, *advances[k], nullptr);
+    ASSERT_TRUE(written(dir / "g.pdf", {page}));
+    const std::vector<double> read = glyph_positions(dir / "g.pdf");
+    ASSERT_EQ(read.size(), 3 * text.size()) << "every character, blanks between words too, is a glyph";
+    for (int k = 0; k < 3; ++k) {
+        double x = 500;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            EXPECT_NEAR(read[k * text.size() + i], x, 0.5) << "text " << k << ", '" << text[i] << "' at " << i;
+            x += (*advances[k])[i];
+        }
+    }
 }
 
 TEST(PdfWriter, ALogoOnEveryPageIsStoredOnceLosslessAndUpright) {
