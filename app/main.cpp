@@ -45,8 +45,17 @@ using namespace vta;
 // as the terminal's commands.
 void say(const std::string& message) { std::fprintf(stderr, "vta51: %s\n", shown_controls(message).c_str()); }
 
+// The box of the command that tells the person at the screen, who never sees
+// standard error, what went wrong; nothing without windows.
+constexpr std::string_view kCaption = "Impresión de facturas";
+
+void tell(const WindowReport& report) {
+    if (!window_system().headless()) window_system().warn(report.text, kCaption, report.details);
+}
+
 int fail(const std::string& message) {
     say(message);
+    tell(window_report(message));
     return exit_usage;
 }
 
@@ -69,6 +78,9 @@ constexpr const char* kNoAccountName =
     "El sistema no da nombre a la cuenta que ejecuta el comando: indique el usuario con --usuario.";
 
 int print(Options& o) {
+    // Windows first, so that a run refused before it starts is told in one too.
+    const bool windows = o.windows.value_or(has_display());
+    if (auto selected = select_windows(windows); !selected) say(selected.error().message);
     if (o.database.empty()) return fail("Falta la base de datos (--bd ARCHIVO).");
     if (!resolve_user(o)) return fail(kNoAccountName);
     // The packages take each invoice's PDF/A from the per-invoice PDFs: those
@@ -105,12 +117,10 @@ int print(Options& o) {
 
     HostSetup& host = host_setup();
     host.database = o.database;
-    const bool windows = o.windows.value_or(has_display());
     host.windows = windows;
     host.preview_answer = o.print_from_preview ? 1 : 0;
     o.device.ask = windows && !o.destination_given;
     host.device = o.device;
-    if (auto selected = select_windows(windows); !selected) say(selected.error().message);
 
     GLO.CIAUSR = o.company;
     GLO.TP_APLICACION = o.application_type;
@@ -131,26 +141,39 @@ int print(Options& o) {
     const RunOutcome* outcome = last_run_outcome();
     if (!outcome) return fail("El proceso VTA51 no entregó su resultado.");
     for (const std::string& line : outcome_sentences(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view())) say(line);
-    if (outcome->stopped != Stop::none) return exit_status(*outcome);
-    if (o.package_folder.empty()) {
-        std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
-        return exit_status(*outcome);
-    }
-    RunOutcome shown = *outcome;
-    if (pdfs_private && shown.printed) shown.printed->folder.clear();
-    std::string line = closing_line(shown);
-    if (outcome->failed() || !outcome->output_errors.empty() || !outcome->printed) {
-        say("No se hizo ningún paquete: la impresión no terminó.");
+    // What the packages said, for the box too.
+    std::vector<std::string> more;
+    const ExitStatus status = [&] {
+        if (outcome->stopped != Stop::none) return exit_status(*outcome);
+        if (o.package_folder.empty()) {
+            std::printf("%s\n", shown_controls(closing_line(*outcome)).c_str());
+            return exit_status(*outcome);
+        }
+        RunOutcome shown = *outcome;
+        if (pdfs_private && shown.printed) shown.printed->folder.clear();
+        std::string line = closing_line(shown);
+        if (outcome->failed() || !outcome->output_errors.empty() || !outcome->printed) {
+            more.push_back("No se hizo ningún paquete: la impresión no terminó.");
+            say(more.back());
+            std::printf("%s\n", shown_controls(line).c_str());
+            return exit_status(*outcome);
+        }
+        const PackageResult packages = make_packages(
+            {o.package_folder, o.documents_folder, o.mail, o.device.print_folder, o.database, o.company}, *outcome);
+        for (const std::string& message : packages.messages) {
+            say(message);
+            more.push_back(message);
+        }
+        line += " Paquetes: " + std::to_string(packages.made) + " en " + o.package_folder + ".";
         std::printf("%s\n", shown_controls(line).c_str());
-        return exit_status(*outcome);
-    }
-    const PackageResult packages = make_packages(
-        {o.package_folder, o.documents_folder, o.mail, o.device.print_folder, o.database, o.company}, *outcome);
-    for (const std::string& message : packages.messages) say(message);
-    line += " Paquetes: " + std::to_string(packages.made) + " en " + o.package_folder + ".";
-    std::printf("%s\n", shown_controls(line).c_str());
-    const ExitStatus status = exit_status(*outcome);
-    return packages.failed() && (status == exit_done || status == exit_some_unprinted) ? exit_output_failed : status;
+        const ExitStatus run_status = exit_status(*outcome);
+        return packages.failed() && (run_status == exit_done || run_status == exit_some_unprinted) ? exit_output_failed
+                                                                                                  : run_status;
+    }();
+    // Standard output first: a box that waits for the person does not hold back the closing line.
+    std::fflush(stdout);
+    if (const auto report = window_report(*outcome, KRX.USUARIO.view(), KRX.APLICACION.view(), more)) tell(*report);
+    return status;
 }
 
 int run_command(int argc, char** argv) {

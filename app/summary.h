@@ -3,7 +3,9 @@
 // the messages for standard error, the closing line and the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/run_outcome.h"
@@ -28,5 +30,20 @@ extern const char* const kExitStatuses;
 std::string closing_line(const RunOutcome& outcome);
 
 ExitStatus exit_status(const RunOutcome& outcome);
+
+// What the command's window tells the person at the screen, UTF-8: what went
+// wrong and what was produced; the whole list in details when it is too long
+// for a box. Nothing when everything asked for was produced, the person
+// cancelled the output dialog, or a signal stopped the run (nobody waits).
+struct WindowReport {
+    std::string text, details;
+};
+// The user and application (Windows-1252) are the ones whose right was asked;
+// more are what the command itself said after the run (UTF-8), failures too.
+std::optional<WindowReport> window_report(const RunOutcome& outcome, std::string_view user,
+                                          std::string_view application, const std::vector<std::string>& more = {});
+
+// The report of a run refused before it started, or of a refused right.
+WindowReport window_report(const std::string& refusal);
 
 }  // namespace vta

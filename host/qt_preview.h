@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The preview window of the Qt face: one page at a time, read from its page
-// image only when it is shown, with paging, zoom, Print and Close.
+// image only when it is shown, with paging, zoom, Print and Close, all of it
+// from the keyboard too.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace vta {
 
@@ -39,6 +41,8 @@ public:
     void fit_width();
     void zoom_in();
     void zoom_out();
+    // The page's size on the screen against its size on paper, in percent.
+    int zoom_percent() const;
 
     // The page on the screen as read from its file, and where the view draws it.
     const Page& shown_page() const { return page_; }
@@ -49,19 +53,28 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-    // Page Down and Page Up turn pages, Home and End go to the first and last, Ctrl+ and Ctrl- zoom.
+    // Page Down and Page Up scroll through a page taller than the view and
+    // then turn it, Home and End go to the first and last, Ctrl+ and Ctrl- zoom.
     bool page_key(int key, Qt::KeyboardModifiers modifiers);
+    void page_down();
+    void page_up();
+    void print();
     void refresh_controls();
+    void refresh_zoom();
 
     std::vector<std::string> files_;
     int current_ = 0;
     Page page_;
     std::string error_;
+    bool opened_ = false;
     QScrollArea* scroll_ = nullptr;
     PageView* view_ = nullptr;
-    QLabel* position_ = nullptr;
+    QSpinBox* page_box_ = nullptr;
+    QLabel* page_total_ = nullptr;
+    QLabel* zoom_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "platform/device/qt_app.h"
+#include "platform/files/interrupt.h"
 #include "platform/files/windows.h"
 
 namespace vta {
@@ -28,6 +30,8 @@ bool env_set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+
+QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Dialog units of the window's font: a horizontal unit is a quarter of the
 // average character width, a vertical one an eighth of the character height.
@@ -64,6 +68,8 @@ public:
                     auto* bar = new QProgressBar(&dialog_);
                     bar->setRange(0, 100);
                     bar->setValue(bound_ ? *bound_ : 0);
+                    // The window's own text control says the percentage; the bar saying it too would be twice.
+                    bar->setTextVisible(false);
                     bar_ = bar;
                     w = bar;
                     break;
@@ -140,6 +146,25 @@ public:
     void message(std::string_view text, std::string_view caption) override {
         QMessageBox box(QMessageBox::Information, from_1252(caption), from_1252(text), QMessageBox::Ok,
                         QApplication::activeWindow());
+        // A text that names a file or holds data is shown as it is, never read as markup.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    void warn(std::string_view text, std::string_view caption, std::string_view details) override {
+        QMessageBox box(QMessageBox::Warning, utf8(caption), utf8(text), QMessageBox::Ok, QApplication::activeWindow());
+        box.setObjectName("warning");
+        box.setTextFormat(Qt::PlainText);
+        // A file name or a reason can be copied into a mail to whoever fixes it.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (!details.empty()) box.setDetailedText(utf8(details));
+        // The box comes when the run is over: a signal that asks the program
+        // to stop (a session that logs out) is not kept waiting for the person.
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, &box, [&box] {
+            if (interrupted()) box.done(QMessageBox::Ok);
+        });
+        stop.start(100);
         box.exec();
     }
 

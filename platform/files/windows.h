@@ -50,6 +50,10 @@ public:
     virtual std::unique_ptr<Window> create_window(const WindowSpec& layout, const std::uint8_t* bound_value) = 0;
     // Modal message with the information icon and one OK button.
     virtual void message(std::string_view text, std::string_view caption) = 0;
+    // A host's modal warning with one OK button, in UTF-8 (a host's texts
+    // name files and servers that Windows-1252 may not hold): the text shown,
+    // and details behind a button when there are more than fit in a box.
+    virtual void warn(std::string_view text, std::string_view caption, std::string_view details) = 0;
     virtual bool headless() const = 0;
 };
 

@@ -16,14 +16,18 @@ namespace {
 std::mutex g_sink_mutex;
 std::shared_ptr<const HeadlessSink> g_sink;
 
-void say(HeadlessSaying what, std::string_view caption_1252, std::string_view text_1252) {
+void say_utf8(HeadlessSaying what, std::string_view caption, std::string_view text) {
     std::shared_ptr<const HeadlessSink> sink;
     {
         const std::lock_guard lock(g_sink_mutex);
         sink = g_sink;
     }
     if (!sink || !*sink) return;
-    (*sink)(what, shown_controls(cp1252_to_utf8(caption_1252)), shown_controls(cp1252_to_utf8(text_1252)));
+    (*sink)(what, shown_controls(caption), shown_controls(text));
+}
+
+void say(HeadlessSaying what, std::string_view caption_1252, std::string_view text_1252) {
+    say_utf8(what, cp1252_to_utf8(caption_1252), cp1252_to_utf8(text_1252));
 }
 
 class HeadlessWindow final : public Window {
@@ -73,6 +77,12 @@ public:
     }
     void message(std::string_view text, std::string_view caption) override {
         say(HeadlessSaying::message, caption, text);
+    }
+    // A host's warning is a message to the sink, its details after its text.
+    void warn(std::string_view text, std::string_view caption, std::string_view details) override {
+        std::string said(text);
+        if (!details.empty()) said.append(" ").append(details);
+        say_utf8(HeadlessSaying::message, caption, said);
     }
     bool headless() const override { return true; }
 };

@@ -3,6 +3,7 @@
 // is selected, and open nothing when the headless face replaces it.
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "host/qt_preview.h"
 #include "host/services.h"
 #include "platform/files/windows.h"
+#include "platform/wmf/wmf_writer.h"
 #include "tests/platform/qt_support.h"
+#include "tests/support/test_env.h"
 
 namespace vta {
 namespace {
@@ -42,11 +45,13 @@ protected:
 TEST_F(QtHooks, OutputDeviceDialogFillsTheGlobals) {
     test::ModalDriver driver([](QWidget* d) {
         d->findChild<QComboBox*>("destino")->setCurrentText("MetaFile");
+        d->findChild<QLineEdit*>("tmpfile")->setText("/tmp/fac");
         press(d, "Aceptar");
     });
     O_GETDEV();
     EXPECT_TRUE(driver.acted());
     EXPECT_EQ(KRX.DESTINO.clip(), "MetaFile");
+    EXPECT_EQ(KRX.TMPFILE.clip(), "/tmp/fac");
     EXPECT_EQ(KRX.PROCESO.clip(), "VTA51");
     EXPECT_EQ(GLOBALRESPONSE, 1);
 }
@@ -60,12 +65,18 @@ TEST_F(QtHooks, CancelledDeviceDialogEndsTheRun) {
 }
 
 TEST_F(QtHooks, PreviewComponentShowsTheWindowAndHeadlessDoesNot) {
+    const test::TempDir dir;
+    Page page;
+    ASSERT_TRUE(write_wmf_file(page, (dir / "page.wmf").string()));
     PageImageQueue queue;
+    PageImageEntry entry;
+    entry.FILENAME = (dir / "page.wmf").string();
+    queue.push_back(entry);
     PrintPreviewClass preview;
     preview.init(queue);
     test::ModalDriver driver([](QWidget* w) {
         ASSERT_NE(dynamic_cast<PreviewWindow*>(w), nullptr);
-        press(w, "Imprimir");
+        press(w, "&Imprimir");
     });
     EXPECT_EQ(preview.display(0, 1, 1, 1), 1);
     EXPECT_TRUE(driver.acted());

@@ -102,6 +102,8 @@ TEST(QtProgressWindow, TextsAsCreatedOpenedAndDuringTheBatch) {
     EXPECT_EQ(pct->text(), "0% Proceso");
     EXPECT_TRUE(user->text().isEmpty());
     EXPECT_EQ(bar->value(), 0);
+    // The percentage is the text control's: the bar says none of its own.
+    EXPECT_FALSE(bar->isTextVisible());
 
     // An invoice header row read.
     w.set_text(PROGRESS_USERSTRING, "Generando Factura 25");
@@ -175,6 +177,30 @@ TEST(QtMessageDialog, ShowsTextCaptionInformationIconAndOneOk) {
             box->button(QMessageBox::Ok)->click();
         });
         window_system().message(c.text, c.caption);
+        EXPECT_TRUE(driver.acted());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(QtMessageDialog, HostWarningShowsUtf8TextWarningIconOneOkAndDetailsWhenGiven) {
+    struct Case { std::string text, details; };
+    const Case cases[] = {
+        {"La impresión falló.\n\nNo existe la carpeta de salida: /tmp/日本.", ""},
+        {"Algunas facturas no se imprimieron.", "No existe la factura 1.\nNo existe la factura 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::ModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QString::fromStdString(c.text));
+            EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Impresión de facturas"));
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+            EXPECT_EQ(box->detailedText(), QString::fromStdString(c.details));
+            box->button(QMessageBox::Ok)->click();
+        });
+        window_system().warn(c.text, "Impresión de facturas", c.details);
         EXPECT_TRUE(driver.acted());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
