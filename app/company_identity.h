@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings that say whose invoice it is, checked before a run.
 #pragma once
 

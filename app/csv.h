@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A CSV file as a person writes one for `vta51 importar`: UTF-8, a header
 // row, the separator (";" or ",") taken from that header line, values in
 // double quotes when they hold the separator, a quote or a line break.

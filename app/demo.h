@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo company: a believable sample database and logo for trying the
 // module without a host application's data.
 #pragma once

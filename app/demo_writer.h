@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes rows into a company database through its interface, so that the demo
 // company can live in SQLite or on a PostgreSQL server alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `vta51 importar`: the rows of one table of a company from a CSV file.
 #pragma once
 

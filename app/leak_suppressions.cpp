@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Under LeakSanitizer only: fontconfig keeps its caches for the life of the
 // process, and the application object that owns them is never destroyed, so
 // the checker would report them at exit; on a display, Qt's connection to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message that carries an electronic invoice's package to its buyer, as
 // a file any mail program or sendmail sends: RFC 5322 with MIME, lines ended
 // by CR LF, every header in ASCII (texts beyond it as encoded words).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command-line host: fills the host globals from its options, queues the
 // selected invoices, calls VTA51 and turns GLOBALRESPONSE into an exit status.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command checks of the outputs asked for before it calls VTA51.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The names the command's output goes under, checked before the run.
 #pragma once
 

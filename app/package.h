@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The package each printed electronic invoice's buyer receives: one ZIP with
 // the AttachedDocument the provider returned and the invoice's PDF/A, made
 // only once the XML is proved to be the invoice on the page and validated by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The folders a run with packages needs, checked and made before the run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What stands at a path the command was given, looked at before the run: a
 // path that cannot be looked at (a loop of links, a name too long, a folder
 // without permission) is told in Spanish like any other refusal.

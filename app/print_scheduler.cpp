@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/print_scheduler.h"
 
 #include <cups/cups.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether a print scheduler answers, so that a machine whose scheduler is
 // down is told apart from one without printers.
 #pragma once

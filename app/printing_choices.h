@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command checks of the printing choices before the run, so that a
 // wrong name is told at once and not after the preview.
 #pragma once

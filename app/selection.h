@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The invoices the command selects when asked for all of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command's message sink: what the run tells a person goes to standard
 // error, one line each, as the headless face of the command always showed it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command says about a run, all of it read from the run's outcome:
 // the messages for standard error, the closing line and the exit status.
 #pragma once

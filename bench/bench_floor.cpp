@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor of the batch: the statements a run issues (bench/floor_reads.h),
 // one file per page of the sizes the MetaFile run wrote, nothing composed or
 // formatted. It links SQLite alone, so that its time and memory are those of

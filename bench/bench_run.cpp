@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Times the batch side by side: the floor (the same SQL reads and page writes,
 // nothing composed), a headless MetaFile run, a PDF run, a ReportLab script
 // drawing the same pages from the same database (when installed) and the

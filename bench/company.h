@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A synthetic company for the benchmarks: the same rows for the same number of
 // invoices on every machine, in SQLite or on a PostgreSQL server alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reads of a run of the command on the benchmark's company, statement for
 // statement: what the command and the module read once (the schema check, the
 // company, the queue of invoices, the right, the company header), then per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmark's floor issues the statements a run of the command issues on
 // the benchmark's company, each as often: SQLite's trace hook, installed on
 // every connection the process opens, records both.

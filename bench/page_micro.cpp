@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro-benchmarks of one page's way out: writing it as a metafile, reading
 // it back, painting it for the preview and writing it into a PDF. The page is the first
 // of the demo company, with its logo.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """A yardstick for the PDF run: draws every invoice of a company database into
 one PDF with ReportLab, the same page as the form (header texts, logo, lines,
 item lines, concept lines, totals, footer texts) at the form's positions.

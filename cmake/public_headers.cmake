@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The installed headers a host includes, every one as <vta51/...>, so that a
 # host's own header of the same name (a platform/base/text.h of its own) and
 # ours never take each other's place. The host's headers include each other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the invoice generation asks of the report: print a band by number and
 // set the image file of a control. The report form implements it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fields that the form's controls show, and where each one lives. The
 // print run binds them once, when the report is created; printing a band reads
 // them as they stand at that moment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The invoice form as data: its seven bands and all their controls, by
 // control number. Painting walks this table; nothing about a control is
 // written anywhere else. A new control is one more row: numbered after the

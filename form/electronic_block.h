@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The electronic invoice's block on the page: the QR code, the caption and the
 // CUFE, in the column of the page footer that no control of the form uses,
 // right of the observation lines.

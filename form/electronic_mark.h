@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the page of an electronic invoice's totals shows besides the form: the
 // QR code and the CUFE.
 #pragma once

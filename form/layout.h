@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layout decisions of the page composition, as small pure functions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where finished pages go once a page-image queue is attached: one WMF file per
 // page in a private folder of the run, its full name appended to the queue.
 // Threads of their own write the files while the run composes the next page;

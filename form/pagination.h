@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the report stands in its pages, and the decisions that follow from it:
 // a value without drawing, so that every sequence of bands can be tried alone.
 #pragma once

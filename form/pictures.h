@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pictures: how a field's value becomes the text its control draws. Each
 // formatter writes into the caller's buffer and allocates nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "form/progress_window.h"
 
 #include <array>

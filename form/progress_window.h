@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The progress window the run keeps on the screen while it works.
 #pragma once
 

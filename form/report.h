@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The invoice report: the form of controls.h drawn from its bound fields into
 // pages, band by band, with the invoice break and the page footer; finished
 // pages go to the page store once one is attached.

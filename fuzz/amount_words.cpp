@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MONTOESC: for any amount, the words read back as the amount rounded to the
 // cent; an amount too large for the words, or not a number, gives none.
 #include <algorithm>

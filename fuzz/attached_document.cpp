@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes read as a provider's AttachedDocument: never a crash, a leak or a
 // read outside them; a document that is read gives every value it requires,
 // without the blanks around it, and a refusal says why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An amount rounded to the cent as a person reads it, worked out apart from
 // the module's own rounding: from the shortest decimal form of the double,
 // half away from zero, digit by digit; a double too large to hold cents is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a fuzz target asserts: a property that fails stops the fuzzer with
 // the input it was given, which libFuzzer then keeps as a crash file.
 #pragma once

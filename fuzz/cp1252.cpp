@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Windows-1252 conversion. From UTF-8, any bytes give one byte per
 // character as ICU decodes them (each ill-formed part one '?', a character
 // outside the code page '?'), within the room given, and a text fits the code

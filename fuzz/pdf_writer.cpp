@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes read as a page image and written into a PDF give a whole file or,
 // for a bitmap the PDF cannot show, a refusal that says so: never a crash, and
 // a cross-reference table whose every entry points at its object, found where

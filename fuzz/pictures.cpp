@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pictures: any amount, day number, picture text and field value give the
 // text a person expects, within the caller's buffer.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FNSQLFMT: whatever the consecutive holds, the invoice statement built from
 // it is one statement that SQLite parses, and it selects exactly the rows
 // whose key equals the consecutive (up to its zero byte, as the host reads it).

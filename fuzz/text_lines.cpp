@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The splitting of the invoice's concept and observations: for any text, the
 // lines printed are the lines a plain walk over the text finds (a CR ends a
 // line and takes the character after it; trailing blanks go), each cut to

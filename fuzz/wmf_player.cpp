@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Any bytes read as a page image give a page or a message, never a crash, a
 // hang or a read outside the bytes; a page that was read, stored again, reads
 // back the same.

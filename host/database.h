@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company database behind one small interface, so that the tables and
 // the services do not care which engine holds the company: SQLite for a file,
 // PostgreSQL for a server. Every text crossing this interface is UTF-8; errors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a run's pages go, as KRX.DESTINO names it: read in this one place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Message digests the module needs, from the system's cryptographic library.
 #pragma once
 

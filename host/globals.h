@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host globals. The host may call VTA51 on several threads at once, so each
 // global lives where the runs can share it without a lock:
 // - GLO, the application state, is shared by all threads: the company, the

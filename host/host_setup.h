@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the host application decides before it calls the module: the company
 // database, the answers of the output-device dialog, the preview's answer.
 // The vta51 command fills it from its options; tests fill it directly.

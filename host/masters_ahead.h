@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The master rows a batch's invoices name, read by one statement per table
 // where each statement waits for a server, and the look-ups answered from
 // them as the keyed statements would answer (host/tables.h).

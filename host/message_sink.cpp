@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <vta51/messages.h>
 
 #include "platform/files/windows.h"

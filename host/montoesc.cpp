@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The amount in words as Colombian invoices print it under the total:
 // "MIL CUATROCIENTOS TREINTA Y UN PESOS M/CTE".
 #include <array>

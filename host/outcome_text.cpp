@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/outcome_text.h"
 
 #include "platform/base/encoding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sentences that tell a person what a run produced, shared by the
 // command and the host API so that both say the same.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page-image queue: one entry per finished page, naming its WMF file.
 #pragma once
 

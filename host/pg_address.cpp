@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/pg_address.h"
 
 #include <libpq-fe.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PostgreSQL addresses, in either of libpq's forms (a postgresql:// URI or
 // "keyword=value ..."): the text libpq is given, and the passwords they hold,
 // hidden wherever an address or what libpq says about it is shown.

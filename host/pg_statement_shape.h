@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Statements as the PostgreSQL server takes them: ? marks numbered, and a
 // selection's literals given apart so that the server keeps one plan per shape.
 #pragma once

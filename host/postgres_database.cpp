@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PostgreSQL face of the company database, through libpq. Results come
 // back as text; the server, user and password are whatever the address and
 // libpq's own environment (PGHOST, PGPASSFILE, service files ...) say.

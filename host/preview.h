@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's print-preview component: shown after the last page, it tells the
 // run whether to print. Headless it answers as the host was told; with windows
 // it hands the pages to the preview window.

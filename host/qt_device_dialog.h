@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The output-device dialog of the Qt face: the person chooses where the
 // pages go before the run starts.
 #pragma once

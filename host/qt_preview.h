@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preview window of the Qt face: one page at a time, read from its page
 // image only when it is shown, with paging, zoom, Print and Close, all of it
 // from the keyboard too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a table's result columns fill its record: per record a list of the
 // columns it takes, by name, with the place and kind of their field.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table records as the module reads them, at the byte offsets of the
 // host's record layouts. One buffer of each exists per thread.
 #pragma once

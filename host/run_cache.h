@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run has read of the master tables (items, customers, cities,
 // retentions) and of the settings, kept for the rest of the run: a run only
 // reads, and one state of the master tables for the whole run is sound. A

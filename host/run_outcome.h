@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What one print run produced, filled by the run from the results of its own
 // steps and handed to the host as the run returns, on the calling thread.
 #pragma once

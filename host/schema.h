@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company database as the host keeps it: the tables the module reads,
 // the three it only opens, the settings and the rights.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host environment and utility services the module calls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQL string literals as the module's statement texts write them.
 #pragma once
 

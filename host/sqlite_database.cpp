@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SQLite face of the company database, through the C API.
 #include <sqlite3.h>
 #include <sys/stat.h>

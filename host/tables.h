@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host data library as the module uses it: per table a relation object
 // (open, close) and an access object (use, SQL selection, look-up by key),
 // all belonging to the calling thread and filling that thread's record buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Each thread of the host reads the company through its own connection,
 // opened on first need from host_setup().database and again when that changes.
 // A database that cannot be opened is not tried again until the next run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report's bands and controls that the invoice generation prints or sets,
 // under the names the invoice code reads best.
 #pragma once

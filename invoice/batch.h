@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The batch over the invoices the host selected in GLO.QGCIG.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CUFE, the unique code of an electronic sales invoice: SHA-384 of the
 // invoice's key values in the order of the DIAN's technical annex.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The electronic invoice's CUFE and QR code text for the invoice in FCT.
 #pragma once
 

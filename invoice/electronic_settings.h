@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company's electronic-invoice settings, read once per run.
 #pragma once
 

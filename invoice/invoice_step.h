@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One selected invoice: its header rows, customer, city and date line, logo,
 // items, concept lines, totals and observation lines.
 #pragma once

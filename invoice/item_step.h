@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The items of one invoice: item lines, the invoice base, the VAT rate and the
 // withholding lines, as the classification of each item decides.
 #pragma once

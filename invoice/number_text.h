@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Number texts that the invoice generation writes into the working record
 // itself (the form formats the bound amounts on its own).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The working record and the run state that the batch, the invoice step and
 // the form share with the print run. One copy exists per call of VTA51.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SQL selections of the invoice generation: a fixed text and one literal,
 // built in LOC.FILTRADO and set, without trailing blanks, on a table. A
 // selection that cannot be set, and a row read or look-up that fails, fail the

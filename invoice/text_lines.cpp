@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "invoice/text_lines.h"
 
 #include <algorithm>

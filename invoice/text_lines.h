@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Multi-line texts of the invoice header: lines end at CR, and the character
 // after each CR (normally LF) is skipped.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company block of the page header, read once per run from the host's settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the chosen output destination adds to a print run: the print-to-file
 // set-up ("Disco"), the empty plain file ("Archivo"), the numbered page-image
 // copies with their list file ("MetaFile"), the preview and the printing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "vta51/vta51.h"
 
 #include "run/run.h"

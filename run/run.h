@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One print run: the sequence from the exported procedure's call to its return.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host program of its own: it names the company database and one invoice,
 // answers the output device and the preview, calls VTA51 and so prints that
 // invoice into a PDF; it tells every failure and exits 1 unless the PDF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the run tells a person when it shows no window (no display, or the
 // host asked for none): the titles of its windows, its progress texts and its
 // message dialogs. The module says them to the host's sink; a host without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the last call of VTA51 on the calling thread produced, for a host
 // program that must tell its user the truth: VTA51 itself returns nothing,
 // and GLOBALRESPONSE only says whether the run got past its output dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a host program needs to print sales invoices with the module: it fills
 // the host's globals (company, selected invoices, user, application) and its
 // answers (company database, output device, preview), then calls VTA51.

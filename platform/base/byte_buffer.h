@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes in storage that only grows: filled by an encoder and reused file after
 // file, so that a page allocates nothing once the first is done.
 #pragma once

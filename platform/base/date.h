@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dates as day numbers, the form the runtime formats, and the 4-byte table form.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decimal rounding of amounts as a person reads them: on the shortest decimal
 // form that reads back as the same double (1234.56 has 56 cents although the
 // double lies slightly below it), half away from zero. The pictures, the

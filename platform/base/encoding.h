@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one place where text crosses between UTF-8 (database, terminal, command
 // line) and Windows-1252 (everything inside the module, the form, the pages).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The runtime's expression evaluator, as far as the module uses it: names
 // bound to variables, so that expressions evaluated later can name them.
 #pragma once

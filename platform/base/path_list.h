@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A list of file names that only grows, for lists as long as a batch, whose
 // names nearly all share a folder: each is kept as its folder's number and its
 // name within the folder, a few dozen bytes a name.

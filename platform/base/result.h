@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one error form of the platform and host layers: a result that holds
 // either its value or an error a person can read.
 #pragma once

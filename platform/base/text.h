@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed-width texts as the host's records and the working record hold them.
 // Every text is Windows-1252 bytes; positions and widths count bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A list of texts that only grows, for lists as long as a batch: each text is
 // kept once, after the one before it, in blocks that never move, so that an
 // entry costs its bytes and a view of them, and the list never copies itself

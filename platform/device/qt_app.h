@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt application object that fonts, images and painting need.
 #pragma once
 

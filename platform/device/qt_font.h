@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt font that draws and measures a page font.
 #pragma once
 

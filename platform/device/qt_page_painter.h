@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Draws a page with Qt: the preview and the printer both go through here.
 #pragma once
 

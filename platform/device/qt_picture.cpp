@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DecodedPicture files decoded by Qt's image readers, for the pages' DIBs.
 #include <QBuffer>
 #include <QByteArray>

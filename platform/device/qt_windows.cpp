@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt face: a real progress window and modal message boxes. Every window
 // runs on the thread that owns the application object, which is the run's.
 #include <QApplication>

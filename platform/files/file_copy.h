@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte copy shared by the text-file driver and the whole-file writer.
 #pragma once
 

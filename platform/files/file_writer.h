@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes whole files on threads of their own while the caller goes on with the
 // next: the caller hands over a name and what fills the file's bytes, the
 // threads fill a buffer they reuse file after file, create the file and write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Signals that ask a run to stop. SIGINT, SIGTERM and SIGHUP only raise a flag:
 // the run checks it between invoices, pages and copies and unwinds, so its
 // temporary page folder and files are removed and earlier output stays as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What runs that died where no clean-up could run (SIGKILL, a power cut, the
 // memory killer) left behind: hidden temporaries beside their outputs and page
 // folders in $TMPDIR. A process holds a lock in every folder where its runs

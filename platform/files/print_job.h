@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The printer settings the runtime keeps for each thread, and printing
 // of stored page images. Settings apply to printing started after they change.
 // Printer and file names are Windows-1252 bytes. The printing itself is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // File names made from texts of the data (an invoice number), safe on any
 // file system and for mail attachments, and never the same twice.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plain-text file driver: a file of text lines, one record field, and the
 // file operations the print run uses. Names are Windows-1252 bytes; the file
 // system gets them in UTF-8 (os_path). Every operation returns 0 or the errno

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output files that appear under their names whole or not at all. The bytes go
 // to a fresh temporary file beside the destination, created exclusively (so it
 // never follows a link nor takes over another run's file), and replace the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window system behind one interface. Headless: titles, texts and message
 // dialogs go to the host's sink (none: they are not said), nothing blocks.
 // Windowed (device/, with Qt): real windows.

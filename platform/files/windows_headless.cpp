@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The headless face: every window text a person would read goes to the
 // host's sink, in UTF-8, and nothing waits for a person.
 #include <atomic>

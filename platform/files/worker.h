@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way the runtime starts a thread of its own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/package/attached_document.h"
 
 #include <libxml/parser.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AttachedDocument that the electronic-invoicing provider returns: a
 // container whose description texts carry the invoice as the DIAN received it
 // and the DIAN's answer to it, each an XML document of its own. The file comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The device-independent bitmap a page holds (a BMP file without its file
 // header): made from picture pixels, and read back into pixels for a PDF.
 #pragma once

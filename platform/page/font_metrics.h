@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Advance widths of the page fonts, in logical units (thousandths of an inch),
 // as the fonts installed here give them. The measuring itself is the drawing
 // system's (device/ measures with the faces that paint the pages).

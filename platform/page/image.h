@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture files (the logo) turned into the DIB that a page image holds.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A finished page as plain draw operations in thousandths of an inch
 // (x right, y down). The report composes it, the WMF writer stores it, the
 // WMF player reads it back, and the Qt painter shows or prints it.

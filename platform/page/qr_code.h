@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // QR code symbols drawn as monochrome bitmaps, which every page reader shows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Flate compression (the zlib format PDF streams use) through libdeflate.
 #pragma once
 

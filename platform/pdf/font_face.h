@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The font files behind the page fonts, as fontconfig finds them, loaded with
 // HarfBuzz for what a PDF needs of them: glyphs, widths, metrics and the font
 // program to embed.

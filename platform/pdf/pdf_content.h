@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A page's draw operations as the content stream of a PDF page, in the page's
 // own thousandths of an inch with y down, as the page holds them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The entries of a PDF dictionary, written once and in order: "/Key value",
 // with the blank PDF needs between a key and a number and none elsewhere.
 #pragma once

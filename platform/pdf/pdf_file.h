@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PDF's objects written front to back into a file that appears whole or not
 // at all: each object's offset is noted for the cross-reference table, and
 // what is written goes out in pieces, so a document of any length holds no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fonts of a PDF: each face a document draws with, as a composite font
 // whose codes are the face's glyph numbers, embedded at the document's end as
 // a subset of the glyphs it used, with the widths of the font program, a

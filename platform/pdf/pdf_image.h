@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pixels of a PDF: bitmaps as image streams, and the colour profile
 // that PDF/A's output intent names.
 #pragma once

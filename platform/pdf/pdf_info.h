@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a PDF says about itself, for the archive: title, author, subject and
 // the dates, in the document information and in the XMP metadata, which
 // PDF/A-1b requires to agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pages into a PDF file, written as they come: each page's contents go out
 // compressed (on a thread of the writer's own, while the next page is drawn),
 // the bitmaps once per document, the fonts (subsets of what the pages used)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Page files read back in order, the next one on a thread of its own while
 // the caller draws the last: reading a page overlaps writing the one before.
 #pragma once

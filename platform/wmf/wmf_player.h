@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a 16-bit Windows metafile back into a page: text, lines and bitmaps.
 #pragma once
 

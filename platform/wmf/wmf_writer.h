@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stores a page as a placeable 16-bit Windows metafile, units of 1/1000 inch.
 #pragma once
 

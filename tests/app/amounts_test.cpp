@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The amounts a printed invoice shows, read back from the exported pages: they
 // must add up on paper, as a person checks them, and the words must say the total.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The package an electronic invoice's buyer receives, made by the vta51
 // command from AttachedDocuments the test builds: read back with unzip,
 // xmllint and Python's email package, and refused whole for each fault of

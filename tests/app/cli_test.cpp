@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line as people expect it: version, help of every command,
 // options before or after the arguments, --opt=value, "--".
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the vta51 command says and leaves after a run, case by case: real
 // processes on a real company file, the exit status, the closing line, the
 // messages and the files in the output folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The vta51 command as a person runs it: real processes, real files.
 #include <gtest/gtest.h>
 

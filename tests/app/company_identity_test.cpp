@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command refuses to print for a company whose identity is not set: an
 // invoice under the module's built-in name, NIT and resolution would be
 // another company's. Real processes on real SQLite files and on the test server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A consecutive that the host's queue of invoices cannot hold as it is, too
 // long for an entry or with a character Windows-1252 lacks, would select
 // another invoice: the command refuses it before it prints anything, whether

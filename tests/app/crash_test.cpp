@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run killed where nothing can clean up after it (SIGKILL, a power cut, the
 // out-of-memory killer): what a reader of the export may rely on afterwards.
 #include <gtest/gtest.h>

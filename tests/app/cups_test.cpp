@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Printing to a real queue: a private CUPS daemon with a cups-pdf printer
 // receives the job, and the PDF that the queue writes is read back.
 #include <gtest/gtest.h>

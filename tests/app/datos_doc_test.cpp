@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The worked invoice of docs/datos.md, its CSV files and commands as the
 // document shows them, prints what the document says it prints.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo never replaces a database, and the README's examples run as
 // written on it, as the account that runs them. Real processes, real files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Electronic invoices through the vta51 command: the QR code read back by an
 // independent decoder from every way a page is drawn, the CUFE on the page,
 // and companies that do not use it printing exactly what they printed before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a database, an option or a shell can do to the command: texts that
 // would be terminal commands, database names SQLite would read as its own, a
 // reader that goes away before the run ends.

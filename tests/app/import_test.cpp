@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `vta51 importar` takes a company from nothing to printed invoices, and
 // refuses a faulty file whole. Real processes, real SQLite files and the test
 // server's databases.

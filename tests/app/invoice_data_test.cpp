@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One invoice's data that its fields cannot take leaves out that invoice,
 // never the batch; data that only looks odd (long item codes, keys with
 // blanks after them, a company without the tables the run only opens)

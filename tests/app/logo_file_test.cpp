@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A logo setting that names no picture file to read: a FIFO that no program
 // writes to, a device that never ends, a sparse file of gigabytes. The
 // command finishes its invoices without the logo and tells the person once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Options of the vta51 command as they show on the pages, the demo company, and
 // what the module library exports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a run's pages go: exported copies and their list file, print files, the
 // plain file, and an independent reader's view of a page.
 #include <gtest/gtest.h>

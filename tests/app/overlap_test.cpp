@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // No text of a page prints over another: each text's box, from its advances
 // and its font's ascent and descent (cut to its clip rectangle), meets no other.
 // Checked on the demo company and on a company whose every field is as wide

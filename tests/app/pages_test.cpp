@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run of the vta51 command puts on its pages, read back from the exported copies.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PDFs for the archive: what they say about themselves, PDF/A-1b, and one PDF
 // per invoice named after its number.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A PDF run's text, as an independent reader (pdftotext) extracts it, is the
 // text of the run's pages, word for word, where the pages put it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo company made on a PostgreSQL server prints what the demo on SQLite
 // prints, and a server database that holds a company already is left alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The same company in SQLite and in PostgreSQL prints the same pages, byte
 // for byte: the vta51 command as a person runs it, on a real server.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `cmake --install build --prefix DIR` gives a command that runs from DIR,
 // wherever DIR is moved, with no library path set. Real processes.
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(PrefixInstall, TheInstalledCommandFindsItsLibrariesFromWhereItLies) {
     fs::rename(prefix, moved);
 
     const auto dynamic = run_process("readelf -d " + quoted((moved / "bin/vta51").string()));
-    EXPECT_NE(dynamic.out.find("Library runpath: [$ORIGIN/../lib]"), std::string::npos) << dynamic.out;
+    EXPECT_NE(dynamic.out.find("Library runpath: [$ORIGIN/../" VTA51_INSTALL_LIBDIR "]"), std::string::npos) << dynamic.out;
     const auto r = run_process("env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen " + quoted((moved / "bin/vta51").string()) +
                                " demo " + quoted((dir / "demo").string()) + " --sin-ventanas");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -36,7 +37,7 @@ TEST(PrefixInstall, TheInstalledCommandFindsItsLibrariesFromWhereItLies) {
         const std::size_t at = libraries.out.find(library);
         ASSERT_NE(at, std::string::npos) << library << "\n" << libraries.out;
         const std::string line = libraries.out.substr(at, libraries.out.find('\n', at) - at);
-        EXPECT_NE(line.find((moved / "bin/../lib").string()), std::string::npos) << line;
+        EXPECT_NE(line.find((moved / "bin/.." / VTA51_INSTALL_LIBDIR).string()), std::string::npos) << line;
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a headless run says of its progress: in a file one line per change of
 // the text, on a terminal one line rewritten in place.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Real faults of the company database while the vta51 command prints 2,000
 // invoices: the file cut short, another program's exclusive lock, a session
 // of the server killed, the server stopped. Each stops the run at the invoice

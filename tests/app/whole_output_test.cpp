@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output is whole or absent: real vta51 processes under real faults (a full or
 // read-only disk, a file size limit, a page folder removed, signals, a second
 // run at once, hostile names) never destroy an earlier output, never leave a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the command's box tells the person at the screen about a run, read
 // from the run's outcome as the closing line is.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command's windows on a real X server, driven from the keyboard as a
 // clerk would: the preview, the output-device dialog and the box that tells
 // what went wrong. Screenshots are left in the build folder for a look.

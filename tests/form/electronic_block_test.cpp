@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The electronic invoice's block: where it stands on the page, that nothing of
 // it is cut, and that the form around it does not move.
 #include <gtest/gtest.h>

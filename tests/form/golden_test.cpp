@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pages of one fixture invoice, read back from their files, against a
 // committed structural dump. VTA51_UPDATE_GOLDEN=1 rewrites the dump after a
 // deliberate change of the form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A real company database in a fresh folder, filled by SQL, that the calling
 // thread's tables and services read.
 #pragma once

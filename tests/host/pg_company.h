@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A company database of its own on the test program's PostgreSQL server,
 // which the calling thread's tables and services read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The PostgreSQL face on a real server: how it connects, what it tells a
 // person when it cannot, and how its statements behave.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The master rows a batch's invoices name, read ahead from a PostgreSQL
 // company at once, answer each look-up as its own statements do, trailing
 // blanks and all, with no further word from the server.

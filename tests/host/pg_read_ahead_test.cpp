@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Selections sent to the server ahead of their query: a query still gives
 // exactly the rows of its own text, whatever was sent before it, and a read
 // that fails, ahead or not, is an error and never the end of the rows.

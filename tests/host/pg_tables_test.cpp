@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The module's tables and host services read a PostgreSQL company exactly as
 // they read a SQLite one.
 #include <gtest/gtest.h>

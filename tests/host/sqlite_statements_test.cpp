@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Selections on a real SQLite file whose texts differ only in their closing
 // quoted value, as the batch reads one invoice after another: each finds the
 // rows its own text names, however many of them are open at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A company server that never answers: a run tries it once, not at every
 // look-up, and every read finds nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/invoice/company_fixture.h"
 
 #include "host/globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small company database for one test, filled through SQLite itself, and a
 // run state wired to a recording report and a headless progress window.
 #pragma once

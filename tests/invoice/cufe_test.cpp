@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The CUFE formula against the published worked examples, and the way the
 // invoice's values are written before they enter it.
 #include <gtest/gtest.h>

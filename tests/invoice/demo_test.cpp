@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The demo company, printed by the batch as a run would print it.
 #include <gtest/gtest.h>
 

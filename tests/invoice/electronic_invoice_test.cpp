@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The electronic invoice's mark as the invoice step makes it from the
 // company's settings and the invoice's rows.
 #include <gtest/gtest.h>

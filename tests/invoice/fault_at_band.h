@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run's report with a fault that strikes as a given band prints for the
 // n-th time: the database changes under the run at a known point of an invoice.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A batch over a company of one customer in one city on the test program's
 // PostgreSQL server, printed to a recording report.
 #pragma once

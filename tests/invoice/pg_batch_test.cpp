@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A batch on the company's server, whose invoices are read ahead while the one
 // before is composed: each invoice prints from its own rows, whatever the queue
 // repeats, skips or leaves unread.

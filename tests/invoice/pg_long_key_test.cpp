@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Keys of the company's server as the run looks rows up by them: one longer
 // than its fixed field leaves out its invoice rather than find the row whose
 // key is its cut; an item code longer than the master's key finds its item by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company's server lost in the middle of an invoice: its session killed,
 // or the server stopped as a crash stops it. The look-up that meets the loss
 // fails the run at that invoice; it is never an item without its master row,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A read that fails while an invoice is being read stops the run there: that
 // invoice is withdrawn, the ones before stay whole, the outcome says why. A
 // value of one invoice's rows that its field cannot take leaves out only that

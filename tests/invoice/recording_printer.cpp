@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/invoice/recording_printer.h"
 
 #include "host/records.h"

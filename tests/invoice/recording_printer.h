@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A report that records, at each call, what the bound fields hold at that
 // moment, in place of the form that would draw them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Another program rebuilds the company's tables between two runs of one
 // session, with their columns in another order, as SQLite rebuilds a table
 // to change it. The statements the session keeps prepared read the new

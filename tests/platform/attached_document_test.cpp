@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The provider's AttachedDocument read from the fuzz target's seeds: its
 // values from the container and from both embedded documents, and every way
 // an outside file could reach beyond its bytes refused, at either level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A stop signal raises a flag; a second one lets the run's clean-up finish; a
 // third ends the process at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/device/qt_page_painter.h"
 
 #include <gtest/gtest.h>

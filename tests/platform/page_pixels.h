@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pixels of a page drawn at 100 dpi, where one pixel is ten units of the page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PDFs of the writer, read back by poppler (text, fonts, images, pixels) and
 // checked by qpdf.
 #include "platform/pdf/pdf_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The host's device dialog and preview open their Qt windows while the Qt face
 // is selected, and open nothing when the headless face replaces it.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Qt test helpers: every test program that uses them runs on the offscreen
 // platform (unless the environment names another) with the Qt window face.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Qt's own texts show in Spanish, as the rest of the windows do.
 #include <QDialogButtonBox>
 #include <QPushButton>

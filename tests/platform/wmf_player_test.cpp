@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/wmf/wmf_player.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pages as another reader sees them: libwmf's converters, run as processes.
 #include <gtest/gtest.h>
 

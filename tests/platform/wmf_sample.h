@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sample page and a record walker shared by the metafile tests.
 #pragma once
 

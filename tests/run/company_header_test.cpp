@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The company block of the page header, read from the host's settings.
 #include <gtest/gtest.h>
 

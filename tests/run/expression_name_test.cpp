@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The names a run binds for the runtime's expressions.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a host's runs write, on a real SQLite company: the company database is
 // never an output, and one run's print file is not the next run's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host calls VTA51 again and again on one thread, which keeps its company
 // connection from run to run. What happens to the database between two runs
 // (a server restarted, the session cut off, the company file restored over

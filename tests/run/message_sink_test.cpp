@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host's message sink hears what a headless run says, each text once and in
 // order; without one the run says nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The print run from call to return, on a real SQLite company database.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // VTA51 on several threads at once: each run has its own record buffers,
 // counters, output choices, text file and outcome, and exports byte for byte
 // the pages it exports when it runs alone. The test command runs these tests

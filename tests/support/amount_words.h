@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads an amount in Spanish words back into its figures, so that tests can
 // check that the words printed under a total name that total.
 #pragma once

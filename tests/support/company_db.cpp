@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/support/company_db.h"
 
 #include <gtest/gtest.h>

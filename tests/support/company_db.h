@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small company database on a real SQLite file, filled by SQL.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A private CUPS daemon for one test: its own configuration, spool and logs in
 // a temporary folder, listening on its own socket, with one cups-pdf queue
 // whose PDFs land in that folder. Stopped and cleaned up when the object goes.

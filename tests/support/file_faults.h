@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Real faults of the file system and of processes for the tests: a small disk
 // that fills up or is read-only, a company with many invoices, and a vta51
 // process held in the middle of its batch.

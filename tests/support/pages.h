@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the vta51 command on a company database and reads the exported pages back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The words of a PDF page as a reader finds them, with their boxes.
 #pragma once
 

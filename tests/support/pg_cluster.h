@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A throw-away PostgreSQL server for the tests: its own data folder, a Unix
 // socket in that folder and no TCP port, password login; stopped and removed
 // when the test program ends, whether its tests passed or not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A company kept in SQLite, copied into a PostgreSQL database made by the same schema.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The platform's and host's results as test assertions.
 #pragma once
 

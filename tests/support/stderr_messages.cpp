@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every test program hears what a run says as the command does, on standard
 // error; a program of its own, the example host, hears nothing (the package
 // tests check that). Linked whole into each test program, as its static

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A real X server for the tests of the windows: Xvfb on a display of its own,
 // driven with xdotool as a person at the keyboard would, and screenshots of it.
 #pragma once
