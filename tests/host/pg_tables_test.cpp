@@ -16,6 +16,7 @@
 #include "host/thread_connection.h"
 #include "platform/base/encoding.h"
 #include "tests/host/company_fixture.h"
+#include "tests/host/key_cases.h"
 #include "tests/host/pg_company.h"
 #include "tests/support/results.h"
 
@@ -149,56 +150,17 @@ TEST_F(PgTables, KeyedLookUpsUseEveryKeyFieldTrailingBlanksAside) {
     const std::string long_code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     run("INSERT INTO IPF VALUES ('01', '" + long_code.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', '" + long_code + "', 'Código completo', 'C', 'CR', 'A');"
-        "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', 'Ñ''1', 'Eñe con comilla', 'C', 'CR', 'V');"
-        // Keys another program kept with blanks after them, and one with a tab.
-        "INSERT INTO IPF VALUES ('01', 'SVC-01 ', 'Servicio con blanco', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01  ', 'Q1', 'Empresa con blancos', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1  ', 'Con dos blancos', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1 ', 'Con un blanco', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1', 'Exacto', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', E'T1\\t', 'Con tabulador', 'N', 'DB', 'O');"
+        + std::string(test::kPaddedItemRows) +
         "INSERT INTO CIU VALUES ('76001   ', 'Cali');"
         "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('900300400 ', 'Con blanco', '1', '76001');"
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
         "INSERT INTO PRO (IDTERCERO, RAZONSOCIAL, DV, CIUDAD) VALUES ('800123', 'Almacén Éxito', '7', '05001');");
-    const struct {
-        const char* company;
-        std::string code;
-        const char* description;  // nullptr: not found
-    } cases[] = {
-        {"01", long_code, "Corto a treinta"},
-        {"01", "P1", "Producto uno"},
-        {"02", "P1", "Otra empresa"},
-        {"03", "P1", nullptr},
-        {"01", "P1 ", "Producto uno"},
-        {"01", "SVC-01", "Servicio con blanco"},
-        {"01", "Q1", "Empresa con blancos"},
-        {"01 ", "Q1 ", "Empresa con blancos"},
-        {"01", "X1", "Exacto"},
-        {"01", "X1 ", "Con un blanco"},
-        {"01", "X1  ", "Con dos blancos"},
-        {"01", "X1   ", "Exacto"},
-        {"01", "T1", nullptr},  // a tab is no blank
-        {"01", "p1", nullptr},
-        {"01", "", nullptr},
-        {"01", "\xD1'1", "E\xF1" "e con comilla"},
-        {"01", "' OR '1'='1", nullptr},
-    };
-    for (const auto& c : cases) {
-        clear_record(IPF);
-        IPF.CIAUSR = c.company;
-        IPF.CODIGO = c.code;
-        const Result<bool> result = access(TableId::IPF).fetch(Key::IPFLLAVE);
-        if (c.description) {
-            EXPECT_TRUE(a_row(result)) << c.company << "/" << c.code;
-            EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
-        } else {
-            EXPECT_TRUE(no_row(result)) << c.company << "/" << c.code;
-            EXPECT_EQ(IPF.DESCRIPCION.view(), "");
-        }
-    }
+    std::vector<test::ItemKeyCase> cases = test::padded_item_cases();
+    cases.push_back({"01", long_code, "Corto a treinta"});
+    cases.push_back({"01", "\xD1'1", "E\xF1" "e con comilla"});
+    cases.push_back({"01", "' OR '1'='1", nullptr});
+    test::expect_item_look_ups(cases);
     clear_record(PRO);
     PRO.IDTERCERO = "800123";
     ASSERT_TRUE(a_row(access(TableId::PRO).get(Key::PROLLAVE)));

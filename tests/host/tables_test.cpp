@@ -13,6 +13,7 @@
 #include "host/tables.h"
 #include "host/thread_connection.h"
 #include "tests/host/company_fixture.h"
+#include "tests/host/key_cases.h"
 #include "tests/support/results.h"
 
 namespace vta {
@@ -26,15 +27,7 @@ SqliteCompany item_company() {
     return SqliteCompany(
         "INSERT INTO IPF VALUES ('01', '" + kLongCode.substr(0, 30) + "', 'Corto a treinta', 'N', 'DB', 'O');"
         "INSERT INTO IPF VALUES ('01', '" + kLongCode + "', 'Código completo', 'C', 'CR', 'A');"
-        "INSERT INTO IPF VALUES ('02', 'P1', 'Otra empresa', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'P1', 'Producto uno', 'N', 'DB', 'O');"
-        // Keys another program kept with blanks after them, and one with a tab.
-        "INSERT INTO IPF VALUES ('01', 'SVC-01 ', 'Servicio con blanco', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01  ', 'Q1', 'Empresa con blancos', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1  ', 'Con dos blancos', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1 ', 'Con un blanco', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'X1', 'Exacto', 'N', 'DB', 'O');"
-        "INSERT INTO IPF VALUES ('01', 'T1	', 'Con tabulador', 'N', 'DB', 'O');"
+        + std::string(test::kPaddedItemRows) +
         "INSERT INTO CIU VALUES ('11001', 'Bogotá D.C.');"
         "INSERT INTO CIU VALUES ('05001', 'Medellín');"
         "INSERT INTO CIU VALUES ('76001   ', 'Cali');"
@@ -54,46 +47,9 @@ TEST(Tables, ItemCodeLongerThanItsKeyFieldLooksUpItsFirstThirtyCharacters) {
     EXPECT_EQ(IPF.CLASE.view(), "O");
 }
 
-// Keys compare as texts do: case counts, trailing blanks on either side do
-// not, and of the rows that differ only by them the one of the very value wins.
 TEST(Tables, KeyLookUpUsesEveryKeyFieldTrailingBlanksAside) {
     SqliteCompany db = item_company();
-    struct Case {
-        const char* company;
-        const char* code;
-        const char* description;  // nullptr: not found
-    };
-    const Case cases[] = {
-        {"01", "P1", "Producto uno"},
-        {"02", "P1", "Otra empresa"},
-        {"03", "P1", nullptr},
-        {"01", "P1 ", "Producto uno"},
-        {"01", "SVC-01", "Servicio con blanco"},
-        {"01", "Q1", "Empresa con blancos"},
-        {"01 ", "Q1 ", "Empresa con blancos"},
-        {"01", "X1", "Exacto"},
-        {"01", "X1 ", "Con un blanco"},
-        {"01", "X1  ", "Con dos blancos"},
-        {"01", "X1   ", "Exacto"},
-        {"01", "T1", nullptr},  // a tab is no blank
-        {"01", "p1", nullptr},
-        {"01", "", nullptr},
-        {"0", "P1", nullptr},
-        {"01", "P", nullptr},
-    };
-    for (const Case& c : cases) {
-        clear_record(IPF);
-        IPF.CIAUSR = c.company;
-        IPF.CODIGO = c.code;
-        const Result<bool> result = access(TableId::IPF).fetch(Key::IPFLLAVE);
-        if (c.description) {
-            EXPECT_TRUE(a_row(result)) << c.company << "/" << c.code;
-            EXPECT_EQ(IPF.DESCRIPCION.view(), c.description);
-        } else {
-            EXPECT_TRUE(no_row(result)) << c.company << "/" << c.code;
-            EXPECT_EQ(IPF.DESCRIPCION.view(), "");
-        }
-    }
+    test::expect_item_look_ups(test::padded_item_cases());
 }
 
 TEST(Tables, CustomerAndCityKeysFindTheirRowsTrailingBlanksAside) {
