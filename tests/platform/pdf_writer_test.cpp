@@ -201,14 +201,40 @@ TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothingButTheLinesAcross)
     EXPECT_EQ(dark_pixels(image, 1600, 2990, 2400, 3060), 0);
 }
 
+// The glyph of each one-byte code by the first code map of a PDF, uncompressed.
+std::map<int, int> code_glyphs(const std::string& file) {
+    std::map<int, int> glyphs;
+    const auto hex = [](const std::string& s) { return std::stoi(s.substr(1, s.size() - 2), nullptr, 16); };
+    for (const char* kind : {"cidrange", "cidchar"}) {
+        const std::string begin = std::string("begin") + kind, end = std::string("end") + kind;
+        for (std::size_t at = file.find(begin); at != std::string::npos && at < file.find("endcmap");
+             at = file.find(begin, at + 1)) {
+            std::istringstream entries(file.substr(at + begin.size(), file.find(end, at) - at - begin.size()));
+            for (std::string first, last; entries >> first;) {
+                if (kind == std::string("cidrange")) {
+                    last = first.substr(first.find('>') + 1);
+                    first = first.substr(0, first.find('>') + 1);
+                } else {
+                    last = first;
+                }
+                int glyph = 0;
+                entries >> glyph;
+                for (int c = hex(first); c <= hex(last); ++c) glyphs[c] = glyph++;
+            }
+        }
+    }
+    return glyphs;
+}
+
 // Where a PDF's text puts each glyph, read from the file as a reader does:
-// the first font's widths, then every text matrix, font size, character
-// spacing, two-byte glyph code and correction of the page's content.
+// the first font's code map and widths, then every text matrix, font size,
+// character spacing, one-byte code and correction of the page's content.
 std::vector<double> glyph_positions(const fs::path& pdf) {
     const auto qdf = run_process("qpdf --qdf --object-streams=disable --stream-data=uncompress --normalize-content=n " +
                                  quoted(pdf.string()) + " " + quoted(pdf.string() + ".qdf"));
     EXPECT_EQ(qdf.status, 0) << qdf.err;
     const std::string file = test::read_file(pdf.string() + ".qdf");
+    const std::map<int, int> glyphs = code_glyphs(file);
     std::map<int, double> widths;
     {
         std::istringstream w(file.substr(file.find("/W [") + 4));
@@ -237,10 +263,9 @@ std::vector<double> glyph_positions(const fs::path& pdf) {
                 codes += b;
             }
             ++i;
-            for (std::size_t k = 0; k + 1 < codes.size(); k += 2) {
+            for (const char code : codes) {
                 positions.push_back(x);
-                const int glyph = static_cast<unsigned char>(codes[k]) << 8 | static_cast<unsigned char>(codes[k + 1]);
-                x += widths[glyph] * size / 1000 + spacing;
+                x += widths[glyphs.at(static_cast<unsigned char>(code))] * size / 1000 + spacing;
             }
         } else if (c == '/' || std::isalpha(static_cast<unsigned char>(c))) {
             const std::size_t end = content.find_first_of(" \n[(", i + 1);
