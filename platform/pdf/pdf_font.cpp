@@ -346,27 +346,19 @@ PdfFonts::Font& PdfFonts::add(const FontFace& face, PdfFile& pdf) {
 
 PdfFonts::Code PdfFonts::code(const FontFace& face, std::uint32_t glyph, char32_t shows, unsigned char preferred,
                               PdfFile& pdf) {
-    const auto holds = [&](const Font& f, unsigned c) {
-        return f.used[c] && f.glyph[c] == glyph && f.shows[c] == shows;
-    };
+    const Drawn drawn{&face, glyph, shows};
+    if (const auto it = codes_.find(drawn); it != codes_.end()) return it->second;
     const auto take = [&](std::size_t k, unsigned c) {
         Font& f = fonts_[k];
         f.used.set(c);
         f.glyph[c] = glyph;
         f.shows[c] = shows;
-        return Code{static_cast<int>(k), static_cast<unsigned char>(c)};
+        return codes_[drawn] = Code{static_cast<int>(k), static_cast<unsigned char>(c)};
     };
-    // The code preferred, in the first of the face's fonts where it is free or draws the glyph ...
+    // The code preferred, in the first of the face's fonts where it is free ...
     for (std::size_t k = 0; k < fonts_.size(); ++k)
-        if (fonts_[k].face == &face) {
-            if (holds(fonts_[k], preferred)) return {static_cast<int>(k), preferred};
-            if (!fonts_[k].used[preferred]) return take(k, preferred);
-        }
-    // ... else a code of theirs that draws it, or one still free ...
-    for (std::size_t k = 0; k < fonts_.size(); ++k)
-        if (fonts_[k].face == &face)
-            for (unsigned c = 0; c < 256; ++c)
-                if (holds(fonts_[k], c)) return {static_cast<int>(k), static_cast<unsigned char>(c)};
+        if (fonts_[k].face == &face && !fonts_[k].used[preferred]) return take(k, preferred);
+    // ... else a code still free ...
     for (std::size_t k = 0; k < fonts_.size(); ++k)
         if (fonts_[k].face == &face && !fonts_[k].used.all())
             for (unsigned c = 0; c < 256; ++c)

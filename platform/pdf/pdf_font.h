@@ -10,7 +10,9 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/pdf/font_face.h"
@@ -33,9 +35,10 @@ public:
         unsigned char code;
     };
 
-    // The font and code that draw glyph of face showing the character shows,
-    // preferably as the code preferred; a face whose codes are all taken gets
-    // a further font. Fonts are added, their objects reserved in pdf, on first use.
+    // The font and code that draw glyph of face showing the character shows:
+    // the ones given before, else preferably the code preferred; a face whose
+    // codes are all taken gets a further font. Fonts are added, their objects
+    // reserved in pdf, on first use.
     Code code(const FontFace& face, std::uint32_t glyph, char32_t shows, unsigned char preferred, PdfFile& pdf);
     // Gives every printable ASCII character its code in the first font of a
     // page font's own face: the per-invoice PDFs of a run then mostly use the
@@ -48,7 +51,9 @@ public:
 
 private:
     Font& add(const FontFace& face, PdfFile& pdf);
+    using Drawn = std::tuple<const FontFace*, std::uint32_t, char32_t>;
     std::vector<Font> fonts_;
+    std::map<Drawn, Code> codes_;  // every code given out
     std::vector<const FontFace*> with_ascii_;
 };
 
