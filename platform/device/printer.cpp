@@ -147,8 +147,8 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
     made.reserve(target.folder.empty() ? 1 : job.documents.size() + 1);
     if (!target.name.empty()) {
         made.emplace_back();
-        if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.title, job.subject, pdf_a), copies, all_files(job)); !pdf)
-            return pdf;
+        const PdfInfo info = pdf_info(job, job.title, job.subject, pdf_a);
+        if (auto pdf = make_pdf(made.back(), target.name, info, copies, all_files(job)); !pdf) return pdf;
     }
     if (!target.folder.empty()) {
         SafeNames names;

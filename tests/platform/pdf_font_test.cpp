@@ -81,7 +81,9 @@ TEST(PdfFonts, AFaceWithMoreThanAByteOfGlyphsGetsFurtherFontsAndEveryCodeReadsBa
         d.value("Resources", resources).ref("Contents", contents);
     });
     pdf.end();
-    put_dict(pdf.begin(pages), [&](PdfEntries& d) { d.name("Type", "Pages").number("Count", 1).refs("Kids", std::vector{page}); });
+    put_dict(pdf.begin(pages), [&](PdfEntries& d) {
+        d.name("Type", "Pages").number("Count", 1).refs("Kids", std::vector{page});
+    });
     pdf.end();
     put_dict(pdf.begin(catalog), [&](PdfEntries& d) { d.name("Type", "Catalog").ref("Pages", pages); });
     pdf.end();

@@ -479,7 +479,9 @@ TEST(PdfWriter, EachFontsGlyphSetListsEveryGlyphItsProgramHoldsAndNoOther) {
     measured_text(page, 1000, 2000, FontSpec::make("Garamond", 10, false), text);
     ASSERT_TRUE(written(dir / "g.pdf", {page}, true));
     const std::string raw = test::read_file(dir / "g.pdf");
-    static const std::regex descriptor(R"re((\d+) 0 obj\n<</Type/FontDescriptor/FontName/\w+\+([\w-]+)[^>]*/FontFile(2|3) (\d+) 0 R/CIDSet (\d+) 0 R)re");
+    // Object, face, kind of program, program, glyph set.
+    static const std::regex descriptor(
+        R"re((\d+) 0 obj\n<</Type/FontDescriptor/FontName/\w+\+([\w-]+)[^>]*/FontFile(2|3) (\d+) 0 R/CIDSet (\d+) 0 R)re");
     const auto stream = [&](const std::string& object, const fs::path& into) {
         const auto r = run_process("qpdf --show-object=" + object + " --filtered-stream-data " +
                                    quoted((dir / "g.pdf").string()) + " > " + quoted(into.string()));
@@ -496,8 +498,9 @@ TEST(PdfWriter, EachFontsGlyphSetListsEveryGlyphItsProgramHoldsAndNoOther) {
         std::set<int> listed;
         for (std::size_t g = 0; g < bits.size() * 8; ++g)
             if (static_cast<unsigned char>(bits[g / 8]) & (0x80 >> (g % 8))) listed.insert(static_cast<int>(g));
-        const auto glyphs = run_process("/usr/bin/python3 " + quoted((test::source_dir() / "tests/support/font_glyphs.py").string()) +
-                                        ((*m)[3] == "3" ? " cff " : " truetype ") + quoted(program.string()));
+        const std::string script = (test::source_dir() / "tests/support/font_glyphs.py").string();
+        const auto glyphs = run_process("/usr/bin/python3 " + quoted(script) + ((*m)[3] == "3" ? " cff " : " truetype ") +
+                                        quoted(program.string()));
         ASSERT_EQ(glyphs.status, 0) << glyphs.err;
         std::set<int> held, parts;
         std::istringstream lines(glyphs.out);
