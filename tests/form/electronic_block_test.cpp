@@ -131,8 +131,8 @@ Box fills_of(const Page& page) {
     return b;
 }
 
-// Every text, line and the QR code's square apart from each other: the
-// electronic texts stand where no control of the form does.
+// Every text apart from the others, every text and line apart from the QR
+// code's square: the electronic texts stand where no control of the form does.
 void expect_apart(const Page& page) {
     std::vector<std::pair<Box, std::string>> inked;
     for (const DrawOp& op : page.ops) {
@@ -140,7 +140,10 @@ void expect_apart(const Page& page) {
         const auto* t = std::get_if<TextOp>(&op);
         inked.emplace_back(extent(page, op), t ? std::string(page.text_of(*t)) : "(línea)");
     }
-    const Box qr = fills_of(page);
+    Box qr = fills_of(page);
+    // The quiet zone around the symbol is as light as the symbol needs it.
+    constexpr int quiet = kQrQuietModules * kQrModule;
+    if (qr.right > qr.left) qr = {qr.left - quiet, qr.top - quiet, qr.right + quiet, qr.bottom + quiet};
     for (std::size_t i = 0; i < inked.size(); ++i) {
         if (qr.right > qr.left) EXPECT_FALSE(inked[i].first.meets(qr)) << inked[i].second;
         for (std::size_t j = i + 1; j < inked.size(); ++j)
