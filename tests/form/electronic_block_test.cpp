@@ -252,6 +252,24 @@ TEST_F(ElectronicReport, TheTotalsTakeRoomForTheQrCodeOnlyOnElectronicInvoices) 
     }
 }
 
+// Landscape paper is too short for the totals band and the QR code below a
+// page's first items: they take a page of their own, and the symbol ends above
+// the page footer's lines.
+TEST_F(ElectronicReport, OnLandscapePaperTheQrCodeStaysAboveThePageFooter) {
+    report.set_landscape();
+    report.set_electronic({});
+    invoice("FV-0001", 3);
+    report.end_page();
+    const auto p = pages();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_TRUE(has(texts_of(p[1]), page_of_pages(2, 2)));
+    const Box qr = fills_of(p[1]);
+    ASSERT_GT(qr.right, qr.left);
+    const int footer_lines = kFooterY - (kLetterHeight - kLetterWidth) + control_def(LINE6).y;
+    EXPECT_LE(qr.bottom + kQrQuietModules * kQrModule, footer_lines);
+    expect_apart(p[1]);
+}
+
 TEST_F(ElectronicReport, AMarkWithoutAnOpenPageIsDropped) {
     report.set_electronic({});
     report.mark_electronic(longest_mark());
