@@ -79,6 +79,7 @@ void Report::create(const Bindings& bindings) {
     find_row_limits();
     place_footer_fields();
     landscape_ = false;
+    electronic_form_.reset();
     open();
 }
 
@@ -111,6 +112,7 @@ void Report::open() {
 void Report::reset_pages() {
     pagination_ = Pagination(kDetailArea.y);
     electronic_.reset();
+    qr_place_.reset();
     waiting_.clear();
     clear_page();
 }
@@ -196,7 +198,11 @@ void Report::print_band(int band) {
     if (!is_detail_band(band)) return;
     const std::string_view number = invoice_number();
     const BandGrowth growth = growth_of(band);
-    const int height = control_def(band).height + growth.by;
+    int height = control_def(band).height + growth.by;
+    // The QR code stands on the totals band's page, below the band's top.
+    const bool with_qr = electronic_form_ && band == kElectronicLayout.qr.band;
+    const int qr_grown_by = kElectronicLayout.qr.y > growth.after_y ? growth.by : 0;
+    if (with_qr) height = height_with_qr(height, qr_grown_by);
     const DetailPlan plan = pagination_.plan(number, height, frame_.detail_bottom);
     if (plan.break_footer) {
         // The group footer closes the finished page; it takes no room on the next.
@@ -206,6 +212,7 @@ void Report::print_band(int band) {
     if (plan.overflow) finish_page();
     if (plan.begin_page) begin_page();
     draw_band(band, kDetailArea.x, pagination_.print_y(), bindings_, growth);
+    if (with_qr) qr_place_ = QrPlace{kDetailArea.x, pagination_.print_y(), qr_grown_by};
     pagination_.band_printed(number, height);
     keep_footer_fields();
 }
@@ -242,11 +249,26 @@ int Report::line_count(const ControlDef& c, std::string_view s) {
     return lines;
 }
 
+void Report::set_electronic(ElectronicForm form) { electronic_form_ = std::move(form); }
+
 void Report::mark_electronic(ElectronicMark mark) {
     if (pagination_.page_open()) electronic_ = std::move(mark);
 }
 
 void Report::invoice_complete() {
+    if (electronic_ && pagination_.page_open()) {
+        // The invoice's pages are the ones waiting for it and the open one:
+        // now that their number is known, each shows it.
+        const ControlDef& header = band_of(BandKind::page_header);
+        const int footer_x = band_of(BandKind::page_footer).x;
+        const int pages = static_cast<int>(waiting_.size()) + 1;
+        for (int i = 0; i < pages; ++i)
+            draw_electronic_page(i + 1 < pages ? waiting_[static_cast<std::size_t>(i)].page : page_, *electronic_, i + 1,
+                                 pages, header.x, header.y, footer_x, frame_.footer_y);
+        if (qr_place_) draw_qr_code(page_, electronic_->qr_text, qr_place_->x, qr_place_->y, qr_place_->grown_by);
+    }
+    electronic_.reset();
+    qr_place_.reset();
     pagination_.invoice_complete();
     store_waiting_pages();
 }
@@ -255,8 +277,9 @@ void Report::withdraw_invoice() {
     pages_finished_ -= static_cast<int>(waiting_.size());
     waiting_.clear();
     // Every invoice begins on a page of its own: its open page holds nothing else.
+    electronic_.reset();
     if (pagination_.withdraw_invoice()) {
-        electronic_.reset();
+        qr_place_.reset();
         // The fonts found on the page before may be gone from it.
         ++page_number_;
     }
@@ -288,16 +311,13 @@ void Report::begin_page() {
     page_.height = static_cast<std::int16_t>(frame_.height);
     const ControlDef& header = band_of(BandKind::page_header);
     draw_band(header.number, header.x, header.y, bindings_);
+    if (electronic_form_) draw_electronic_header(page_, *electronic_form_, header.x, header.y);
     pagination_.begin_page();
 }
 
 void Report::finish_page() {
     const ControlDef& footer = band_of(BandKind::page_footer);
     draw_band(footer.number, footer.x, frame_.footer_y, footer_fields_);
-    if (electronic_) {
-        draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
-        electronic_.reset();
-    }
     // The page belongs to the invoice of its last band, whenever it is stored.
     const Pagination::FinishedPage finished = pagination_.finish_page();
     std::string invoice(finished.invoice);
@@ -349,7 +369,11 @@ void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowt
         const int cy = y + (c.y > growth.after_y ? growth.by : 0);
         switch (c.kind) {
             case ControlKind::text:
-                draw_text(c, x, cy, c.text, false);
+                if (electronic_form_ && c.number == STRING33)
+                    draw_electronic_text(page_, kElectronicLayout.title, x, cy, kElectronicTitle);
+                else
+                    draw_text(c, x, cy, electronic_form_ && c.number == STRING27 ? kNumberingAuthorization : c.text,
+                              false);
                 break;
             case ControlKind::field: {
                 const PictureKind k = controls_[c.number].picture.kind;

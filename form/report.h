@@ -73,6 +73,7 @@ public:
     void set_image_file(int control, std::string_view file) override;
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
+    void set_electronic(ElectronicForm form) override;
     void mark_electronic(ElectronicMark mark) override;
     void invoice_complete() override;
     void withdraw_invoice() override;
@@ -176,8 +177,15 @@ private:
 
     // Each file decoded once per control: the size depends on its rectangle.
     std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
-    // What the open page shows of an electronic invoice when it is finished.
+    // Set when the invoices are electronic.
+    std::optional<ElectronicForm> electronic_form_;
+    // The mark of the invoice printed last, until it is complete.
     std::optional<ElectronicMark> electronic_;
+    // Where the open page's totals band was drawn, its QR code's place.
+    struct QrPlace {
+        int x, y, grown_by;
+    };
+    std::optional<QrPlace> qr_place_;
 };
 
 }  // namespace vta

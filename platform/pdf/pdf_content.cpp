@@ -72,6 +72,13 @@ public:
         o_ += " Do Q\n";
     }
 
+    void box(const FillOp& f) {
+        fill(0);
+        const Rect& b = f.box;
+        put_ints(o_, {b.left, b.top, b.right - b.left, b.bottom - b.top});
+        o_ += "re f\n";
+    }
+
     void text(const TextOp& t);
 
     Result<void> placed() const {
@@ -347,7 +354,7 @@ Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, 
     c.begin();
     for (const DrawOp& op : page.ops)
         std::visit(Overloaded{[&](const TextOp& t) { c.text(t); }, [&](const LineOp& l) { c.line(l); },
-                              [&](const ImageOp& im) { c.image(im); }},
+                              [&](const ImageOp& im) { c.image(im); }, [&](const FillOp& f) { c.box(f); }},
                    op);
     return c.placed();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "form/controls.h"
+#include "form/electronic_block.h"
 #include "platform/page/font_metrics.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
@@ -109,8 +110,7 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
 // Every setting, customer field, item, concept and observation line as long
 // as its picture lets it be, in the widest capital; the widest amounts and the
 // longest amount in words.
-TEST(NoOverlap, WorstCaseWidths) {
-    CompanyDb db;
+void widest_company(CompanyDb& db) {
     const std::string w100(100, 'W');
     std::string sql;
     for (const char* key : {"Fct:Resolucion", "Fct:Fecha_Res", "Fct:Razon_Social", "Fct:Razon_Social_Alt", "Fct:Nit",
@@ -133,10 +133,35 @@ TEST(NoOverlap, WorstCaseWidths) {
                "', 151484818151484.8125, 'DB', 0, '', '');";
     }
     db.sql(sql);
+}
+
+TEST(NoOverlap, WorstCaseWidths) {
+    CompanyDb db;
+    widest_company(db);
     const auto run = test::export_pages(db.path(), db.dir.path(), "1");
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     // Three items of 151,484,818,151,484.81: the total, 454,454,454,454,454.44, has the longest words.
     ASSERT_TRUE(test::has_text(run.pages.back(), "454,454,454,454,454.44"));
+    expect_no_overlaps(run.pages);
+}
+
+// The electronic invoice's texts of its own too, at their widest: the
+// vigencia and the provider as long as a setting, the test environment, the
+// issue time.
+TEST(NoOverlap, WorstCaseWidthsOfAnElectronicInvoice) {
+    CompanyDb db;
+    widest_company(db);
+    const std::string w100(100, 'W');
+    std::string sql = "UPDATE FCT SET H_FACTURA = '23:59:59';";
+    for (const char* key : {"Fct:Vigencia_Res", "Fct:Proveedor"})
+        sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(key) + "', '" + w100 + "');";
+    sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '1'), ('01', 'Fct:Ambiente', '2');";
+    db.sql(sql);
+    const auto run = test::export_pages(db.path(), db.dir.path(), "1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_TRUE(test::has_text(run.pages.back(), "454,454,454,454,454.44"));
+    ASSERT_TRUE(test::has_text(run.pages.back(), "23:59:59"));
+    ASSERT_TRUE(test::has_text(run.pages.back(), std::string(kTestEnvironment)));
     expect_no_overlaps(run.pages);
 }
 
