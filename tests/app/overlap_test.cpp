@@ -106,7 +106,7 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
     }
 }
 
-// Every setting, customer field, item, concept and observation line as long
+// Every setting, customer field, item, concept, observation line and payment term as long
 // as its picture lets it be, in the widest capital; the widest amounts and the
 // longest amount in words.
 TEST(NoOverlap, WorstCaseWidths) {
@@ -125,6 +125,7 @@ TEST(NoOverlap, WorstCaseWidths) {
     sql += "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) "
            "VALUES ('1', '" + std::string(16, 'W') + "', '" + std::string(16, 'W') + "', '2026-12-28', '2026-12-29', '" +
            observations + "', '99999', '" + std::string(99, 'W') + "\r\n" + std::string(99, 'W') + "');";
+    sql += "UPDATE FCT SET FORMA_PAGO = '" + std::string(40, 'W') + "', MEDIO_PAGO = '" + std::string(40, 'W') + "';";
     for (int k = 0; k < 3; ++k) {
         const std::string code = std::string(15, 'W') + std::to_string(k);
         sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" + code + "', '" +
