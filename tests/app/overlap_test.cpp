@@ -101,7 +101,7 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
         }
         for (const char* whole : {"INSUMOS TARMENA S.A.S.", "Suministros de oficina", "18764000055501", "01.12.2025",
                                   "Carrera 43A No. 14 - 109", "Medell\xEDn - Antioquia - Colombia", "FV-1001", "FV-5000",
-                                  "IVA R\xC9GIMEN COM\xDAN", "901.555.218 - 4"})
+                                  "RESPONSABLE DE IVA", "901.555.218 - 9"})
             EXPECT_TRUE(test::has_text(page, whole)) << whole;
     }
 }
