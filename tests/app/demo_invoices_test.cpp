@@ -15,8 +15,10 @@
 #include "form/controls.h"
 #include "platform/base/date.h"
 #include "platform/base/encoding.h"
+#include "host/database.h"
 #include "tests/support/amount_words.h"
 #include "tests/support/pages.h"
+#include "tests/support/results.h"
 #include "tests/support/test_env.h"
 
 namespace vta {
@@ -109,6 +111,8 @@ TEST(DemoInvoices, EachOneIsAnInvoiceAnAccountantSigns) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<Page> pages = test::read_copies(dir / "demo" / "factura");
     ASSERT_EQ(pages.size(), 26u);
+    const auto db = test::open_for_test((dir / "demo" / "empresa.db").string(), db::OpenMode::read_only);
+    ASSERT_TRUE(db);
 
     // The pages of each invoice, in the order they were printed.
     std::vector<std::string> order;
@@ -160,7 +164,12 @@ TEST(DemoInvoices, EachOneIsAnInvoiceAnAccountantSigns) {
         const std::string nit = nit_shown.substr(0, dash);
         EXPECT_EQ(nit_shown.substr(dash + 3), std::to_string(check_digit(nit))) << nit_shown;
         const bool legal_person = nit.size() == 9 && (nit[0] == '8' || nit[0] == '9');
-        const bool state = text_at(first, PRO_RAZONSOCIAL, kHeader).starts_with("E.S.E. ");
+        const std::string buyer = text_at(first, PRO_RAZONSOCIAL, kHeader);
+        const bool state = buyer.starts_with("E.S.E. ");
+        // The buyer's name shows whole, as the company keeps it.
+        auto rows = db->query("SELECT RAZONSOCIAL FROM PRO WHERE IDTERCERO = '" + nit + "'");
+        ASSERT_TRUE(rows && a_row((*rows)->next())) << nit;
+        EXPECT_EQ(buyer, utf8_to_cp1252((*rows)->text(0)));
 
         // One VAT rate for every line; freight only with goods at 19 %.
         ASSERT_FALSE(inv.lines.empty());
