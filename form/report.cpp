@@ -55,6 +55,14 @@ std::string_view keep_amount_whole(std::string_view s, std::span<std::int16_t> a
     return {out, n + word_chars};
 }
 
+// A text field of blanks alone, or empty.
+bool is_blank(const FieldRef& f) {
+    if (f.data == nullptr || (f.kind != FieldKind::fixed_text && f.kind != FieldKind::c_text)) return f.data == nullptr;
+    const std::string_view s(static_cast<const char*>(f.data),
+                             f.kind == FieldKind::c_text ? ::strnlen(static_cast<const char*>(f.data), f.width) : f.width);
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
 PageFrame frame_for(bool landscape) {
     return page_frame(landscape, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
 }
@@ -88,12 +96,14 @@ void Report::place_footer_fields() {
     kept_.clear();
     std::size_t size = 0;
     for (const ControlDef& c : controls_of(band_of(BandKind::page_footer).number)) {
-        if (c.kind != ControlKind::field) continue;
-        const std::size_t f = index_of(c.field);
-        if (!bindings_[f].data) continue;
-        if (std::any_of(kept_.begin(), kept_.end(), [f](const KeptField& k) { return k.field == f; })) continue;
-        kept_.push_back({f, size});
-        size += bindings_[f].width;
+        for (const Field shown : {c.field, c.shown_with}) {
+            if (shown == Field::none) continue;
+            const std::size_t f = index_of(shown);
+            if (!bindings_[f].data) continue;
+            if (std::any_of(kept_.begin(), kept_.end(), [f](const KeptField& k) { return k.field == f; })) continue;
+            kept_.push_back({f, size});
+            size += bindings_[f].width;
+        }
     }
     footer_copy_.assign(size, 0);
     footer_fields_ = bindings_;
@@ -364,6 +374,16 @@ std::string_view Report::field_text(const ControlDef& c, const Bindings& fields)
                         text_.size());
 }
 
+std::string_view Report::led_text(const ControlDef& c, const Bindings& fields, std::string_view otherwise) {
+    const std::size_t lead = std::min(c.lead.size(), text_.size());
+    const std::string_view value = format_field(controls_[c.number].picture, fields[index_of(c.field)],
+                                                text_.data() + lead, text_.size() - lead);
+    if (value.find_first_not_of(' ') == std::string_view::npos) return otherwise;
+    if (c.shown_with != Field::none && is_blank(fields[index_of(c.shown_with)])) return otherwise;
+    c.lead.copy(text_.data(), lead);
+    return {text_.data(), lead + value.size()};
+}
+
 void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth) {
     for (const ControlDef& c : controls_of(band)) {
         const int cy = y + (c.y > growth.after_y ? growth.by : 0);
@@ -371,13 +391,15 @@ void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowt
             case ControlKind::text:
                 if (electronic_form_ && c.number == STRING33)
                     draw_electronic_text(page_, kElectronicLayout.title, x, cy, kElectronicTitle);
+                else if (electronic_form_ && c.number == STRING27)
+                    draw_text(c, x, cy, kNumberingAuthorization, false);
                 else
-                    draw_text(c, x, cy, electronic_form_ && c.number == STRING27 ? kNumberingAuthorization : c.text,
-                              false);
+                    draw_text(c, x, cy, c.field == Field::none ? c.text : led_text(c, fields, c.text), false);
                 break;
             case ControlKind::field: {
                 const PictureKind k = controls_[c.number].picture.kind;
-                draw_text(c, x, cy, field_text(c, fields), k == PictureKind::amount || k == PictureKind::amount_blank);
+                draw_text(c, x, cy, c.lead.empty() ? field_text(c, fields) : led_text(c, fields, {}),
+                          k == PictureKind::amount || k == PictureKind::amount_blank);
                 break;
             }
             case ControlKind::line:

@@ -116,6 +116,8 @@ private:
                            std::span<const std::int16_t> adv);
     // The control's text under its picture, in text_.
     std::string_view field_text(const ControlDef& c, const Bindings& fields);
+    // The control's lead and then its field, in text_; `otherwise` when the field is blank.
+    std::string_view led_text(const ControlDef& c, const Bindings& fields, std::string_view otherwise);
     BandGrowth growth_of(int band);
     // The lines a wrapping field's text takes.
     int line_count(const ControlDef& c, std::string_view s);

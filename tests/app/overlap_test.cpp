@@ -102,12 +102,12 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
         }
         for (const char* whole : {"INSUMOS TARMENA S.A.S.", "Suministros de oficina", "18764000055501", "01.12.2025",
                                   "Carrera 43A No. 14 - 109", "Medell\xEDn - Antioquia - Colombia", "FV-1001", "FV-5000",
-                                  "IVA R\xC9GIMEN COM\xDAN", "901.555.218 - 4"})
+                                  "RESPONSABLE DE IVA", "901.555.218 - 9"})
             EXPECT_TRUE(test::has_text(page, whole)) << whole;
     }
 }
 
-// Every setting, customer field, item, concept and observation line as long
+// Every setting, customer field, item, concept, observation line and payment term as long
 // as its picture lets it be, in the widest capital; the widest amounts and the
 // longest amount in words.
 void widest_company(CompanyDb& db) {
@@ -125,6 +125,7 @@ void widest_company(CompanyDb& db) {
     sql += "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) "
            "VALUES ('1', '" + std::string(16, 'W') + "', '" + std::string(16, 'W') + "', '2026-12-28', '2026-12-29', '" +
            observations + "', '99999', '" + std::string(99, 'W') + "\r\n" + std::string(99, 'W') + "');";
+    sql += "UPDATE FCT SET FORMA_PAGO = '" + std::string(40, 'W') + "', MEDIO_PAGO = '" + std::string(40, 'W') + "';";
     for (int k = 0; k < 3; ++k) {
         const std::string code = std::string(15, 'W') + std::to_string(k);
         sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" + code + "', '" +
