@@ -426,7 +426,13 @@ void Report::draw_smaller(const ControlDef& c, int top, int start, int limit, st
                           std::span<std::int16_t> adv) {
     const ControlStyle& style = controls_[c.number];
     const int full = -style.font.height;
-    const auto fits = [&](int h) { return start + smaller_metrics(c.number, h).width(s) <= limit; };
+    // A blank of its size stays before the next control, so that a code and
+    // the description after it do not read as one word.
+    const auto room = [&](const FontMetrics& m) { return limit - m.advance[static_cast<unsigned char>(' ')]; };
+    const auto fits = [&](int h) {
+        const FontMetrics& m = smaller_metrics(c.number, h);
+        return start + m.width(s) <= room(m);
+    };
     // Advances only grow with the height: a first guess in proportion to the
     // room, then steps of one unit of the font record, find the largest that fits.
     int width = 0;
@@ -441,8 +447,8 @@ void Report::draw_smaller(const ControlDef& c, int top, int start, int limit, st
     }
     const FontMetrics& m = smaller_metrics(c.number, height);
     for (std::size_t i = 0; i < s.size(); ++i) adv[i] = m.advance[static_cast<unsigned char>(s[i])];
-    // What does not fit even at the smallest size ends, in whole characters, before the next control.
-    std::size_t n = chars_within(adv, start, limit);
+    // What does not fit even at the smallest size ends, in whole characters, a blank before the next control.
+    std::size_t n = chars_within(adv, start, room(m));
     while (n > 0 && s[n - 1] == ' ') --n;
     if (n == 0) return;
     FontSpec font = style.font;

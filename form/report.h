@@ -114,7 +114,8 @@ private:
     void draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
                            std::span<const std::int16_t> adv);
     // An auto-width text that does not end by limit, in the largest smaller size
-    // of its font that lets it (6 pt at least), on its own baseline; cut there at 6 pt.
+    // of its font that lets it end a blank before (6 pt at least), on its own
+    // baseline; cut there at 6 pt.
     void draw_smaller(const ControlDef& c, int top, int start, int limit, std::string_view s,
                       std::span<std::int16_t> adv);
     // The control's font at this em height, measured once per report and font.

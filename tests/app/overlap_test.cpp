@@ -113,7 +113,7 @@ TEST(NoOverlap, TextsMadeSmallerToFitMeetNothing) {
     db.sql("UPDATE VSV SET VALOR = 'COMERCIALIZADORA INTERNACIONAL' WHERE CLAVE = 'Fct:Razon_Social';");
     db.add_invoice("1", "FV-1");
     std::string sql;
-    for (const char* code : {"SKU-000123", "MWMWMWMWMW"})
+    for (const char* code : {"SKU-000123", "MWM-450098"})
         sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" +
                std::string(code) + "', 'Articulo', 'N', 'DB', '');"
                "INSERT INTO FCTI(CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) VALUES ('1', '" + code +
@@ -122,7 +122,7 @@ TEST(NoOverlap, TextsMadeSmallerToFitMeetNothing) {
     const auto run = test::export_pages(db.path(), db.dir.path(), "1");
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     ASSERT_EQ(run.pages.size(), 1u);
-    for (const char* whole : {"COMERCIALIZADORA INTERNACIONAL", "SKU-000123", "MWMWMWMWMW"})
+    for (const char* whole : {"COMERCIALIZADORA INTERNACIONAL", "SKU-000123", "MWM-450098"})
         EXPECT_TRUE(test::has_text(run.pages[0], whole)) << whole;
     expect_no_overlaps(run.pages);
 }

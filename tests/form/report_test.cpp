@@ -496,6 +496,8 @@ void expect_drawn(const Page& page, const RowPlace& at, std::string_view whole, 
     EXPECT_FALSE(t->clipped);
     const int right = text_right(page, *t);
     EXPECT_LE(right, at.next_x);
+    // A text made smaller keeps a blank of its size before the next control.
+    const auto room = [&at](const FontMetrics& fm) { return at.next_x - fm.advance[static_cast<unsigned char>(' ')]; };
     switch (how) {
         case Drawn::as_is:
             EXPECT_EQ(font, at.font);
@@ -506,18 +508,20 @@ void expect_drawn(const Page& page, const RowPlace& at, std::string_view whole, 
             EXPECT_EQ(shown, whole);
             EXPECT_GT(font.height, at.font.height);
             EXPECT_LE(font.height, -kSixPoints);
+            EXPECT_LE(right, room(m));
             // The largest that fits: one unit of height more and it would not.
             FontSpec larger = font;
             --larger.height;
-            EXPECT_GT(at.left + metrics_for(larger).width(whole), at.next_x);
+            EXPECT_GT(at.left + metrics_for(larger).width(whole), room(metrics_for(larger)));
             break;
         }
         case Drawn::cut_at_six_points:
             EXPECT_EQ(font.height, -kSixPoints);
             ASSERT_LT(shown.size(), whole.size());
             EXPECT_TRUE(whole.starts_with(shown));
-            // Whole characters up to the next control.
-            EXPECT_GT(right + m.advance[static_cast<unsigned char>(whole[shown.size()])], at.next_x);
+            // Whole characters up to a blank before the next control.
+            EXPECT_LE(right, room(m));
+            EXPECT_GT(right + m.advance[static_cast<unsigned char>(whole[shown.size()])], room(m));
             break;
     }
 }
