@@ -458,7 +458,8 @@ void Report::draw_smaller(const ControlDef& c, int top, int start, int limit, st
 
 const FontMetrics& Report::smaller_metrics(int control, int height) {
     ControlStyle& style = controls_[control];
-    if (style.smaller.empty()) style.smaller.assign(static_cast<std::size_t>(-style.font.height - kSmallestHeight), nullptr);
+    if (style.smaller.empty())
+        style.smaller.assign(static_cast<std::size_t>(-style.font.height - kSmallestHeight), nullptr);
     const FontMetrics*& m = style.smaller[static_cast<std::size_t>(height - kSmallestHeight)];
     if (!m) {
         FontSpec font = style.font;
