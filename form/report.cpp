@@ -19,6 +19,10 @@ namespace {
 // An image is decoded at this many pixels per inch of its rectangle at most.
 constexpr int kImageDotsPerInch = 200;
 
+// A text made smaller to fit stays readable: 6 pt as an em height, rounded up
+// so that it is never less.
+constexpr int kSmallestHeight = (6 * 1000 + 71) / 72;
+
 constexpr std::string_view drop_leading_blanks(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
@@ -83,6 +87,7 @@ void Report::create(const Bindings& bindings) {
         style.picture = parse_picture(c.picture);
         style.font = FontSpec::make(c.face, c.points, c.bold);
         style.metrics = &metrics_for(style.font);
+        style.smaller.clear();
     }
     find_row_limits();
     place_footer_fields();
@@ -141,6 +146,7 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     ControlStyle& kept = controls_[control];
     kept.font = f;
     kept.font_page = 0;
+    kept.smaller.clear();
     if (draws_text(c)) {
         kept.metrics = &metrics_for(f);
         find_row_limits();
@@ -453,7 +459,60 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     int start = left + c.indent;
     // Amounts end at one right edge per column: fifteen digit widths from x.
     if (amount) start = left + static_cast<int>(kAmountWidth) * m.advance[static_cast<unsigned char>('0')] - width;
+    // An amount keeps its column's right edge, which a smaller size would not move.
+    const ControlStyle& style = controls_[c.number];
+    if (!amount && style.row_limit > 0 && -style.font.height > kSmallestHeight) {
+        const int limit = x + style.row_limit;
+        if (start + width > limit) return draw_smaller(c, top, start, limit, s, adv);
+    }
     draw_line_of_text(c, left, top, start, s, adv);
+}
+
+void Report::draw_smaller(const ControlDef& c, int top, int start, int limit, std::string_view s,
+                          std::span<std::int16_t> adv) {
+    const ControlStyle& style = controls_[c.number];
+    const int full = -style.font.height;
+    // A blank of its size stays before the next control, so that a code and
+    // the description after it do not read as one word.
+    const auto room = [&](const FontMetrics& m) { return limit - m.advance[static_cast<unsigned char>(' ')]; };
+    const auto fits = [&](int h) {
+        const FontMetrics& m = smaller_metrics(c.number, h);
+        return start + m.width(s) <= room(m);
+    };
+    // Advances only grow with the height: a first guess in proportion to the
+    // room, then steps of one unit of the font record, find the largest that fits.
+    int width = 0;
+    for (const std::int16_t a : adv) width += a;
+    int height = std::clamp(static_cast<int>(static_cast<long long>(full) * std::max(limit - start, 0) /
+                                             std::max(width, 1)),
+                            kSmallestHeight, full - 1);
+    if (fits(height)) {
+        while (height + 1 < full && fits(height + 1)) ++height;
+    } else {
+        while (height > kSmallestHeight && !fits(height)) --height;
+    }
+    const FontMetrics& m = smaller_metrics(c.number, height);
+    for (std::size_t i = 0; i < s.size(); ++i) adv[i] = m.advance[static_cast<unsigned char>(s[i])];
+    // What does not fit even at the smallest size ends, in whole characters, a blank before the next control.
+    std::size_t n = chars_within(adv, start, room(m));
+    while (n > 0 && s[n - 1] == ' ') --n;
+    if (n == 0) return;
+    FontSpec font = style.font;
+    font.height = static_cast<std::int16_t>(-height);
+    page_.text(start, top + style.metrics->ascent, page_.font(font), s.substr(0, n), adv.first(n), nullptr);
+}
+
+const FontMetrics& Report::smaller_metrics(int control, int height) {
+    ControlStyle& style = controls_[control];
+    if (style.smaller.empty())
+        style.smaller.assign(static_cast<std::size_t>(-style.font.height - kSmallestHeight), nullptr);
+    const FontMetrics*& m = style.smaller[static_cast<std::size_t>(height - kSmallestHeight)];
+    if (!m) {
+        FontSpec font = style.font;
+        font.height = static_cast<std::int16_t>(-height);
+        m = &metrics_for(font);
+    }
+    return *m;
 }
 
 void Report::draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,

@@ -114,6 +114,13 @@ private:
     void draw_text(const ControlDef& c, int x, int y, std::string_view s, bool amount);
     void draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
                            std::span<const std::int16_t> adv);
+    // An auto-width text that does not end by limit, in the largest smaller size
+    // of its font that lets it end a blank before (6 pt at least), on its own
+    // baseline; cut there at 6 pt.
+    void draw_smaller(const ControlDef& c, int top, int start, int limit, std::string_view s,
+                      std::span<std::int16_t> adv);
+    // The control's font at this em height, measured once per report and font.
+    const FontMetrics& smaller_metrics(int control, int height);
     // The control's text under its picture, in text_.
     std::string_view field_text(const ControlDef& c, const Bindings& fields);
     // The control's lead and then its field, in text_; `otherwise` when the field is blank.
@@ -135,6 +142,9 @@ private:
         const FontMetrics* metrics = nullptr;
         Picture picture{};
         int row_limit = 0;  // 0: nothing to its right
+        // Its font at the smaller em heights a text was drawn at, by height;
+        // null where none was measured yet.
+        std::vector<const FontMetrics*> smaller;
         // The page's index of its font, and the page (by page_number_) it was found on.
         std::uint32_t font_page = 0;
         std::uint16_t font_index = 0;

@@ -107,6 +107,27 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
     }
 }
 
+// The longest legal name of wide capitals and item codes of ten characters
+// fit their rows only in a smaller size: whole, and over nothing else.
+TEST(NoOverlap, TextsMadeSmallerToFitMeetNothing) {
+    CompanyDb db;
+    db.sql("UPDATE VSV SET VALOR = 'COMERCIALIZADORA INTERNACIONAL' WHERE CLAVE = 'Fct:Razon_Social';");
+    db.add_invoice("1", "FV-1");
+    std::string sql;
+    for (const char* code : {"SKU-000123", "MWM-450098"})
+        sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" +
+               std::string(code) + "', 'Articulo', 'N', 'DB', '');"
+               "INSERT INTO FCTI(CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) VALUES ('1', '" + code +
+               "', 1000, 'DB', 0, '', '');";
+    db.sql(sql);
+    const auto run = test::export_pages(db.path(), db.dir.path(), "1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 1u);
+    for (const char* whole : {"COMERCIALIZADORA INTERNACIONAL", "SKU-000123", "MWM-450098"})
+        EXPECT_TRUE(test::has_text(run.pages[0], whole)) << whole;
+    expect_no_overlaps(run.pages);
+}
+
 // Every setting, customer field, item, concept, observation line and payment term as long
 // as its picture lets it be, in the widest capital; the widest amounts and the
 // longest amount in words.
