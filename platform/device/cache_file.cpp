@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/device/cache_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vta {
+
+namespace {
+
+constexpr std::string_view kMagic = "vta51 cache 1\n";
+
+// Only a folder of this user's that no one else may write keeps what is read
+// back as measures and pixels.
+bool own_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::optional<std::string> cache_folder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') return std::nullopt;
+        base = std::string(home) + "/.cache";
+    }
+    if (!own_folder(base)) return std::nullopt;
+    const std::string folder = base + "/vta51";
+    if (!own_folder(folder)) return std::nullopt;
+    return folder;
+}
+
+std::string check_sum(std::string_view bytes) {
+    const std::uint64_t h = fnv1a(bytes);
+    std::string out(sizeof h, '\0');
+    std::memcpy(out.data(), &h, sizeof h);
+    return out;
+}
+
+}  // namespace
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t seed) {
+    // Eight bytes a step: the pictures kept are hundreds of kilobytes.
+    std::uint64_t h = seed;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        h = (h ^ word) * 0x100000001b3ull;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+    return h;
+}
+
+std::optional<std::string> read_cache_file(std::string_view name) {
+    const std::optional<std::string> folder = cache_folder();
+    if (!folder) return std::nullopt;
+    const std::string path = *folder + '/' + std::string(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (64 << 20)) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    constexpr std::size_t sum_size = sizeof(std::uint64_t);
+    if (bytes.size() < kMagic.size() + sum_size || std::string_view(bytes).substr(0, kMagic.size()) != kMagic)
+        return std::nullopt;
+    const std::string_view body = std::string_view(bytes).substr(kMagic.size(), bytes.size() - kMagic.size() - sum_size);
+    if (check_sum(body) != std::string_view(bytes).substr(bytes.size() - sum_size)) return std::nullopt;
+    return std::string(body);
+}
+
+void write_cache_file(std::string_view name, std::string_view bytes) {
+    const std::optional<std::string> folder = cache_folder();
+    if (!folder) return;
+    const std::string path = *folder + '/' + std::string(name);
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string content = std::string(kMagic) + std::string(bytes) + check_sum(bytes);
+    std::size_t put = 0;
+    while (put < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + put, content.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += static_cast<std::size_t>(n);
+    }
+    // On the disk before the name: a machine that stops leaves the old file or the new one.
+    const bool whole = put == content.size() && ::fdatasync(fd) == 0;
+    if (::close(fd) == 0 && whole && ::rename(temporary.c_str(), path.c_str()) == 0) return;
+    ::unlink(temporary.c_str());
+}
+
+}  // namespace vta
