@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/device/drawing_setup.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string_view>
@@ -23,18 +26,18 @@ namespace vta {
 
 namespace {
 
-// A file by what changes when it is replaced, rewritten, renamed or removed.
-void add_identity(std::string& out, const char* path) {
-    out += path;
+// A file by what changes when it is replaced, rewritten or removed (not by a
+// second name given to it, which changes its ctime), after its name and a tab.
+std::string identity(std::string_view path) {
+    std::string out(path);
+    out += '\t';
     struct stat st {};
-    if (::stat(path, &st) != 0) {
-        out += " -\n";
-        return;
-    }
-    out += ' ' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' + std::to_string(st.st_size) +
-           ' ' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ' ' +
-           std::to_string(st.st_ctim.tv_sec) + '.' + std::to_string(st.st_ctim.tv_nsec) + '\n';
+    if (::stat(out.substr(0, path.size()).c_str(), &st) != 0) return out + "-\n";
+    return out + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' + std::to_string(st.st_size) +
+           ' ' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + '\n';
 }
+
+void add_identity(std::string& out, const char* path) { out += identity(path); }
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -98,6 +101,46 @@ void add_list(std::string& out, const char* what, FcStrList* list) {
     FcStrListDone(list);
 }
 
+std::string home_or(const char* variable, std::string_view under_home) {
+    const char* v = std::getenv(variable);
+    if (v && v[0] == '/') return v;
+    const char* home = std::getenv("HOME");
+    return home ? std::string(home) + std::string(under_home) : std::string();
+}
+
+// Where fontconfig looks for what an <include> names, found or not: a file
+// that appears there later changes its view without touching any file it read.
+void add_includes(std::string& out, const std::string& file, const std::string& config_folder) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string text;
+    char buffer[16384];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    for (std::size_t at = text.find("<include"); at != std::string::npos; at = text.find("<include", at + 1)) {
+        const std::size_t open_end = text.find('>', at), close = text.find("</include>", at);
+        if (open_end == std::string::npos || close == std::string::npos || close < open_end) continue;
+        const std::string_view attributes = std::string_view(text).substr(at, open_end - at);
+        std::string name(std::string_view(text).substr(open_end + 1, close - open_end - 1));
+        name.erase(0, name.find_first_not_of(" \t\r\n"));
+        name.erase(name.find_last_not_of(" \t\r\n") + 1);
+        if (name.empty()) continue;
+        std::vector<std::string> places;
+        if (attributes.find("prefix=\"xdg\"") != std::string_view::npos) {
+            places.push_back(home_or("XDG_CONFIG_HOME", "/.config") + '/' + name);
+        } else if (name[0] == '~') {
+            places.push_back(home_or("HOME", "") + name.substr(1));
+        } else if (name[0] == '/') {
+            places.push_back(name);
+        } else {
+            places.push_back(folder + name);
+            places.push_back(config_folder + '/' + name);
+        }
+        for (const std::string& p : places) add_identity(out, p.c_str());
+    }
+}
+
 std::string fontconfig_view() {
     FcInit();
     FcConfig* config = FcConfigReference(nullptr);
@@ -105,6 +148,17 @@ std::string fontconfig_view() {
     add_list(out, "config files", FcConfigGetConfigFiles(config));
     add_list(out, "config folders", FcConfigGetConfigDirs(config));
     add_list(out, "font folders", FcConfigGetFontDirs(config));
+    out += "includes\n";
+    std::string config_folder = "/etc/fonts";
+    if (FcChar8* main = FcConfigGetFilename(config, nullptr)) {
+        const std::string m = reinterpret_cast<const char*>(main);
+        config_folder = m.substr(0, m.rfind('/'));
+        FcStrFree(main);
+    }
+    if (FcStrList* files = FcConfigGetConfigFiles(config)) {
+        while (FcChar8* f = FcStrListNext(files)) add_includes(out, reinterpret_cast<const char*>(f), config_folder);
+        FcStrListDone(files);
+    }
     for (FcSetName set : {FcSetSystem, FcSetApplication}) {
         out += set == FcSetSystem ? "system fonts\n" : "application fonts\n";
         const FcFontSet* fonts = FcConfigGetFonts(config, set);
@@ -113,7 +167,7 @@ std::string fontconfig_view() {
             int index = 0;
             if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
             FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-            out += std::to_string(index) + ' ';
+            out += "face " + std::to_string(index) + '\n';
             add_identity(out, reinterpret_cast<const char*>(file));
         }
     }
@@ -128,9 +182,24 @@ std::string picture_setup() {
     return fixed + "platform " + platform() + '\n';
 }
 
-std::string font_setup() {
+const std::string& font_setup() {
     static const std::string fonts = fontconfig_view();
-    return picture_setup() + fonts;
+    return fonts;
+}
+
+bool font_setup_holds(const std::string& earlier) {
+    std::string now;
+    now.reserve(earlier.size());
+    for (std::size_t at = 0; at < earlier.size();) {
+        const std::size_t end = earlier.find('\n', at);
+        if (end == std::string::npos) return false;
+        const std::string_view line = std::string_view(earlier).substr(at, end + 1 - at);
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) now += line;
+        else now += identity(line.substr(0, tab));
+        at = end + 1;
+    }
+    return now == earlier;
 }
 
 }  // namespace vta

@@ -41,15 +41,33 @@ std::unique_ptr<FontMetrics> measure_with_qt(const FontSpec& wanted) {
     return m;
 }
 
-// The measures of one font setup, as this process and the runs before it took
-// them. Starting Qt's font database and opening the faces costs a one-invoice
-// run a sixth of its time; reading the measures back gives the same integers,
-// since the setup names everything they come from.
+void put_text(std::string& out, const std::string& text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out += text;
+}
+
+// The next text put_text wrote at at, moving at past it; nullopt when the bytes end first.
+std::optional<std::string> take_text(const std::string& bytes, std::size_t& at) {
+    std::uint32_t size = 0;
+    if (bytes.size() - at < sizeof size) return std::nullopt;
+    std::memcpy(&size, bytes.data() + at, sizeof size);
+    at += sizeof size;
+    if (bytes.size() - at < size) return std::nullopt;
+    at += size;
+    return bytes.substr(at - size, size);
+}
+
+// The measures of one setup of libraries and fonts, as this process and the
+// runs before it took them. Starting Qt's font database and fontconfig and
+// opening the faces costs a one-invoice run about a third of its time;
+// reading the measures back gives the same integers, since the setup names
+// everything they come from, and is checked file by file before they are used.
 class KeptMeasures {
 public:
     std::unique_ptr<FontMetrics> find(const FontSpec& font) {
         const std::lock_guard lock(mutex_);
-        use(font_setup());
+        use(picture_setup());
         const std::string key = key_of(font);
         for (std::size_t at = 0; at + kRecord <= records_.size(); at += kRecord) {
             if (records_.compare(at, key.size(), key) != 0) continue;
@@ -62,13 +80,14 @@ public:
 
     void add(const FontSpec& font, const FontMetrics& m) {
         const std::lock_guard lock(mutex_);
-        use(font_setup());
+        use(picture_setup());
+        if (fonts_.empty()) fonts_ = font_setup();
         records_ += key_of(font);
         records_.append(reinterpret_cast<const char*>(&m), sizeof m);
-        const auto size = static_cast<std::uint32_t>(setup_.size());
-        std::string bytes(sizeof size, '\0');
-        std::memcpy(bytes.data(), &size, sizeof size);
-        write_cache_file(file_name(), bytes + setup_ + records_);
+        std::string bytes;
+        put_text(bytes, libraries_);
+        put_text(bytes, fonts_);
+        write_cache_file(file_name(), bytes + records_);
     }
 
 private:
@@ -86,29 +105,32 @@ private:
 
     std::string file_name() const {
         char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(setup_)));
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(libraries_)));
         return std::string("medidas-") + hex;
     }
 
-    // The records kept for setup, read from its file when the setup is new to the process.
-    void use(const std::string& setup) {
-        if (loaded_ && setup == setup_) return;
-        setup_ = setup;
+    // The records kept for these libraries, read from their file when they are
+    // new to the process; those of fonts that changed since are left out.
+    void use(const std::string& libraries) {
+        if (loaded_ && libraries == libraries_) return;
+        libraries_ = libraries;
         loaded_ = true;
+        fonts_.clear();
         records_.clear();
         const std::optional<std::string> bytes = read_cache_file(file_name());
-        std::uint32_t size = 0;
-        if (!bytes || bytes->size() < sizeof size) return;
-        std::memcpy(&size, bytes->data(), sizeof size);
-        if (bytes->size() - sizeof size < size || bytes->compare(sizeof size, size, setup_) != 0 ||
-            (bytes->size() - sizeof size - size) % kRecord != 0)
-            return;
-        records_ = bytes->substr(sizeof size + size);
+        if (!bytes) return;
+        std::size_t at = 0;
+        const std::optional<std::string> kept_libraries = take_text(*bytes, at);
+        if (!kept_libraries || *kept_libraries != libraries_) return;
+        std::optional<std::string> kept_fonts = take_text(*bytes, at);
+        if (!kept_fonts || (bytes->size() - at) % kRecord != 0 || !font_setup_holds(*kept_fonts)) return;
+        fonts_ = std::move(*kept_fonts);
+        records_ = bytes->substr(at);
     }
 
     std::mutex mutex_;
     bool loaded_ = false;
-    std::string setup_, records_;
+    std::string libraries_, fonts_, records_;
 };
 
 // The page fonts measured with the faces that paint them, or as they measured before.
