@@ -16,10 +16,11 @@
 #include <string>
 
 #include "platform/base/encoding.h"
-#include "platform/device/cache_file.h"
+#include "platform/files/cache_file.h"
 #include "platform/device/drawing_setup.h"
 #include "platform/device/qt_app.h"
 #include "platform/page/font_metrics.h"
+#include "platform/pdf/font_setup.h"
 
 namespace vta {
 
@@ -39,23 +40,6 @@ std::unique_ptr<FontMetrics> measure_with_qt(const FontSpec& wanted) {
     m->ascent = to_units(fm.ascent());
     m->descent = to_units(fm.descent());
     return m;
-}
-
-void put_text(std::string& out, const std::string& text) {
-    const auto size = static_cast<std::uint32_t>(text.size());
-    out.append(reinterpret_cast<const char*>(&size), sizeof size);
-    out += text;
-}
-
-// The next text put_text wrote at at, moving at past it; nullopt when the bytes end first.
-std::optional<std::string> take_text(const std::string& bytes, std::size_t& at) {
-    std::uint32_t size = 0;
-    if (bytes.size() - at < sizeof size) return std::nullopt;
-    std::memcpy(&size, bytes.data() + at, sizeof size);
-    at += sizeof size;
-    if (bytes.size() - at < size) return std::nullopt;
-    at += size;
-    return bytes.substr(at - size, size);
 }
 
 // The measures of one setup of libraries and fonts, as this process and the
@@ -85,8 +69,8 @@ public:
         records_ += key_of(font);
         records_.append(reinterpret_cast<const char*>(&m), sizeof m);
         std::string bytes;
-        put_text(bytes, libraries_);
-        put_text(bytes, fonts_);
+        put_cache_text(bytes, libraries_);
+        put_cache_text(bytes, fonts_);
         write_cache_file(file_name(), bytes + records_);
     }
 
@@ -120,9 +104,9 @@ private:
         const std::optional<std::string> bytes = read_cache_file(file_name());
         if (!bytes) return;
         std::size_t at = 0;
-        const std::optional<std::string> kept_libraries = take_text(*bytes, at);
+        const std::optional<std::string> kept_libraries = take_cache_text(*bytes, at);
         if (!kept_libraries || *kept_libraries != libraries_) return;
-        std::optional<std::string> kept_fonts = take_text(*bytes, at);
+        std::optional<std::string> kept_fonts = take_cache_text(*bytes, at);
         if (!kept_fonts || (bytes->size() - at) % kRecord != 0 || !font_setup_holds(*kept_fonts)) return;
         fonts_ = std::move(*kept_fonts);
         records_ = bytes->substr(at);

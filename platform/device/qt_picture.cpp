@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/device/cache_file.h"
+#include "platform/files/cache_file.h"
 #include "platform/device/drawing_setup.h"
 #include "platform/device/qt_app.h"
 #include "platform/page/image.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The fonts' measures and the logo's pixels that a run keeps in the user's
-// cache folder for the next: a run that takes them from there draws the very
-// pages of one that measured and decoded, a change of the fonts is measured
-// anew, and a torn or foreign file there changes nothing.
+// The fonts' measures, the logo's pixels and the PDF's faces that a run keeps
+// in the user's cache folder for the next: a run that takes them from there
+// draws the very pages and PDF of one that measured, decoded and matched, a
+// change of the fonts is measured anew, and a torn or foreign file there
+// changes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "tests/support/pages.h"
@@ -55,20 +57,26 @@ protected:
                " ";
     }
 
-    // The exported pages of a run with the cache folder given, by name.
+    // The exported pages of a run with the cache folder given, by name, and
+    // the PDF of another, without the moment it was made and its /ID.
     std::map<std::string, std::string> pages(const fs::path& cache) {
         const fs::path out = dir_ / ("out" + std::to_string(++runs_));
         fs::create_directories(out);
-        const auto run = test::run_process(
-            environment(cache) + test::vta51("imprimir --bd " + quoted((dir_ / "demo" / "empresa.db").string()) +
-                                             " --todas --sin-ventanas --destino MetaFile --archivo " +
-                                             quoted((out / "f").string())));
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::map<std::string, std::string> wmf;
+        const std::string run_on = environment(cache) + test::vta51("imprimir --bd " +
+                                                                    quoted((dir_ / "demo" / "empresa.db").string()) +
+                                                                    " --todas --sin-ventanas ");
+        const auto exported =
+            test::run_process(run_on + "--destino MetaFile --archivo " + quoted((out / "f").string()));
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        const auto printed = test::run_process(run_on + "--pdf " + quoted((out / "f.pdf").string()));
+        EXPECT_EQ(printed.status, 0) << printed.err;
+        std::map<std::string, std::string> made;
         for (const auto& [name, bytes] : test::files_of(out))
-            if (name.ends_with(".wmf")) wmf[name] = bytes;
-        EXPECT_FALSE(wmf.empty());
-        return wmf;
+            if (name.ends_with(".wmf")) made[name] = bytes;
+        EXPECT_FALSE(made.empty());
+        static const std::regex changing(R"(\(D:[0-9][^)]*\)|<xmp:[A-Za-z]+Date>[^<]*|/ID\s*\[[^\]]*\])");
+        made["f.pdf"] = std::regex_replace(test::read_file(out / "f.pdf"), changing, "");
+        return made;
     }
 
     const TempDir dir_;
@@ -79,7 +87,7 @@ protected:
 TEST_F(KeptMeasures, AWarmRunDrawsTheColdRunsPagesAndTakesThemFromTheCache) {
     const auto measured = pages(warm_);
     const auto kept = kept_files(warm_);
-    ASSERT_EQ(kept.size(), 2u);  // the measures and the logo
+    ASSERT_EQ(kept.size(), 3u);  // the measures, the logo and the PDF's faces
     EXPECT_EQ(pages(warm_), measured);
     // Nothing was measured or decoded again, so nothing was written again.
     EXPECT_EQ(kept_files(warm_), kept);
@@ -97,7 +105,8 @@ TEST_F(KeptMeasures, AFontConfigurationThatAppearsIsMeasuredAnew) {
            "    <edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>DejaVu Sans</string></edit></match>\n"
            "</fontconfig>\n";
     const auto after = pages(warm_);
-    EXPECT_NE(after, before);
+    EXPECT_NE(after.at("f001.wmf"), before.at("f001.wmf"));
+    EXPECT_NE(after.at("f.pdf").find("DejaVuSans"), std::string::npos);
     EXPECT_EQ(after, pages(dir_ / "fresh"));
     ASSERT_NE(measures_file(kept), 0u);
     EXPECT_NE(measures_file(kept_files(warm_)), measures_file(kept)) << "the measures were not written anew";

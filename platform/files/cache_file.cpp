@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/device/cache_file.h"
+#include "platform/files/cache_file.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+extern char** environ;
 
 namespace vta {
 
@@ -47,7 +53,75 @@ std::string check_sum(std::string_view bytes) {
     return out;
 }
 
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+int add_library(dl_phdr_info* info, std::size_t, void* data) {
+    const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+    const std::string_view file = name.substr(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
+    static constexpr std::string_view kParts[] = {"libQt6Core.", "libQt6Gui.", "libfreetype.", "libfontconfig.",
+                                                  "libharfbuzz.", "libpng", "libz.", "libjpeg.", "libexpat.",
+                                                  "libbrotli", "libbz2.", "libstdc++.", "libc.", "libm."};
+    if (std::any_of(std::begin(kParts), std::end(kParts), [&](std::string_view p) { return starts_with(file, p); }))
+        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+    return 0;
+}
+
+std::string libraries_and_environment() {
+    std::string out = "vta51 1\n";
+    std::vector<std::string> libraries;
+    ::dl_iterate_phdr(add_library, &libraries);
+    // This runtime's own code, whether a shared library or linked into the
+    // program. A program names itself as it was started, perhaps from another
+    // folder: the kernel's link to it holds wherever the process went.
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<void*>(&libraries_and_environment), &self) && self.dli_fname)
+        libraries.emplace_back(self.dli_fname[0] == '/' ? self.dli_fname : "/proc/self/exe");
+    std::sort(libraries.begin(), libraries.end());
+    for (const std::string& l : libraries) out += file_identity(l);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v = *e;
+        static constexpr std::string_view kRead[] = {"QT_", "FONTCONFIG", "FC_", "FREETYPE", "XDG_", "HOME=",
+                                                     "LANG=", "LANGUAGE=", "LC_"};
+        if (std::any_of(std::begin(kRead), std::end(kRead), [&](std::string_view p) { return starts_with(v, p); }))
+            variables.emplace_back(v);
+    }
+    std::sort(variables.begin(), variables.end());
+    for (const std::string& v : variables) out += v + '\n';
+    return out;
+}
+
 }  // namespace
+
+void put_cache_text(std::string& out, std::string_view text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out += text;
+}
+
+std::optional<std::string> take_cache_text(const std::string& bytes, std::size_t& at) {
+    std::uint32_t size = 0;
+    if (bytes.size() - at < sizeof size) return std::nullopt;
+    std::memcpy(&size, bytes.data() + at, sizeof size);
+    at += sizeof size;
+    if (bytes.size() - at < size) return std::nullopt;
+    at += size;
+    return bytes.substr(at - size, size);
+}
+
+std::string file_identity(std::string_view path) {
+    std::string out(path);
+    struct stat st {};
+    if (::stat(out.c_str(), &st) != 0) return out + "\t-\n";
+    return out + '\t' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' +
+           std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec) + '\n';
+}
+
+std::string drawing_libraries() {
+    static const std::string fixed = libraries_and_environment();
+    return fixed;
+}
 
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t seed) {
     // Eight bytes a step: the pictures kept are hundreds of kilobytes.

@@ -22,4 +22,21 @@ std::optional<std::string> read_cache_file(std::string_view name);
 // the new one whole, never part of it.
 void write_cache_file(std::string_view name, std::string_view bytes);
 
+// A text after its length, for the parts of a cache file.
+void put_cache_text(std::string& out, std::string_view text);
+// The next text put_cache_text wrote at at, moving at past it; nullopt when
+// the bytes end first.
+std::optional<std::string> take_cache_text(const std::string& bytes, std::size_t& at);
+
+// A file by what changes when it is replaced, rewritten or removed (not by a
+// second name given to it, which changes only its ctime): "path<TAB>identity"
+// and a line break, "-" for the identity when there is no such file.
+std::string file_identity(std::string_view path);
+
+// The loaded libraries that take part in measuring a glyph, matching a font
+// or decoding a picture (Qt, FreeType, fontconfig, HarfBuzz, libpng and the
+// rest, and this runtime), each by its file's identity, and the environment
+// they read. What a kept measure stands on beside its own inputs.
+std::string drawing_libraries();
+
 }  // namespace vta
