@@ -208,8 +208,11 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
 }
 
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome) {
-    PrintJob job{"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", &pages.names(), {}};
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
+                 RunOutcome& outcome) {
+    // The title the form itself prints (Windows-1252).
+    const std::string title = electronic ? "FACTURA ELECTR\xD3NICA DE VENTA" : "FACTURA DE VENTA";
+    PrintJob job{title, std::string(clip(company)), {}, "Factura de venta ", title + " ", &pages.names(), {}};
     // The pages of one invoice follow each other: the invoice break starts
     // every invoice on a new page. Counted first, the documents take no more
     // room than they fill.

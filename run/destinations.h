@@ -82,10 +82,12 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
 // Sends every page to the current printer (or its print file) as "FACTURA DE
-// VENTA" of the company, one document per invoice: page_invoices holds the
+// VENTA" of the company ("FACTURA ELECTRÓNICA DE VENTA" when electronic), one
+// document per invoice, titled with its number: page_invoices holds the
 // invoice number of each page, invoice_first_pages whether it begins its
 // invoice. The outcome says where they went, or why they could not be printed.
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome);
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
+                 RunOutcome& outcome);
 
 }  // namespace vta

@@ -192,7 +192,8 @@ void run_vta51() {
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
         if (run.preview_result != 0)
-            print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(), outcome);
+            print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(),
+                        state.electronic.on, outcome);
     }
 
     if (destination_of(KRX.DESTINO.view()) == Destination::file) close_plain_file(plain_file);

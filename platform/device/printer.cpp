@@ -55,8 +55,13 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
     return file.finish();
 }
 
-PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
-    return {cp1252_to_utf8(job.title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
+PdfInfo pdf_info(const PrintJob& job, std::string_view title, std::string_view subject, bool pdf_a) {
+    return {cp1252_to_utf8(title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
+}
+
+// A document's own PDF is titled by its name, for the archive and the mail it goes in.
+std::string document_title(const PrintJob& job, const PrintDocument& d) {
+    return job.document_title.empty() ? job.title : job.document_title + d.name;
 }
 
 PathSpan all_files(const PrintJob& job) {
@@ -113,7 +118,7 @@ Result<void> print_to_printer(const PrintJob& job, const std::string& name, int 
     WholeFile file;
     if (!file.create(utf8_to_cp1252(folder + "/vta51-" + std::to_string(::getpid()) + ".pdf")))
         return Error{"No se pudo preparar el trabajo para " + target + ".", shown};
-    PdfWriter pdf(file, pdf_info(job, job.subject, false));
+    PdfWriter pdf(file, pdf_info(job, job.title, job.subject, false));
     if (auto drawn = draw_pages(pdf, files, 1, target); !drawn) return drawn;
     const auto written = pdf.finish();
     if (!written && !pdf.write_failed()) return written;
@@ -142,8 +147,8 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
     made.reserve(target.folder.empty() ? 1 : job.documents.size() + 1);
     if (!target.name.empty()) {
         made.emplace_back();
-        if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.subject, pdf_a), copies, all_files(job)); !pdf)
-            return pdf;
+        const PdfInfo info = pdf_info(job, job.title, job.subject, pdf_a);
+        if (auto pdf = make_pdf(made.back(), target.name, info, copies, all_files(job)); !pdf) return pdf;
     }
     if (!target.folder.empty()) {
         SafeNames names;
@@ -152,8 +157,8 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
             if (files.empty()) continue;
             const std::string name = target.folder + "/" + names.next(d.name, ".pdf", "documento");
             made.emplace_back();
-            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, job.document_subject + d.name, pdf_a), 1, files); !pdf)
-                return pdf;
+            const PdfInfo info = pdf_info(job, document_title(job, d), job.document_subject + d.name, pdf_a);
+            if (auto pdf = make_pdf(made.back(), name, info, 1, files); !pdf) return pdf;
         }
     }
     if (made.empty()) return {};

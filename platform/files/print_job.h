@@ -60,6 +60,7 @@ struct PrintDocument {
 struct PrintJob {
     std::string title, author, subject;
     std::string document_subject;  // a document's subject is this followed by its name
+    std::string document_title;    // and its own PDF's title; the job's title when empty
     const PathList* files = nullptr;
     std::vector<PrintDocument> documents;
 };

@@ -213,6 +213,13 @@ Result<void> PdfWriter::finish() {
     }
     put_dict(pdf.begin(s.catalog), [&](PdfEntries& d) {
         d.name("Type", "Catalog").ref("Pages", s.pages).ref("Metadata", metadata);
+        if (!s.info.language.empty()) {
+            std::string language;
+            put_string(language, s.info.language);
+            d.value("Lang", language);
+        }
+        // A reader's window shows the title rather than the file's name.
+        d.value("ViewerPreferences", "<</DisplayDocTitle true>>");
         if (intent) {
             std::string intents = "[";
             put_int(intents, intent);
