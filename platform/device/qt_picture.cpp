@@ -47,7 +47,8 @@ public:
         if (!kept || kept->size() < key_.size() + sizeof size || kept->compare(0, key_.size(), key_) != 0) return false;
         std::memcpy(size, kept->data() + key_.size(), sizeof size);
         const std::size_t pixels = kept->size() - key_.size() - sizeof size;
-        if (size[0] == 0 || size[1] == 0 || pixels / 3 / size[0] != size[1] || pixels != std::size_t{3} * size[0] * size[1])
+        if (size[0] == 0 || size[1] == 0 || pixels / 3 / size[0] != size[1] ||
+            pixels != std::size_t{3} * size[0] * size[1])
             return false;
         out.width = static_cast<int>(size[0]);
         out.height = static_cast<int>(size[1]);

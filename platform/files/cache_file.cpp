@@ -60,7 +60,8 @@ int add_library(dl_phdr_info* info, std::size_t, void* data) {
     const std::string_view file = name.substr(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
     static constexpr std::string_view kParts[] = {"libQt6Core.", "libQt6Gui.", "libfreetype.", "libfontconfig.",
                                                   "libharfbuzz.", "libpng", "libz.", "libjpeg.", "libexpat.",
-                                                  "libbrotli", "libbz2.", "libstdc++.", "libc.", "libm."};
+                                                  "libdeflate.", "libbrotli", "libbz2.", "libstdc++.", "libc.",
+                                                  "libm."};
     if (std::any_of(std::begin(kParts), std::end(kParts), [&](std::string_view p) { return starts_with(file, p); }))
         static_cast<std::vector<std::string>*>(data)->emplace_back(name);
     return 0;
@@ -159,7 +160,8 @@ std::optional<std::string> read_cache_file(std::string_view name) {
     constexpr std::size_t sum_size = sizeof(std::uint64_t);
     if (bytes.size() < kMagic.size() + sum_size || std::string_view(bytes).substr(0, kMagic.size()) != kMagic)
         return std::nullopt;
-    const std::string_view body = std::string_view(bytes).substr(kMagic.size(), bytes.size() - kMagic.size() - sum_size);
+    const std::string_view body =
+        std::string_view(bytes).substr(kMagic.size(), bytes.size() - kMagic.size() - sum_size);
     if (check_sum(body) != std::string_view(bytes).substr(bytes.size() - sum_size)) return std::nullopt;
     return std::string(body);
 }

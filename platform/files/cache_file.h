@@ -33,9 +33,9 @@ std::optional<std::string> take_cache_text(const std::string& bytes, std::size_t
 // and a line break, "-" for the identity when there is no such file.
 std::string file_identity(std::string_view path);
 
-// The loaded libraries that take part in measuring a glyph, matching a font
-// or decoding a picture (Qt, FreeType, fontconfig, HarfBuzz, libpng and the
-// rest, and this runtime), each by its file's identity, and the environment
+// The loaded libraries that take part in measuring a glyph, matching a font,
+// decoding a picture or compressing it (Qt, FreeType, fontconfig, HarfBuzz,
+// libpng, libdeflate and the rest, and this runtime), each by its file's identity, and the environment
 // they read. What a kept measure stands on beside its own inputs.
 std::string drawing_libraries();
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The fonts' measures, the logo's pixels and the PDF's faces that a run keeps
-// in the user's cache folder for the next: a run that takes them from there
-// draws the very pages and PDF of one that measured, decoded and matched, a
-// change of the fonts is measured anew, and a torn or foreign file there
-// changes nothing.
+// The fonts' measures, the logo's pixels and compressed stream and the PDF's
+// faces that a run keeps in the user's cache folder for the next: a run that
+// takes them from there draws the very pages and PDF of one that measured,
+// decoded, compressed and matched, a change of the fonts is measured anew, and
+// a torn or foreign file there changes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -46,8 +46,8 @@ class KeptMeasures : public ::testing::Test {
 protected:
     void SetUp() override {
         // The demo company, whose pages carry the logo and both page fonts.
-        const auto made = test::run_process(environment(cold_) + test::vta51("demo " + quoted((dir_ / "demo").string()) +
-                                                                            " --sin-ventanas"));
+        const auto made = test::run_process(environment(cold_) +
+                                            test::vta51("demo " + quoted((dir_ / "demo").string()) + " --sin-ventanas"));
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
@@ -87,7 +87,7 @@ protected:
 TEST_F(KeptMeasures, AWarmRunDrawsTheColdRunsPagesAndTakesThemFromTheCache) {
     const auto measured = pages(warm_);
     const auto kept = kept_files(warm_);
-    ASSERT_EQ(kept.size(), 3u);  // the measures, the logo and the PDF's faces
+    ASSERT_EQ(kept.size(), 4u);  // the measures, the logo, its PDF stream and the PDF's faces
     EXPECT_EQ(pages(warm_), measured);
     // Nothing was measured or decoded again, so nothing was written again.
     EXPECT_EQ(kept_files(warm_), kept);
