@@ -181,8 +181,10 @@ void write_cache_file(std::string_view name, std::string_view bytes) {
         if (n <= 0) break;
         put += static_cast<std::size_t>(n);
     }
-    // On the disk before the name: a machine that stops leaves the old file or the new one.
-    const bool whole = put == content.size() && ::fdatasync(fd) == 0;
+    // Not synced to the disk: what a machine that stops leaves half written
+    // fails its check sum and is measured again, which costs less than a sync
+    // on every first run.
+    const bool whole = put == content.size();
     if (::close(fd) == 0 && whole && ::rename(temporary.c_str(), path.c_str()) == 0) return;
     ::unlink(temporary.c_str());
 }
