@@ -14,6 +14,14 @@
 // --memory times the MetaFile run alone, for its peak memory at hundreds of
 // thousands of invoices: without the logo, so that the pages (9 KB instead of
 // 128 KB) fit on the disk, and without PostgreSQL.
+//
+// Then one invoice, as a person prints it, beside the start of `vta51
+// --version`: each process started directly (no GNU time between), the cases
+// in turn over many rounds, wall time from start to exit. The runs keep the
+// fonts' measures and the logo's pixels in a cache folder of the benchmark's
+// own, as a person's runs keep them in theirs; the cold rows start each run
+// with an empty one.
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -37,6 +45,8 @@
 #include "host/database.h"
 #include "host/schema.h"
 #include "tests/support/pg_cluster.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -149,6 +159,80 @@ std::vector<std::string> vta51(const std::string& source, std::initializer_list<
     return argv;
 }
 
+// Milliseconds from starting argv to its exit, its output thrown away. A
+// failed run ends the benchmark: a latency of a run that did not print is none.
+double latency_ms(const std::vector<std::string>& command) {
+    std::vector<char*> args;
+    for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) die("posix_spawn " + command[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) die("waitpid");
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die(command[0] + " " + command[1] + " failed");
+    return ms;
+}
+
+struct Latency {
+    std::string name;
+    std::vector<std::string> argv;
+    bool cold = false;  // an empty cache folder for every run
+    std::vector<double> ms;
+};
+
+// One invoice to MetaFile and to a PDF beside `vta51 --version`.
+void one_invoice(const fs::path& dir, const fs::path& logo, int rounds) {
+    const std::string database = (dir / "una.db").string();
+    {
+        if (auto created = vta::create_company_database(database); !created) die(created.error().message);
+        auto db = vta::db::open_database(database, vta::db::OpenMode::read_write);
+        if (!db) die(db.error().message);
+        if (auto filled = vta::bench::fill_company(**db, 1, logo); !filled) die(filled.error().message);
+    }
+    fs::create_directories(dir / "una-wmf");
+    const auto metafile = vta51(database, {"--destino", "MetaFile", "--archivo", (dir / "una-wmf/f").string()});
+    const auto pdf = vta51(database, {"--pdf", (dir / "una.pdf").string()});
+    std::vector<Latency> cases{{"--version", {VTA51_COMMAND, "--version"}, false, {}},
+                               {"MetaFile, one invoice", metafile, false, {}},
+                               {"PDF, one invoice", pdf, false, {}},
+                               {"MetaFile, one invoice, cold cache", metafile, true, {}},
+                               {"PDF, one invoice, cold cache", pdf, true, {}}};
+    const fs::path cold = dir / "cold-cache";
+    latency_ms(metafile);  // the warm cases' cache as a person's earlier run left it
+    const int samples = std::max(30, rounds * 10);
+    for (int r = 0; r < samples; ++r) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            Latency& c = cases[(k + static_cast<std::size_t>(r)) % cases.size()];
+            if (c.cold) {
+                fs::remove_all(cold);
+                ::setenv("XDG_CACHE_HOME", cold.c_str(), 1);
+            }
+            c.ms.push_back(latency_ms(c.argv));
+            if (c.cold) ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double start = median(cases[0].ms);
+    std::printf("\nOne invoice, %d runs of each (median, least and greatest; x start: the median over --version's)\n\n",
+                samples);
+    std::printf("| case | ms | min-max | x start |\n|---|---|---|---|\n");
+    for (const Latency& c : cases) {
+        const double m = median(c.ms);
+        std::printf("| %s | %.1f | %.1f-%.1f | %.2f |\n", c.name.c_str(), m, *std::min_element(c.ms.begin(), c.ms.end()),
+                    *std::max_element(c.ms.begin(), c.ms.end()), m / start);
+    }
+}
+
 // Round trips to the server: every send of the client, counted by strace.
 std::optional<long> server_sends(const std::vector<std::string>& argv, const fs::path& dir) {
     if (!have("strace -V")) return std::nullopt;
@@ -184,6 +268,7 @@ int main(int argc, char** argv) {
         (tmpfs ? fs::path("/dev/shm") : fs::temp_directory_path()) / ("vta51-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     if (tmpfs) ::setenv("TMPDIR", "/dev/shm", 1);
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
     const std::string database = (dir / "empresa.db").string();
     const fs::path logo = dir / "logo.png";
     {
@@ -312,6 +397,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
         if (!same) return 1;
     }
+    if (!memory) one_invoice(dir, logo, rounds);
     // BENCH_KEEP=1 leaves the company and the outputs, for a profiler.
     if (std::getenv("BENCH_KEEP")) std::printf("Kept %s\n", dir.c_str());
     else fs::remove_all(dir);

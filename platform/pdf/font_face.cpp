@@ -12,10 +12,13 @@
 #include <strings.h>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "platform/base/encoding.h"
 #include "platform/page/font_metrics.h"
+#include "platform/pdf/kept_matches.h"
 
 namespace vta {
 
@@ -174,12 +177,26 @@ void ask_for(const FontSpec& font, Pattern& pattern, bool by_name = true) {
     FcDefaultSubstitute(pattern.p);
 }
 
-const FontFace* face_of(FcPattern* match) {
+// The file and face index of a match; no file when it names none.
+KeptMatch file_of(FcPattern* match) {
+    KeptMatch m;
     FcChar8* file = nullptr;
     int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return m;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    return loaded(reinterpret_cast<const char*>(file), static_cast<unsigned>(index) & 0xFFFF);
+    m.file = reinterpret_cast<const char*>(file);
+    m.index = static_cast<unsigned>(index) & 0xFFFF;
+    return m;
+}
+
+const FontFace* face_of(const KeptMatch& m) { return m.file.empty() ? nullptr : loaded(m.file, m.index); }
+
+const FontFace* face_of(FcPattern* match) { return face_of(file_of(match)); }
+
+// What is asked of fontconfig, as the kept matches know it.
+std::string asked(const char* what, const FontSpec& font) {
+    return std::string(what) + '\t' + std::string(font.face_name()) + '\t' + std::to_string(font.weight) + '\t' +
+           (font.italic ? '1' : '0');
 }
 
 // The font as the face of match draws it; no face when its file is not one HarfBuzz reads.
@@ -205,6 +222,15 @@ ResolvedFont resolve_font(const FontSpec& font) {
     const std::lock_guard lock(faces_mutex);
     if (auto it = resolved.find(key); it != resolved.end()) return it->second;
     ResolvedFont r;
+    const std::string question = asked("font", font);
+    if (const std::optional<KeptMatch> kept = kept_match(question)) {
+        r.face = face_of(*kept);
+        r.synthetic_bold = kept->synthetic_bold;
+        r.synthetic_italic = kept->synthetic_italic;
+        resolved.emplace(key, r);
+        return r;
+    }
+    KeptMatch found;
     // A face the PDF cannot embed (a Type 1 font, which only the preview
     // draws) gives way to the system's default face, as a name that is not
     // installed does, rather than leave the text out.
@@ -214,10 +240,14 @@ ResolvedFont resolve_font(const FontSpec& font) {
         FcResult result = FcResultNoMatch;
         if (FcPattern* match = FcFontMatch(nullptr, pattern.p, &result)) {
             r = resolved_as(font, match);
+            if (r.face) found = file_of(match);
             FcPatternDestroy(match);
         }
         if (r.face) break;
     }
+    found.synthetic_bold = r.synthetic_bold;
+    found.synthetic_italic = r.synthetic_italic;
+    keep_match(question, found);
     resolved.emplace(key, r);
     return r;
 }
@@ -229,21 +259,33 @@ const FontFace* face_with(const FontSpec& font, char32_t u) {
     const Key key{std::string(font.face_name()), font.weight, font.italic != 0, u};
     const std::lock_guard lock(faces_mutex);
     if (auto it = found.find(key); it != found.end()) return it->second;
+    const std::string question = asked("character", font) + '\t' + std::to_string(static_cast<std::uint32_t>(u));
+    if (const std::optional<KeptMatch> kept = kept_match(question)) {
+        const FontFace* face = face_of(*kept);
+        found.emplace(key, face);
+        return face;
+    }
     Pattern pattern;
     ask_for(font, pattern);
     FcResult result = FcResultNoMatch;
     const FontFace* face = nullptr;
+    KeptMatch with;
     if (FcFontSet* sorted = FcFontSort(nullptr, pattern.p, FcTrue, nullptr, &result)) {
         for (int i = 0; !face && i < sorted->nfont; ++i) {
             FcCharSet* chars = nullptr;
             if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
                 !FcCharSetHasChar(chars, u))
                 continue;
-            const FontFace* candidate = face_of(sorted->fonts[i]);
-            if (candidate && candidate->glyph(u) != 0) face = candidate;
+            const KeptMatch candidate_file = file_of(sorted->fonts[i]);
+            const FontFace* candidate = face_of(candidate_file);
+            if (candidate && candidate->glyph(u) != 0) {
+                face = candidate;
+                with = candidate_file;
+            }
         }
         FcFontSetDestroy(sorted);
     }
+    keep_match(question, with);
     found.emplace(key, face);
     return face;
 }

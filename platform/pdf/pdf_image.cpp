@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "platform/files/cache_file.h"
 #include "platform/page/dib.h"
 #include "platform/pdf/deflate.h"
 
@@ -51,6 +56,21 @@ void append_filtered(const std::uint8_t* row, const std::uint8_t* above, std::si
     }
 }
 
+// The name and key under which a bitmap's stream is kept from run to run:
+// the filters and the compression give the same bytes for the same pixels
+// with the same libraries, and a person printing one invoice would wait an
+// eighth of the run for them.
+struct KeptStream {
+    explicit KeptStream(const Dib& dib) {
+        put_cache_text(key, drawing_libraries());
+        put_cache_text(key, std::string_view(reinterpret_cast<const char*>(dib.bytes.data()), dib.bytes.size()));
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
+        name = std::string("imagen-pdf-") + hex;
+    }
+    std::string key, name;
+};
+
 std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& dib) {
     if (!dib) return nullptr;
     const std::optional<RgbPixels> rgb = dib_pixels(*dib);
@@ -59,6 +79,12 @@ std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& 
     s->dib = dib;
     s->width = rgb->width;
     s->height = rgb->height;
+    const KeptStream kept(*dib);
+    if (std::optional<std::string> bytes = read_cache_file(kept.name);
+        bytes && bytes->compare(0, kept.key.size(), kept.key) == 0) {
+        s->pixels = bytes->substr(kept.key.size());
+        return s;
+    }
     std::string rows;
     const auto row = static_cast<std::size_t>(rgb->width) * 3;
     rows.reserve((row + 1) * static_cast<std::size_t>(rgb->height));
@@ -68,6 +94,7 @@ std::shared_ptr<const ImageStream> make_image(const std::shared_ptr<const Dib>& 
     // invoice waits for it: level 12 took 31 ms of such a run for 0.5 KB less
     // than level 9, which takes about as long as level 6 and saves 0.2 KB more.
     flate(rows, s->pixels, 9);
+    write_cache_file(kept.name, kept.key + s->pixels);
     return s;
 }
 

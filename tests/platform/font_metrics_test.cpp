@@ -5,8 +5,12 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetricsF>
 
+#include <cmath>
 #include <thread>
+
+#include "platform/base/encoding.h"
 
 #include "platform/device/qt_font.h"
 
@@ -49,6 +53,28 @@ TEST(FontMetrics, CachedOncePerFontAndSharedAcrossThreads) {
         threads[i] = std::thread([&seen, i] { seen[i] = &metrics_for(FontSpec::make("Garamond", 8, false)); });
     for (auto& t : threads) t.join();
     for (const auto* p : seen) EXPECT_EQ(p, first);
+}
+
+// The test programs share one cache folder, so most of them take the measures
+// an earlier one kept: those must be the integers Qt gives now.
+TEST(FontMetrics, KeptMeasuresAreTheOnesQtGives) {
+    for (const char* face : {"Arial", "Garamond"}) {
+        for (int points : {6, 8, 10, 14, 22}) {
+            for (bool bold : {false, true}) {
+                const FontSpec f = FontSpec::make(face, points, bold);
+                SCOPED_TRACE(std::string(face) + " " + std::to_string(points) + (bold ? " bold" : ""));
+                const FontMetrics& m = metrics_for(f);
+                const QFontMetricsF qt(qt_font(f));
+                EXPECT_EQ(m.ascent, std::lround(qt.ascent()));
+                EXPECT_EQ(m.descent, std::lround(qt.descent()));
+                for (int b = 0x20; b < 256; ++b) {
+                    const char16_t u = cp1252_unicode(static_cast<unsigned char>(b));
+                    if (b == 0x7F || u == u'\uFFFD') continue;
+                    ASSERT_EQ(m.advance[b], std::lround(qt.horizontalAdvance(QChar(u)))) << "byte " << b;
+                }
+            }
+        }
+    }
 }
 
 TEST(FontMetrics, FacesResolveToTheInstalledLookAlikes) {

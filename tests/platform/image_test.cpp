@@ -8,8 +8,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/test_env.h"
 
@@ -82,6 +85,41 @@ TEST(Image, ShrinksToTheBoundsKeepingProportions) {
         EXPECT_EQ(dib->height, c.h) << c.max_w << 'x' << c.max_h;
         EXPECT_EQ(dib->bytes.size(), 40 + (static_cast<std::size_t>(c.w) * 3 + 3) / 4 * 4 * c.h);
     }
+}
+
+// A picture decoded once is taken from the user's cache folder on later
+// runs: the very pixels, and only for the very bytes and bounds.
+TEST(Image, KeptPixelsAreTheDecodedOnes) {
+    test::TempDir dir;
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1), 0);
+    const std::string logo = (test::source_dir() / "data" / "logo.png").string();
+    const auto decoded = load_dib(logo, 300, 120);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "cache" / "vta51")) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const auto again = load_dib(logo, 300, 120);
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)->bytes, (*decoded)->bytes);
+    EXPECT_EQ((*again)->width, (*decoded)->width);
+
+    // Other pixels for another picture of the same size, whose file differs in one pixel.
+    const std::string other = (dir / "other.png").string();
+    QImage image(QString::fromStdString(logo));
+    image.setPixelColor(0, 0, QColor(1, 2, 3));
+    ASSERT_TRUE(image.save(QString::fromStdString(other)));
+    const auto changed = load_dib(other, 300, 120);
+    ASSERT_TRUE(changed);
+    EXPECT_NE((*changed)->bytes, (*decoded)->bytes);
+
+    // A kept file with a pixel changed is not believed.
+    std::string bytes = test::read_file(kept[0]);
+    bytes[bytes.size() - 100] = static_cast<char>(bytes[bytes.size() - 100] ^ 0x01);
+    std::ofstream(kept[0], std::ios::binary) << bytes;
+    const auto after = load_dib(logo, 300, 120);
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)->bytes, (*decoded)->bytes);
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 // Nothing but a regular file of a logo's size is read: a FIFO would wait for
