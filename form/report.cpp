@@ -156,6 +156,14 @@ void Report::find_row_limits() {
 
 void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
     store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
+    printer_ = nullptr;
+    page_invoices_.clear();
+    invoice_first_pages_.clear();
+}
+
+void Report::attach_page_printer(PagePrinter& printer) {
+    store_.reset();
+    printer_ = &printer;
     page_invoices_.clear();
     invoice_first_pages_.clear();
 }
@@ -276,6 +284,7 @@ void Report::end_page() {
 void Report::close() {
     reset_pages();
     store_.reset();
+    printer_ = nullptr;
 }
 
 void Report::drop_page_files() {
@@ -309,6 +318,14 @@ void Report::finish_page() {
 }
 
 void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
+    if (printer_) {
+        printer_->add(page, clip(invoice), invoice_first);
+        // The next page is composed in this one's storage.
+        page.clear();
+        page_invoices_.push_back(invoice);
+        invoice_first_pages_.push_back(invoice_first);
+        return;
+    }
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();

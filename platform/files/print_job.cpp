@@ -90,4 +90,6 @@ std::vector<std::string> printer_names() { return print_system().printer_names()
 
 Result<PrintTarget> print_page_files(const PrintJob& job) { return print_system().print(job, printer_settings()); }
 
+std::unique_ptr<PagePrinter> start_printing(const PrintJob& job) { return print_system().start(job, printer_settings()); }
+
 }  // namespace vta

@@ -5,12 +5,14 @@
 // print system's, which the device room installs.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/path_list.h"
 #include "platform/base/result.h"
+#include "platform/page/page.h"
 
 namespace vta {
 
@@ -54,6 +56,24 @@ struct PrintDocument {
     std::size_t first = 0, count = 0;
 };
 
+// Tells, page by page in order, which pages begin a document: the first, one
+// of another invoice than the page before, and the first page of an invoice
+// (two invoices side by side may carry one number).
+class DocumentBreaks {
+public:
+    // number: the page's invoice, without trailing blanks.
+    bool begins(std::string_view number, bool invoice_first) {
+        const bool begins = first_ || number != last_ || invoice_first;
+        first_ = false;
+        if (number != last_) last_.assign(number);
+        return begins;
+    }
+
+private:
+    bool first_ = true;
+    std::string last_;
+};
+
 // The page images in order, held by the caller, and what a PDF says about
 // itself; texts are Windows-1252. A batch's job holds no copy of its page
 // names and a few dozen bytes per document.
@@ -79,6 +99,25 @@ struct PrintTarget {
 // printer when something could not be printed or a page could not be read.
 Result<PrintTarget> print_page_files(const PrintJob& job);
 
+// A print job that takes its pages while they are composed, so that they need
+// no file of their own: each page goes into the PDFs as it comes.
+class PagePrinter {
+public:
+    virtual ~PagePrinter() = default;
+    // The next page: number is its invoice's (without trailing blanks),
+    // invoice_first whether it begins that invoice.
+    virtual void add(const Page& page, std::string_view number, bool invoice_first) = 0;
+    // Prints the pages added as print_page_files prints them for job (whose
+    // documents and subject are those of these pages, its files none). Without
+    // this call nothing is printed and nothing of the job stays behind.
+    virtual Result<PrintTarget> finish(const PrintJob& job) = 0;
+};
+
+// Starts printing as the thread's settings say now, for a job of title,
+// author and document_subject as job's; null when the pages are needed more
+// than once (copies into a file), which print_page_files then prints.
+std::unique_ptr<PagePrinter> start_printing(const PrintJob& job);
+
 // The machine's printers (its CUPS queues), by name.
 std::vector<std::string> printer_names();
 
@@ -90,6 +129,7 @@ public:
     virtual std::string default_printer() const = 0;
     virtual std::vector<std::string> printer_names() const = 0;
     virtual Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const = 0;
+    virtual std::unique_ptr<PagePrinter> start(const PrintJob& job, PrinterSettings& settings) const = 0;
 };
 
 // Installed once, before anything prints, by the room that prints; it must
