@@ -319,11 +319,11 @@ void Report::finish_page() {
 
 void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
     if (printer_) {
+        // The printer tells the invoices apart itself: a batch's list of them
+        // would grow with its pages.
         printer_->add(page, clip(invoice), invoice_first);
         // The next page is composed in this one's storage.
         page.clear();
-        page_invoices_.push_back(invoice);
-        invoice_first_pages_.push_back(invoice_first);
         return;
     }
     if (!store_) return;

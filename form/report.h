@@ -94,7 +94,7 @@ public:
     int pages_finished() const { return pages_finished_; }  // since open
     // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's
     // order, and whether the page is its invoice's first: two invoices side
-    // by side may carry one number.
+    // by side may carry one number. Empty with a printer attached.
     const TextList& page_invoices() const { return page_invoices_; }
     const std::vector<bool>& invoice_first_pages() const { return invoice_first_pages_; }
     // Finished pages the attached store could not keep, and why the first could not.

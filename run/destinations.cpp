@@ -211,7 +211,7 @@ namespace {
 
 // "FACTURA DE VENTA" of the company, one document per invoice.
 PrintJob invoice_job(std::string_view company) {
-    return {"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", nullptr, {}};
+    return {"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", "Facturas de venta ", nullptr, {}};
 }
 
 // The job's documents and subject for its pages: page_invoices holds the
@@ -234,9 +234,8 @@ void describe_documents(PrintJob& job, std::size_t pages, const TextList& page_i
         if (breaks.begins(number(i), first(i))) job.documents.push_back({std::string(number(i)), i, 0});
         ++job.documents.back().count;
     }
-    if (job.documents.size() == 1) job.subject = job.document_subject + job.documents.front().name;
-    else if (!job.documents.empty())
-        job.subject = "Facturas de venta " + job.documents.front().name + " a " + job.documents.back().name;
+    if (!job.documents.empty())
+        job.subject = job_subject(job, job.documents.size(), job.documents.front().name, job.documents.back().name);
 }
 
 void printed_to(Result<PrintTarget> printed, std::size_t pages, RunOutcome& outcome) {
@@ -260,11 +259,6 @@ std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company) {
     return start_printing(invoice_job(company));
 }
 
-void finish_printing(PagePrinter& printer, const TextList& page_invoices, const std::vector<bool>& invoice_first_pages,
-                     std::string_view company, RunOutcome& outcome) {
-    PrintJob job = invoice_job(company);
-    describe_documents(job, page_invoices.size(), page_invoices, invoice_first_pages);
-    printed_to(printer.finish(job), page_invoices.size(), outcome);
-}
+void finish_printing(PagePrinter& printer, RunOutcome& outcome) { printed_to(printer.finish(), printer.pages(), outcome); }
 
 }  // namespace vta

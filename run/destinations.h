@@ -95,7 +95,6 @@ void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
 // their files (print_pages then prints them).
 std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company);
 // Ends that printing as print_pages ends it, for the pages handed over.
-void finish_printing(PagePrinter& printer, const TextList& page_invoices, const std::vector<bool>& invoice_first_pages,
-                     std::string_view company, RunOutcome& outcome);
+void finish_printing(PagePrinter& printer, RunOutcome& outcome);
 
 }  // namespace vta

@@ -205,8 +205,7 @@ void run_vta51() {
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
         if (run.preview_result != 0 && run.printer)
-            finish_printing(*run.printer, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(),
-                            outcome);
+            finish_printing(*run.printer, outcome);
         else if (run.preview_result != 0)
             print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(), outcome);
     }

@@ -223,7 +223,7 @@ Result<PrintTarget> print_job(const PrintJob& job, PrinterSettings& settings) {
 class StreamedJob final : public PagePrinter {
 public:
     StreamedJob(const PrintJob& job, PrinterSettings& settings)
-        : title_(job.title), author_(job.author), document_subject_(job.document_subject),
+        : job_{job.title, job.author, {}, job.document_subject, job.documents_subject, nullptr, {}},
           copies_(settings.copies()), to_file_(settings.print_to_file()), pdf_a_(to_file_ && settings.pdf_a()) {
         name_ = to_file_ ? settings.print_file_name() : settings.current_printer();
         if (to_file_) folder_ = settings.print_folder();
@@ -234,17 +234,24 @@ public:
 
     void add(const Page& page, std::string_view number, bool invoice_first) override {
         if (pages_++ == 0) media_ = media_for(page);
+        const bool begins = breaks_.begins(number, invoice_first);
+        if (begins && document_count_++ == 0) first_document_.assign(number);
+        if (begins) last_document_.assign(number);
         // A file that stopped taking bytes (a full disk) is not drawn to the end.
         if (whole_pdf_ && !whole_pdf_->failed()) whole_pdf_->add(page);
         if (folder_.empty()) return;
-        if (breaks_.begins(number, invoice_first)) {
+        if (begins) {
             end_document();
             begin_document(number);
         }
         if (document_pdf_ && !document_pdf_->failed()) document_pdf_->add(page);
     }
 
-    Result<PrintTarget> finish(const PrintJob& job) override {
+    std::size_t pages() const override { return pages_; }
+
+    Result<PrintTarget> finish() override {
+        const std::string subject =
+            cp1252_to_utf8(job_subject(job_, document_count_, first_document_, last_document_));
         PrintTarget target;
         target.to_file = to_file_;
         if (pages_ == 0) return target;
@@ -254,9 +261,9 @@ public:
             if (!q) return q.error();
             if (!created_) return job_not_prepared(*q);
             if (interrupted()) return Error{"Se interrumpió la impresión en " + q->target + ".", q->target};
-            whole_pdf_->set_subject(cp1252_to_utf8(job.subject));
+            whole_pdf_->set_subject(subject);
             if (auto finished = finish_job_file(*whole_pdf_, whole_, *q); !finished) return finished.error();
-            if (auto sent = send_to_queue(*q, whole_, media_, copies_, job); !sent) return sent.error();
+            if (auto sent = send_to_queue(*q, whole_, media_, copies_, job_); !sent) return sent.error();
             return target;
         }
         target.folder = folder_;
@@ -265,7 +272,7 @@ public:
         std::vector<WholeFile> made;
         if (!name_.empty()) {
             if (!created_) return created_.error();
-            whole_pdf_->set_subject(cp1252_to_utf8(job.subject));
+            whole_pdf_->set_subject(subject);
             Result<void> written = whole_pdf_->finish();
             if (written) written = whole_.finish();
             if (!written) return written.error();
@@ -283,7 +290,7 @@ public:
 
 private:
     PdfInfo info(std::string_view subject) const {
-        return {cp1252_to_utf8(title_), cp1252_to_utf8(author_), cp1252_to_utf8(subject), "vta51", pdf_a_};
+        return {cp1252_to_utf8(job_.title), cp1252_to_utf8(job_.author), cp1252_to_utf8(subject), "vta51", pdf_a_};
     }
     static Error interrupted_in(const std::string& name) {
         const std::string shown = cp1252_to_utf8(name);
@@ -299,7 +306,7 @@ private:
             document_file_.reset();
             return;
         }
-        document_pdf_ = std::make_unique<PdfWriter>(*document_file_, info(document_subject_ + std::string(number)));
+        document_pdf_ = std::make_unique<PdfWriter>(*document_file_, info(job_.document_subject + std::string(number)));
     }
     void end_document() {
         if (!document_pdf_) return;
@@ -311,13 +318,16 @@ private:
         document_file_.reset();
     }
 
-    const std::string title_, author_, document_subject_;
+    const PrintJob job_;  // what the job says of itself
     const int copies_;
     const bool to_file_, pdf_a_;
     std::string name_;    // the print file or the printer
     std::string folder_;  // of one PDF per document
     std::size_t pages_ = 0;
     std::string media_;
+    DocumentBreaks breaks_;
+    std::size_t document_count_ = 0;
+    std::string first_document_, last_document_;
 
     // Every page, into the print file or the queue's job.
     WholeFile whole_;
@@ -325,7 +335,6 @@ private:
     std::optional<PdfWriter> whole_pdf_;
 
     // One PDF per document, each once.
-    DocumentBreaks breaks_;
     SafeNames names_;
     std::unique_ptr<WholeFile> document_file_;
     std::unique_ptr<PdfWriter> document_pdf_;

@@ -79,10 +79,15 @@ private:
 // names and a few dozen bytes per document.
 struct PrintJob {
     std::string title, author, subject;
-    std::string document_subject;  // a document's subject is this followed by its name
+    std::string document_subject;   // a document's subject is this followed by its name
+    std::string documents_subject;  // several's: this, the first's name, " a " and the last's
     const PathList* files = nullptr;
     std::vector<PrintDocument> documents;
 };
+
+// The subject of a job's pages that make `documents` documents, the first and
+// the last of them named so.
+std::string job_subject(const PrintJob& job, std::size_t documents, std::string_view first, std::string_view last);
 
 // Where printing sent the pages: the print file and the folder of one PDF per
 // document, or the printer (Windows-1252).
@@ -107,15 +112,17 @@ public:
     // The next page: number is its invoice's (without trailing blanks),
     // invoice_first whether it begins that invoice.
     virtual void add(const Page& page, std::string_view number, bool invoice_first) = 0;
-    // Prints the pages added as print_page_files prints them for job (whose
-    // documents and subject are those of these pages, its files none). Without
-    // this call nothing is printed and nothing of the job stays behind.
-    virtual Result<PrintTarget> finish(const PrintJob& job) = 0;
+    virtual std::size_t pages() const = 0;
+    // Prints the pages added as print_page_files prints the job of the same
+    // pages. Without this call nothing is printed and nothing of the job
+    // stays behind.
+    virtual Result<PrintTarget> finish() = 0;
 };
 
-// Starts printing as the thread's settings say now, for a job of title,
-// author and document_subject as job's; null when the pages are needed more
-// than once (copies into a file), which print_page_files then prints.
+// Starts printing as the thread's settings say now, for a job that says of
+// itself what job says (its subject, documents and files aside); null when
+// the pages are needed more than once (copies into a file), which
+// print_page_files then prints.
 std::unique_ptr<PagePrinter> start_printing(const PrintJob& job);
 
 // The machine's printers (its CUPS queues), by name.
