@@ -331,7 +331,7 @@ private:
 
     // Every page, into the print file or the queue's job.
     WholeFile whole_;
-    Result<void> created_ = Error{"", {}};
+    Result<void> created_;  // read only when there is a name to create
     std::optional<PdfWriter> whole_pdf_;
 
     // One PDF per document, each once.

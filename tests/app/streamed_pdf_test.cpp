@@ -86,20 +86,21 @@ TEST(StreamedPdf, APdfRunCreatesNoPageFileAndMakesThePdfOfThePageFiles) {
     four_invoices(db);
     const struct {
         std::string name, args;  // args name @ for the output
+        std::string with_export;  // the same output beside an export; args when empty
         bool folder;
     } cases[] = {
-        {"--pdf", "--pdf @ 1 2 3 4", false},
-        {"--pdf-a --pdf", "--pdf-a --pdf @ --todas", false},
-        {"--pdf-por-factura", "--copias 2 --pdf-por-factura @ --todas", true},
+        {"--pdf", "--pdf @ 1 2 3 4", "", false},
+        {"a print file", "--destino Disco --imprimir --archivo @ --todas", "--pdf @ --todas", false},
+        {"--pdf-por-factura", "--copias 2 --pdf-por-factura @ --todas", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TempDir streamed, from_files, exported;
-        const auto output = [&](const TempDir& where) {
+        const auto output = [&](const TempDir& where, const std::string& args) {
             const fs::path out = c.folder ? where.path() : where / "facturas.pdf";
-            return std::regex_replace(c.args, std::regex("@"), quoted(out.string()));
+            return std::regex_replace(args, std::regex("@"), quoted(out.string()));
         };
-        const TracedRun run = traced_run(db, output(streamed));
+        const TracedRun run = traced_run(db, output(streamed, c.args));
         ASSERT_EQ(run.process.status, 0) << run.process.err;
         EXPECT_EQ(run.created, std::vector<std::string>{}) << "nothing in TMPDIR, no page folder, no page file";
         EXPECT_EQ(run.left, std::vector<std::string>{});
@@ -107,7 +108,8 @@ TEST(StreamedPdf, APdfRunCreatesNoPageFileAndMakesThePdfOfThePageFiles) {
         // The same run with an export, whose pages have their files: the PDFs print from those.
         const auto reference = run_process(test::vta51("imprimir --bd " + quoted(db.path()) +
                                                        " --sin-ventanas --destino MetaFile --archivo " +
-                                                       quoted((exported / "f").string()) + " " + output(from_files)));
+                                                       quoted((exported / "f").string()) + " " +
+                                                       output(from_files, c.with_export.empty() ? c.args : c.with_export)));
         ASSERT_EQ(reference.status, 0) << reference.err;
         ASSERT_TRUE(fs::exists(exported / "f005.wmf")) << "the reference read its pages from their files";
         const auto made = pdfs_of(c.folder ? streamed.path() : streamed / "facturas.pdf");
