@@ -269,22 +269,20 @@ public:
         target.folder = folder_;
         if (name_.empty() && folder_.empty()) return Error{"No se indicó el nombre del archivo de impresión.", {}};
         if (interrupted()) return interrupted_in(name_.empty() ? folder_ : name_);
-        std::vector<WholeFile> made;
+        // The print file first, as print_job puts them: its folder's lock keeps two runs' files apart.
+        WholeFileSet made;
         if (!name_.empty()) {
             if (!created_) return created_.error();
             whole_pdf_->set_subject(subject);
             Result<void> written = whole_pdf_->finish();
             if (written) written = whole_.finish();
+            if (written) written = made.add(whole_);
             if (!written) return written.error();
-            whole_pdf_.reset();
         }
         end_document();
         if (document_error_) return *document_error_;
-        made.reserve(1 + documents_.size());
-        if (!name_.empty()) made.push_back(std::move(whole_));
-        for (WholeFile& d : documents_) made.push_back(std::move(d));
-        documents_.clear();
-        if (auto placed = put_in_place(made); !placed) return placed.error();
+        made.add_all(documents_);
+        if (auto placed = made.put_in_place(); !placed) return placed.error();
         return target;
     }
 
@@ -313,8 +311,8 @@ private:
         Result<void> written = document_pdf_->finish();
         if (written) written = document_file_->finish();
         document_pdf_.reset();
-        if (written) documents_.push_back(std::move(*document_file_));
-        else if (!document_error_) document_error_ = written.error();
+        if (written) written = documents_.add(*document_file_);
+        if (!written && !document_error_) document_error_ = written.error();
         document_file_.reset();
     }
 
@@ -338,7 +336,7 @@ private:
     SafeNames names_;
     std::unique_ptr<WholeFile> document_file_;
     std::unique_ptr<PdfWriter> document_pdf_;
-    std::vector<WholeFile> documents_;  // finished
+    WholeFileSet documents_;  // finished, a few dozen bytes each
     std::optional<Error> document_error_;
 };
 
