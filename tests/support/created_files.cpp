@@ -32,6 +32,7 @@ std::vector<std::string> created_paths(const std::filesystem::path& log) {
             continue;
         const std::string folder = m[3].matched ? m[3].str() : m[2].str();
         const std::string name = m[4];
+        if (std::filesystem::path(name).filename().string().starts_with("tsan.")) continue;
         paths.push_back(name.starts_with("/") || folder.empty() ? name : folder + "/" + name);
     }
     return paths;

@@ -16,7 +16,8 @@ bool strace_found();
 std::string tracing_creations(const std::filesystem::path& log);
 
 // The paths that the traced process created, in order; a path given relative
-// to a folder's descriptor is joined to that folder's path.
+// to a folder's descriptor is joined to that folder's path. ThreadSanitizer's
+// own file in TMPDIR (tsan.rodata.PID) is no file of the program's.
 std::vector<std::string> created_paths(const std::filesystem::path& log);
 
 }  // namespace vta::test
