@@ -32,6 +32,7 @@ struct Column {
     bool needs_value = false;            // a row may not leave it blank
     bool consecutive = false;            // an invoice's consecutive, as the queue holds it
     std::size_t own_chars = 0;           // a key of its own table: at most this many characters
+    std::size_t whole_chars = 0;         // a text the page shows whole: at most this many characters
     const ColumnField* field = nullptr;  // the run's field, whose key rules the value meets
 };
 
@@ -72,6 +73,11 @@ std::vector<Table> tables() {
     std::vector<Table> all;
     Table fct = read_table(TableId::FCT, {});
     column_named(fct, "CNSFCT")->needs_value = column_named(fct, "CNSFCT")->consecutive = true;
+    // Payment terms cut short would be other terms: they go in whole or not at all.
+    for (const char* terms : {"FORMA_PAGO", "MEDIO_PAGO"}) {
+        Column& c = *column_named(fct, terms);
+        c.whole_chars = c.field->width - 1;
+    }
     all.push_back(fct);
     Table fcti = read_table(TableId::FCTI, {});
     column_named(fcti, "CNSFCT")->needs_value = column_named(fcti, "CNSFCT")->consecutive = true;
@@ -156,6 +162,9 @@ std::string value_fault(const Table& t, const Column& c, std::string_view v) {
         if (auto queued = queued_consecutive(key); !queued) return queued.error().message;
     if (c.field)
         if (const std::string fault = key_fault(*c.field, v); !fault.empty()) return value + " " + fault + ".";
+    if (c.whole_chars > 0 && utf8_to_cp1252(key).size() > c.whole_chars)
+        return value + " tiene más de los " + std::to_string(c.whole_chars) +
+               " caracteres de su campo: la factura lo imprimiría cortado.";
     if (c.own_chars > 0) {
         if (!fits_cp1252(key))
             return value + " lleva caracteres que Windows-1252 no tiene: cambiados por «?», el módulo no encontraría "

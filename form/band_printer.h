@@ -14,8 +14,12 @@ public:
     virtual ~BandPrinter() = default;
     virtual void print_band(int band) = 0;
     virtual void set_image_file(int control, std::string_view file) = 0;
-    // The open page shows the electronic invoice's QR code and CUFE when it is
-    // finished; a later mark for the same page replaces this one.
+    // Every invoice printed afterwards is electronic: its pages carry the
+    // electronic form's texts, and each its own mark.
+    virtual void set_electronic(ElectronicForm) {}
+    // The invoice printed last shows this issue time and CUFE on each of its
+    // pages, and the QR code on the one that holds its totals; a later mark
+    // before the invoice is complete replaces this one.
     virtual void mark_electronic(ElectronicMark mark) = 0;
     // True once a finished page could not be kept: printing more would be wasted.
     virtual bool failed() const { return false; }

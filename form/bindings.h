@@ -62,6 +62,7 @@ enum class Field : std::uint8_t {
     LOC_DES_RETEFUENTE,
     LOC_TASARETEI,
     LOC_DES_RETEIVA,
+    FCT_FORMA_PAGO,
     LOC_VLR_RETEFUENTE,
     LOC_VLR_RETEIVA,
     LOC_OBSERVACIONES_1,
@@ -71,6 +72,7 @@ enum class Field : std::uint8_t {
     LOC_OBSERVACIONES_5,
     LOC_OBSERVACIONES_6,
     LOC_OBSERVACIONES_7,
+    FCT_MEDIO_PAGO,
     count,
     none = count,  // controls that show no field
 };

@@ -45,6 +45,20 @@ constexpr ControlDef indented(ControlDef c, int by) {
     return c;
 }
 
+constexpr ControlDef led_by(ControlDef c, std::string_view lead, Field with) {
+    c.lead = lead;
+    c.shown_with = with;
+    return c;
+}
+
+// A text control that gives way to a field after the lead when the data has one.
+constexpr ControlDef unless_given(ControlDef c, std::string_view lead, Field shows, std::string_view picture) {
+    c.lead = lead;
+    c.field = shows;
+    c.picture = picture;
+    return c;
+}
+
 constexpr ControlDef grouping_on(ControlDef c, Field f) {
     c.field = f;
     return c;
@@ -142,8 +156,8 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
     line(LINE5, "?LINE5", UNNAMED_7, 2323, 198, 2750, 0),
     text(STRING73, "?STRING73", UNNAMED_7, 6021, 250, 0, 0, "Arial", 8, false,
          "Fecha de Recibido"),
-    text(STRING49, "?STRING49", UNNAMED_7, 510, 271, 0, 0, "Arial", 8, true,
-         "FORMA DE PAGO : CONTADO"),
+    unless_given(text(STRING49, "?STRING49", UNNAMED_7, 510, 271, 0, 0, "Arial", 8, true,
+                      "FORMA DE PAGO : CONTADO"), "FORMA DE PAGO : ", Field::FCT_FORMA_PAGO, "s40"),
     text(STRING72, "?STRING72", UNNAMED_7, 3125, 250, 1198, 177, "Arial", 8, false,
          "Firma, C.C. Nit y Sello"),
     field(LOC_VLR_RETEFUENTE, "?LOC:VLR_RETEFUENTE", UNNAMED_7, 5500, 396, 0, 0, Field::LOC_VLR_RETEFUENTE, "n15.2b", "Arial", 8, false),
@@ -167,6 +181,9 @@ constexpr std::array<ControlDef, kHighestControl> kForm{{
          "Se hace constar que la firma de una persona distinta al comprador, implica que dicha persona se entiende autorizada expresamente"),
     text(STRING42, "?STRING42", UNNAMED_7, 510, 2344, 0, 0, "Arial", 8, false,
          "por el comprador para firmar, confesar la deuda y obligar al comprador."),
+    // The means of payment, on the line under the payment terms that the data gives.
+    led_by(field(FCT_MEDIO_PAGO, "?FCT:MEDIO_PAGO", UNNAMED_7, 510, 427, 0, 0, Field::FCT_MEDIO_PAGO, "s40", "Arial", 8, true),
+           "MEDIO DE PAGO : ", Field::FCT_FORMA_PAGO),
 }};
 
 constexpr bool numbered_in_order() {

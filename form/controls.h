@@ -103,9 +103,10 @@ enum Control : int {
     STRING40 = 85,
     STRING41 = 86,
     STRING42 = 87,
+    FCT_MEDIO_PAGO = 88,
 };
 
-inline constexpr int kHighestControl = STRING42;
+inline constexpr int kHighestControl = FCT_MEDIO_PAGO;
 
 enum class ControlKind : std::uint8_t { band, text, field, image, line };
 
@@ -142,6 +143,12 @@ struct ControlDef {
     // A field whose last word, an amount, is never cut: when the text is too
     // long for its picture or its width, what comes before the amount gives way.
     bool keeps_last_word = false;
+    // A field shown after this text of the control's own, and only when it is
+    // not blank; blank, a text control shows its fixed text instead, a field
+    // control nothing.
+    std::string_view lead{};
+    // A field shown only when this one is not blank either.
+    Field shown_with = Field::none;
 };
 
 // Every band and control, numbers 1 to kHighestControl in order.

@@ -19,6 +19,10 @@ namespace {
 // An image is decoded at this many pixels per inch of its rectangle at most.
 constexpr int kImageDotsPerInch = 200;
 
+// A text made smaller to fit stays readable: 6 pt as an em height, rounded up
+// so that it is never less.
+constexpr int kSmallestHeight = (6 * 1000 + 71) / 72;
+
 constexpr std::string_view drop_leading_blanks(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
@@ -55,6 +59,14 @@ std::string_view keep_amount_whole(std::string_view s, std::span<std::int16_t> a
     return {out, n + word_chars};
 }
 
+// A text field of blanks alone, or empty.
+bool is_blank(const FieldRef& f) {
+    if (f.data == nullptr || (f.kind != FieldKind::fixed_text && f.kind != FieldKind::c_text)) return f.data == nullptr;
+    const std::string_view s(static_cast<const char*>(f.data),
+                             f.kind == FieldKind::c_text ? ::strnlen(static_cast<const char*>(f.data), f.width) : f.width);
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
 PageFrame frame_for(bool landscape) {
     return page_frame(landscape, kDetailArea.bottom(), band_of(BandKind::page_footer).y);
 }
@@ -75,10 +87,12 @@ void Report::create(const Bindings& bindings) {
         style.picture = parse_picture(c.picture);
         style.font = FontSpec::make(c.face, c.points, c.bold);
         style.metrics = &metrics_for(style.font);
+        style.smaller.clear();
     }
     find_row_limits();
     place_footer_fields();
     landscape_ = false;
+    electronic_form_.reset();
     open();
 }
 
@@ -87,12 +101,14 @@ void Report::place_footer_fields() {
     kept_.clear();
     std::size_t size = 0;
     for (const ControlDef& c : controls_of(band_of(BandKind::page_footer).number)) {
-        if (c.kind != ControlKind::field) continue;
-        const std::size_t f = index_of(c.field);
-        if (!bindings_[f].data) continue;
-        if (std::any_of(kept_.begin(), kept_.end(), [f](const KeptField& k) { return k.field == f; })) continue;
-        kept_.push_back({f, size});
-        size += bindings_[f].width;
+        for (const Field shown : {c.field, c.shown_with}) {
+            if (shown == Field::none) continue;
+            const std::size_t f = index_of(shown);
+            if (!bindings_[f].data) continue;
+            if (std::any_of(kept_.begin(), kept_.end(), [f](const KeptField& k) { return k.field == f; })) continue;
+            kept_.push_back({f, size});
+            size += bindings_[f].width;
+        }
     }
     footer_copy_.assign(size, 0);
     footer_fields_ = bindings_;
@@ -111,6 +127,7 @@ void Report::open() {
 void Report::reset_pages() {
     pagination_ = Pagination(kDetailArea.y);
     electronic_.reset();
+    qr_place_.reset();
     waiting_.clear();
     clear_page();
 }
@@ -129,6 +146,7 @@ void Report::set_font(int control, std::string_view typeface, int points, std::u
     ControlStyle& kept = controls_[control];
     kept.font = f;
     kept.font_page = 0;
+    kept.smaller.clear();
     if (draws_text(c)) {
         kept.metrics = &metrics_for(f);
         find_row_limits();
@@ -204,7 +222,11 @@ void Report::print_band(int band) {
     if (!is_detail_band(band)) return;
     const std::string_view number = invoice_number();
     const BandGrowth growth = growth_of(band);
-    const int height = control_def(band).height + growth.by;
+    int height = control_def(band).height + growth.by;
+    // The QR code stands on the totals band's page, below the band's top.
+    const bool with_qr = electronic_form_ && band == kElectronicLayout.qr.band;
+    const int qr_grown_by = kElectronicLayout.qr.y > growth.after_y ? growth.by : 0;
+    if (with_qr) height = height_with_qr(height, qr_grown_by);
     const DetailPlan plan = pagination_.plan(number, height, frame_.detail_bottom);
     if (plan.break_footer) {
         // The group footer closes the finished page; it takes no room on the next.
@@ -214,6 +236,7 @@ void Report::print_band(int band) {
     if (plan.overflow) finish_page();
     if (plan.begin_page) begin_page();
     draw_band(band, kDetailArea.x, pagination_.print_y(), bindings_, growth);
+    if (with_qr) qr_place_ = QrPlace{kDetailArea.x, pagination_.print_y(), qr_grown_by};
     pagination_.band_printed(number, height);
     keep_footer_fields();
 }
@@ -250,11 +273,26 @@ int Report::line_count(const ControlDef& c, std::string_view s) {
     return lines;
 }
 
+void Report::set_electronic(ElectronicForm form) { electronic_form_ = std::move(form); }
+
 void Report::mark_electronic(ElectronicMark mark) {
     if (pagination_.page_open()) electronic_ = std::move(mark);
 }
 
 void Report::invoice_complete() {
+    if (electronic_ && pagination_.page_open()) {
+        // The invoice's pages are the ones waiting for it and the open one:
+        // now that their number is known, each shows it.
+        const ControlDef& header = band_of(BandKind::page_header);
+        const int footer_x = band_of(BandKind::page_footer).x;
+        const int pages = static_cast<int>(waiting_.size()) + 1;
+        for (int i = 0; i < pages; ++i)
+            draw_electronic_page(i + 1 < pages ? waiting_[static_cast<std::size_t>(i)].page : page_, *electronic_, i + 1,
+                                 pages, header.x, header.y, footer_x, frame_.footer_y);
+        if (qr_place_) draw_qr_code(page_, electronic_->qr_text, qr_place_->x, qr_place_->y, qr_place_->grown_by);
+    }
+    electronic_.reset();
+    qr_place_.reset();
     pagination_.invoice_complete();
     store_waiting_pages();
 }
@@ -263,8 +301,9 @@ void Report::withdraw_invoice() {
     pages_finished_ -= static_cast<int>(waiting_.size());
     waiting_.clear();
     // Every invoice begins on a page of its own: its open page holds nothing else.
+    electronic_.reset();
     if (pagination_.withdraw_invoice()) {
-        electronic_.reset();
+        qr_place_.reset();
         // The fonts found on the page before may be gone from it.
         ++page_number_;
     }
@@ -297,16 +336,13 @@ void Report::begin_page() {
     page_.height = static_cast<std::int16_t>(frame_.height);
     const ControlDef& header = band_of(BandKind::page_header);
     draw_band(header.number, header.x, header.y, bindings_);
+    if (electronic_form_) draw_electronic_header(page_, *electronic_form_, header.x, header.y);
     pagination_.begin_page();
 }
 
 void Report::finish_page() {
     const ControlDef& footer = band_of(BandKind::page_footer);
     draw_band(footer.number, footer.x, frame_.footer_y, footer_fields_);
-    if (electronic_) {
-        draw_electronic_block(page_, *electronic_, footer.x, frame_.footer_y);
-        electronic_.reset();
-    }
     // The page belongs to the invoice of its last band, whenever it is stored.
     const Pagination::FinishedPage finished = pagination_.finish_page();
     std::string invoice(finished.invoice);
@@ -361,16 +397,32 @@ std::string_view Report::field_text(const ControlDef& c, const Bindings& fields)
                         text_.size());
 }
 
+std::string_view Report::led_text(const ControlDef& c, const Bindings& fields, std::string_view otherwise) {
+    const std::size_t lead = std::min(c.lead.size(), text_.size());
+    const std::string_view value = format_field(controls_[c.number].picture, fields[index_of(c.field)],
+                                                text_.data() + lead, text_.size() - lead);
+    if (value.find_first_not_of(' ') == std::string_view::npos) return otherwise;
+    if (c.shown_with != Field::none && is_blank(fields[index_of(c.shown_with)])) return otherwise;
+    c.lead.copy(text_.data(), lead);
+    return {text_.data(), lead + value.size()};
+}
+
 void Report::draw_band(int band, int x, int y, const Bindings& fields, BandGrowth growth) {
     for (const ControlDef& c : controls_of(band)) {
         const int cy = y + (c.y > growth.after_y ? growth.by : 0);
         switch (c.kind) {
             case ControlKind::text:
-                draw_text(c, x, cy, c.text, false);
+                if (electronic_form_ && c.number == STRING33)
+                    draw_electronic_text(page_, kElectronicLayout.title, x, cy, kElectronicTitle);
+                else if (electronic_form_ && c.number == STRING27)
+                    draw_text(c, x, cy, kNumberingAuthorization, false);
+                else
+                    draw_text(c, x, cy, c.field == Field::none ? c.text : led_text(c, fields, c.text), false);
                 break;
             case ControlKind::field: {
                 const PictureKind k = controls_[c.number].picture.kind;
-                draw_text(c, x, cy, field_text(c, fields), k == PictureKind::amount || k == PictureKind::amount_blank);
+                draw_text(c, x, cy, c.lead.empty() ? field_text(c, fields) : led_text(c, fields, {}),
+                          k == PictureKind::amount || k == PictureKind::amount_blank);
                 break;
             }
             case ControlKind::line:
@@ -424,7 +476,60 @@ void Report::draw_text(const ControlDef& c, int x, int y, std::string_view s, bo
     int start = left + c.indent;
     // Amounts end at one right edge per column: fifteen digit widths from x.
     if (amount) start = left + static_cast<int>(kAmountWidth) * m.advance[static_cast<unsigned char>('0')] - width;
+    // An amount keeps its column's right edge, which a smaller size would not move.
+    const ControlStyle& style = controls_[c.number];
+    if (!amount && style.row_limit > 0 && -style.font.height > kSmallestHeight) {
+        const int limit = x + style.row_limit;
+        if (start + width > limit) return draw_smaller(c, top, start, limit, s, adv);
+    }
     draw_line_of_text(c, left, top, start, s, adv);
+}
+
+void Report::draw_smaller(const ControlDef& c, int top, int start, int limit, std::string_view s,
+                          std::span<std::int16_t> adv) {
+    const ControlStyle& style = controls_[c.number];
+    const int full = -style.font.height;
+    // A blank of its size stays before the next control, so that a code and
+    // the description after it do not read as one word.
+    const auto room = [&](const FontMetrics& m) { return limit - m.advance[static_cast<unsigned char>(' ')]; };
+    const auto fits = [&](int h) {
+        const FontMetrics& m = smaller_metrics(c.number, h);
+        return start + m.width(s) <= room(m);
+    };
+    // Advances only grow with the height: a first guess in proportion to the
+    // room, then steps of one unit of the font record, find the largest that fits.
+    int width = 0;
+    for (const std::int16_t a : adv) width += a;
+    int height = std::clamp(static_cast<int>(static_cast<long long>(full) * std::max(limit - start, 0) /
+                                             std::max(width, 1)),
+                            kSmallestHeight, full - 1);
+    if (fits(height)) {
+        while (height + 1 < full && fits(height + 1)) ++height;
+    } else {
+        while (height > kSmallestHeight && !fits(height)) --height;
+    }
+    const FontMetrics& m = smaller_metrics(c.number, height);
+    for (std::size_t i = 0; i < s.size(); ++i) adv[i] = m.advance[static_cast<unsigned char>(s[i])];
+    // What does not fit even at the smallest size ends, in whole characters, a blank before the next control.
+    std::size_t n = chars_within(adv, start, room(m));
+    while (n > 0 && s[n - 1] == ' ') --n;
+    if (n == 0) return;
+    FontSpec font = style.font;
+    font.height = static_cast<std::int16_t>(-height);
+    page_.text(start, top + style.metrics->ascent, page_.font(font), s.substr(0, n), adv.first(n), nullptr);
+}
+
+const FontMetrics& Report::smaller_metrics(int control, int height) {
+    ControlStyle& style = controls_[control];
+    if (style.smaller.empty())
+        style.smaller.assign(static_cast<std::size_t>(-style.font.height - kSmallestHeight), nullptr);
+    const FontMetrics*& m = style.smaller[static_cast<std::size_t>(height - kSmallestHeight)];
+    if (!m) {
+        FontSpec font = style.font;
+        font.height = static_cast<std::int16_t>(-height);
+        m = &metrics_for(font);
+    }
+    return *m;
 }
 
 void Report::draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,

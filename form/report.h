@@ -78,6 +78,7 @@ public:
     void set_image_file(int control, std::string_view file) override;
     // A detail band: 42 (item), 46 (concept) or 48 (totals).
     void print_band(int band) override;
+    void set_electronic(ElectronicForm form) override;
     void mark_electronic(ElectronicMark mark) override;
     void invoice_complete() override;
     void withdraw_invoice() override;
@@ -118,8 +119,17 @@ private:
     void draw_text(const ControlDef& c, int x, int y, std::string_view s, bool amount);
     void draw_line_of_text(const ControlDef& c, int left, int top, int start, std::string_view s,
                            std::span<const std::int16_t> adv);
+    // An auto-width text that does not end by limit, in the largest smaller size
+    // of its font that lets it end a blank before (6 pt at least), on its own
+    // baseline; cut there at 6 pt.
+    void draw_smaller(const ControlDef& c, int top, int start, int limit, std::string_view s,
+                      std::span<std::int16_t> adv);
+    // The control's font at this em height, measured once per report and font.
+    const FontMetrics& smaller_metrics(int control, int height);
     // The control's text under its picture, in text_.
     std::string_view field_text(const ControlDef& c, const Bindings& fields);
+    // The control's lead and then its field, in text_; `otherwise` when the field is blank.
+    std::string_view led_text(const ControlDef& c, const Bindings& fields, std::string_view otherwise);
     BandGrowth growth_of(int band);
     // The lines a wrapping field's text takes.
     int line_count(const ControlDef& c, std::string_view s);
@@ -137,6 +147,9 @@ private:
         const FontMetrics* metrics = nullptr;
         Picture picture{};
         int row_limit = 0;  // 0: nothing to its right
+        // Its font at the smaller em heights a text was drawn at, by height;
+        // null where none was measured yet.
+        std::vector<const FontMetrics*> smaller;
         // The page's index of its font, and the page (by page_number_) it was found on.
         std::uint32_t font_page = 0;
         std::uint16_t font_index = 0;
@@ -182,8 +195,15 @@ private:
 
     // Each file decoded once per control: the size depends on its rectangle.
     std::map<std::pair<int, std::string>, std::shared_ptr<const Dib>> decoded_;
-    // What the open page shows of an electronic invoice when it is finished.
+    // Set when the invoices are electronic.
+    std::optional<ElectronicForm> electronic_form_;
+    // The mark of the invoice printed last, until it is complete.
     std::optional<ElectronicMark> electronic_;
+    // Where the open page's totals band was drawn, its QR code's place.
+    struct QrPlace {
+        int x, y, grown_by;
+    };
+    std::optional<QrPlace> qr_place_;
 };
 
 }  // namespace vta

@@ -49,6 +49,8 @@ constexpr ColumnField kFct[] = {
     // The electronic invoice's columns came later: older companies lack them.
     {"H_FACTURA", offsetof(FctRecord, H_FACTURA), ColumnKind::text, sizeof(FctRecord::H_FACTURA), true},
     {"CUFE", offsetof(FctRecord, CUFE), ColumnKind::text, sizeof(FctRecord::CUFE), true},
+    {"FORMA_PAGO", offsetof(FctRecord, FORMA_PAGO), ColumnKind::text, sizeof(FctRecord::FORMA_PAGO), true},
+    {"MEDIO_PAGO", offsetof(FctRecord, MEDIO_PAGO), ColumnKind::text, sizeof(FctRecord::MEDIO_PAGO), true},
 };
 
 constexpr ColumnField kFcti[] = {

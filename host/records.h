@@ -26,6 +26,9 @@ struct FctRecord {
     // columns leaves them empty.
     CString<9> H_FACTURA;  // issue time HH:MM:SS
     CString<97> CUFE;      // as the electronic-invoicing provider computed it
+    // The payment terms, later still; without them the form's own text stands.
+    CString<41> FORMA_PAGO;
+    CString<41> MEDIO_PAGO;
 };
 static_assert(offsetof(FctRecord, CNSFCT) == 0);
 static_assert(offsetof(FctRecord, IDTERCERO) == 64);
@@ -37,6 +40,8 @@ static_assert(offsetof(FctRecord, CIUDAD) == 12449);
 static_assert(offsetof(FctRecord, CONCEPTO) == 12455);
 static_assert(offsetof(FctRecord, H_FACTURA) == 16456);
 static_assert(offsetof(FctRecord, CUFE) == 16465);
+static_assert(offsetof(FctRecord, FORMA_PAGO) == 16562);
+static_assert(offsetof(FctRecord, MEDIO_PAGO) == 16603);
 
 struct FctiRecord {
     CString<43> CNSFCT;

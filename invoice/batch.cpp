@@ -43,6 +43,8 @@ void run_batch(RunState& st) {
     Result<ElectronicSettings> electronic = read_electronic_settings();
     if (!electronic) return st.outcome.fail({}, electronic.error());
     st.electronic = *std::move(electronic);
+    if (st.electronic.on)
+        st.report->set_electronic({st.electronic.vigencia, st.electronic.proveedor, st.electronic.ambiente == "2"});
     const int n = GLO.QGCIG.records();
     for (c.queue_position = 1; c.queue_position <= n; ++c.queue_position) {
         // A signal to stop, or a page that could not be kept, ends the batch.

@@ -51,6 +51,7 @@ ElectronicMark electronic_mark(const ElectronicSettings& settings, const Working
     ElectronicMark mark;
     const std::string_view given = FCT.CUFE.clip();
     mark.cufe = given.empty() ? cufe(f) : std::string(given);
+    mark.hora = FCT.H_FACTURA.clip();
     const std::pair<std::string_view, std::string_view> lines[] = {
         {"NumFac", f.NumFac}, {"FecFac", f.FecFac},   {"HorFac", f.HorFac},   {"NitFac", f.NitOFE},
         {"DocAdq", f.NumAdq}, {"ValFac", f.ValFac},   {"ValIva", f.ValIva},   {"ValOtroIm", kNoTax},

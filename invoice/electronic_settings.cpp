@@ -14,9 +14,10 @@ namespace {
 constexpr std::string_view kSearchProduction = "https://catalogo-vpfe.dian.gov.co/document/searchqr?documentkey=";
 constexpr std::string_view kSearchTest = "https://catalogo-vpfe-hab.dian.gov.co/document/searchqr?documentkey=";
 
-// Longer addresses are cut, so that the QR code's text stays within what its
-// area on the page can show at a readable module size.
-constexpr std::size_t kUrlWidth = 300;
+// Longer addresses are cut, so that the QR code's text, the longest values of
+// every other field with it, stays within what its square on the page shows
+// at modules of 0.4 mm.
+constexpr std::size_t kUrlWidth = 120;
 
 // A blank value counts as none.
 Result<void> setting(std::string& field, std::string_view key, std::string_view description,
@@ -45,6 +46,9 @@ Result<ElectronicSettings> read_electronic_settings() {
         !read)
         return read.error();
     if (s.url.size() > kUrlWidth) s.url.resize(kUrlWidth);
+    if (auto read = setting(s.vigencia, "Fct:Vigencia_Res", "Vigencia de la Resolucion", ""); !read)
+        return read.error();
+    if (auto read = setting(s.proveedor, "Fct:Proveedor", "Proveedor Tecnologico", ""); !read) return read.error();
     return s;
 }
 

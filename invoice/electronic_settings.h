@@ -13,6 +13,8 @@ struct ElectronicSettings {
     std::string clave_tecnica;  // "Fct:ClaveTecnica"
     std::string ambiente;       // "Fct:Ambiente": 1 production, 2 test
     std::string url;            // "Fct:UrlDian": the document key follows it
+    std::string vigencia;       // "Fct:Vigencia_Res": how long the numbering resolution holds
+    std::string proveedor;      // "Fct:Proveedor": the technology provider
 };
 
 // When "Fct:Electronica" is not "1" the other keys are not read. A setting

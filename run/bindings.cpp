@@ -44,10 +44,12 @@ Bindings bind_fields(RunState& state) {
     set(Field::LOC_DES_RETEFUENTE, bind(LOC.DES_RETEFUENTE));
     set(Field::LOC_TASARETEI, bind(LOC.TASARETEI));
     set(Field::LOC_DES_RETEIVA, bind(LOC.DES_RETEIVA));
+    set(Field::FCT_FORMA_PAGO, bind(FCT.FORMA_PAGO));
     set(Field::LOC_VLR_RETEFUENTE, bind(LOC.VLR_RETEFUENTE));
     set(Field::LOC_VLR_RETEIVA, bind(LOC.VLR_RETEIVA));
     for (int i = 0; i < 7; ++i)
         set(static_cast<Field>(index_of(Field::LOC_OBSERVACIONES_1) + i), bind(LOC.OBSERVACIONES[i]));
+    set(Field::FCT_MEDIO_PAGO, bind(FCT.MEDIO_PAGO));
     return b;
 }
 

@@ -209,9 +209,11 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
 
 namespace {
 
-// "FACTURA DE VENTA" of the company, one document per invoice.
-PrintJob invoice_job(std::string_view company) {
-    return {"FACTURA DE VENTA", std::string(clip(company)), {}, "Factura de venta ", "Facturas de venta ", nullptr, {}};
+// "FACTURA DE VENTA" of the company, one document per invoice titled with its number.
+PrintJob invoice_job(std::string_view company, bool electronic) {
+    // The title the form itself prints (Windows-1252).
+    const std::string title = electronic ? "FACTURA ELECTR\xD3NICA DE VENTA" : "FACTURA DE VENTA";
+    return {title, std::string(clip(company)), {}, "Factura de venta ", title + " ", "Facturas de venta ", nullptr, {}};
 }
 
 // The job's documents and subject for its pages: page_invoices holds the
@@ -248,15 +250,16 @@ void printed_to(Result<PrintTarget> printed, std::size_t pages, RunOutcome& outc
 }  // namespace
 
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome) {
-    PrintJob job = invoice_job(company);
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
+                 RunOutcome& outcome) {
+    PrintJob job = invoice_job(company, electronic);
     job.files = &pages.names();
     describe_documents(job, pages.size(), page_invoices, invoice_first_pages);
     printed_to(print_page_files(job), pages.size(), outcome);
 }
 
-std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company) {
-    return start_printing(invoice_job(company));
+std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company, const bool& electronic) {
+    return start_printing([company = std::string(company), &electronic] { return invoice_job(company, electronic); });
 }
 
 void finish_printing(PagePrinter& printer, RunOutcome& outcome) { printed_to(printer.finish(), printer.pages(), outcome); }

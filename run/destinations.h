@@ -84,16 +84,20 @@ std::int32_t export_page_images(const PageImageQueue& pages, TextFile& file, Run
 std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 
 // Sends every page to the current printer (or its print file) as "FACTURA DE
-// VENTA" of the company, one document per invoice: page_invoices holds the
+// VENTA" of the company ("FACTURA ELECTRÓNICA DE VENTA" when electronic), one
+// document per invoice, titled with its number: page_invoices holds the
 // invoice number of each page, invoice_first_pages whether it begins its
 // invoice. The outcome says where they went, or why they could not be printed.
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 const std::vector<bool>& invoice_first_pages, std::string_view company, RunOutcome& outcome);
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
+                 RunOutcome& outcome);
 
 // The same printing with the pages handed over as they are composed, for a
 // run whose pages nothing else reads; null when the printing needs them from
-// their files (print_pages then prints them).
-std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company);
+// their files (print_pages then prints them). electronic is read when the
+// first page comes, once the batch has read its settings, and must outlive
+// the printer.
+std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company, const bool& electronic);
 // Ends that printing as print_pages ends it, for the pages handed over.
 void finish_printing(PagePrinter& printer, RunOutcome& outcome);
 

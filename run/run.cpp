@@ -166,7 +166,8 @@ void run_vta51() {
     const bool exported = destination_of(KRX.DESTINO.view()) == Destination::metafile;
     // Pages that nothing but the printing reads go into it as they are
     // composed, and into no file.
-    if (!exported && run.preview->prints_unseen()) run.printer = start_invoice_printing(state.LOC.RAZON.view());
+    if (!exported && run.preview->prints_unseen())
+        run.printer = start_invoice_printing(state.LOC.RAZON.view(), state.electronic.on);
     if (run.printer) {
         report.attach_page_printer(*run.printer);
     } else {
@@ -207,7 +208,8 @@ void run_vta51() {
         if (run.preview_result != 0 && run.printer)
             finish_printing(*run.printer, outcome);
         else if (run.preview_result != 0)
-            print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(), outcome);
+            print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(),
+                        state.electronic.on, outcome);
     }
 
     if (destination_of(KRX.DESTINO.view()) == Destination::file) close_plain_file(plain_file);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -59,8 +60,13 @@ Result<void> make_pdf(WholeFile& file, const std::string& name, const PdfInfo& i
     return file.finish();
 }
 
-PdfInfo pdf_info(const PrintJob& job, std::string_view subject, bool pdf_a) {
-    return {cp1252_to_utf8(job.title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
+PdfInfo pdf_info(const PrintJob& job, std::string_view title, std::string_view subject, bool pdf_a) {
+    return {cp1252_to_utf8(title), cp1252_to_utf8(job.author), cp1252_to_utf8(subject), "vta51", pdf_a};
+}
+
+// A document's own PDF is titled by its name, for the archive and the mail it goes in.
+std::string document_title(const PrintJob& job, std::string_view name) {
+    return job.document_title.empty() ? job.title : job.document_title + std::string(name);
 }
 
 PathSpan all_files(const PrintJob& job) {
@@ -163,7 +169,7 @@ Result<void> print_to_printer(const PrintJob& job, const std::string& name, int 
     if (!q) return q.error();
     WholeFile file;
     if (!create_job_file(file)) return job_not_prepared(*q);
-    PdfWriter pdf(file, pdf_info(job, job.subject, false));
+    PdfWriter pdf(file, pdf_info(job, job.title, job.subject, false));
     if (auto drawn = draw_pages(pdf, files, 1, q->target); !drawn) return drawn;
     if (auto finished = finish_job_file(pdf, file, *q); !finished) return finished;
     Page first;
@@ -179,8 +185,8 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
     made.reserve(target.folder.empty() ? 1 : job.documents.size() + 1);
     if (!target.name.empty()) {
         made.emplace_back();
-        if (auto pdf = make_pdf(made.back(), target.name, pdf_info(job, job.subject, pdf_a), copies, all_files(job)); !pdf)
-            return pdf;
+        const PdfInfo info = pdf_info(job, job.title, job.subject, pdf_a);
+        if (auto pdf = make_pdf(made.back(), target.name, info, copies, all_files(job)); !pdf) return pdf;
     }
     if (!target.folder.empty()) {
         SafeNames names;
@@ -189,8 +195,8 @@ Result<void> print_to_files(const PrintTarget& target, const PrintJob& job, int 
             if (files.empty()) continue;
             const std::string name = target.folder + "/" + names.next(d.name, ".pdf", "documento");
             made.emplace_back();
-            if (auto pdf = make_pdf(made.back(), name, pdf_info(job, job.document_subject + d.name, pdf_a), 1, files); !pdf)
-                return pdf;
+            const PdfInfo info = pdf_info(job, document_title(job, d.name), job.document_subject + d.name, pdf_a);
+            if (auto pdf = make_pdf(made.back(), name, info, 1, files); !pdf) return pdf;
         }
     }
     if (made.empty()) return {};
@@ -222,18 +228,22 @@ Result<PrintTarget> print_job(const PrintJob& job, PrinterSettings& settings) {
 // files are created at the start, under their temporary names.
 class StreamedJob final : public PagePrinter {
 public:
-    StreamedJob(const PrintJob& job, PrinterSettings& settings)
-        : job_{job.title, job.author, {}, job.document_subject, job.documents_subject, nullptr, {}},
-          copies_(settings.copies()), to_file_(settings.print_to_file()), pdf_a_(to_file_ && settings.pdf_a()) {
+    StreamedJob(std::function<PrintJob()> describe, PrinterSettings& settings)
+        : describe_(std::move(describe)), copies_(settings.copies()), to_file_(settings.print_to_file()),
+          pdf_a_(to_file_ && settings.pdf_a()) {
         name_ = to_file_ ? settings.print_file_name() : settings.current_printer();
         if (to_file_) folder_ = settings.print_folder();
         if (name_.empty()) return;
         created_ = to_file_ ? whole_.create(name_) : create_job_file(whole_);
-        if (created_) whole_pdf_.emplace(whole_, info(""));
+        // What it says of itself is told when it is finished.
+        if (created_) whole_pdf_.emplace(whole_, PdfInfo{});
     }
 
     void add(const Page& page, std::string_view number, bool invoice_first) override {
-        if (pages_++ == 0) media_ = media_for(page);
+        if (pages_++ == 0) {
+            job_ = describe_();
+            media_ = media_for(page);
+        }
         const bool begins = breaks_.begins(number, invoice_first);
         if (begins && document_count_++ == 0) first_document_.assign(number);
         if (begins) last_document_.assign(number);
@@ -250,8 +260,8 @@ public:
     std::size_t pages() const override { return pages_; }
 
     Result<PrintTarget> finish() override {
-        const std::string subject =
-            cp1252_to_utf8(job_subject(job_, document_count_, first_document_, last_document_));
+        const PdfInfo info =
+            pdf_info(job_, job_.title, job_subject(job_, document_count_, first_document_, last_document_), pdf_a_);
         PrintTarget target;
         target.to_file = to_file_;
         if (pages_ == 0) return target;
@@ -261,7 +271,7 @@ public:
             if (!q) return q.error();
             if (!created_) return job_not_prepared(*q);
             if (interrupted()) return Error{"Se interrumpió la impresión en " + q->target + ".", q->target};
-            whole_pdf_->set_subject(subject);
+            whole_pdf_->set_info(info);
             if (auto finished = finish_job_file(*whole_pdf_, whole_, *q); !finished) return finished.error();
             if (auto sent = send_to_queue(*q, whole_, media_, copies_, job_); !sent) return sent.error();
             return target;
@@ -273,7 +283,7 @@ public:
         WholeFileSet made;
         if (!name_.empty()) {
             if (!created_) return created_.error();
-            whole_pdf_->set_subject(subject);
+            whole_pdf_->set_info(info);
             Result<void> written = whole_pdf_->finish();
             if (written) written = whole_.finish();
             if (written) written = made.add(whole_);
@@ -287,9 +297,6 @@ public:
     }
 
 private:
-    PdfInfo info(std::string_view subject) const {
-        return {cp1252_to_utf8(job_.title), cp1252_to_utf8(job_.author), cp1252_to_utf8(subject), "vta51", pdf_a_};
-    }
     static Error interrupted_in(const std::string& name) {
         const std::string shown = cp1252_to_utf8(name);
         return {"Se interrumpió la impresión en " + shown + ".", shown};
@@ -304,7 +311,9 @@ private:
             document_file_.reset();
             return;
         }
-        document_pdf_ = std::make_unique<PdfWriter>(*document_file_, info(job_.document_subject + std::string(number)));
+        document_pdf_ = std::make_unique<PdfWriter>(
+            *document_file_,
+            pdf_info(job_, document_title(job_, number), job_.document_subject + std::string(number), pdf_a_));
     }
     void end_document() {
         if (!document_pdf_) return;
@@ -316,7 +325,9 @@ private:
         document_file_.reset();
     }
 
-    const PrintJob job_;  // what the job says of itself
+    // What the job says of itself, asked for when its first page comes.
+    const std::function<PrintJob()> describe_;
+    PrintJob job_;
     const int copies_;
     const bool to_file_, pdf_a_;
     std::string name_;    // the print file or the printer
@@ -362,10 +373,10 @@ public:
     Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const override {
         return print_job(job, settings);
     }
-    std::unique_ptr<PagePrinter> start(const PrintJob& job, PrinterSettings& settings) const override {
+    std::unique_ptr<PagePrinter> start(std::function<PrintJob()> describe, PrinterSettings& settings) const override {
         // The print file holds the whole set as many times as the copies say: those pages are read from their files.
         if (settings.print_to_file() && settings.copies() > 1 && !settings.print_file_name().empty()) return nullptr;
-        return std::make_unique<StreamedJob>(job, settings);
+        return std::make_unique<StreamedJob>(std::move(describe), settings);
     }
 
 private:

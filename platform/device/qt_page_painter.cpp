@@ -213,6 +213,11 @@ void paint_page(const Page& page, QPainter& painter, const QRectF& target) {
                            painter.drawImage(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top), image);
                            painter.setWorldTransform(outer);
                        },
+                       [&](const FillOp& f) {
+                           const Rect& b = f.box;
+                           painter.fillRect(to_target.mapRect(QRectF(b.left, b.top, b.right - b.left, b.bottom - b.top)),
+                                            Qt::black);
+                       },
                    },
                    op);
     }

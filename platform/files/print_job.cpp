@@ -96,6 +96,8 @@ std::string job_subject(const PrintJob& job, std::size_t documents, std::string_
 
 Result<PrintTarget> print_page_files(const PrintJob& job) { return print_system().print(job, printer_settings()); }
 
-std::unique_ptr<PagePrinter> start_printing(const PrintJob& job) { return print_system().start(job, printer_settings()); }
+std::unique_ptr<PagePrinter> start_printing(std::function<PrintJob()> describe) {
+    return print_system().start(std::move(describe), printer_settings());
+}
 
 }  // namespace vta

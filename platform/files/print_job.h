@@ -5,6 +5,7 @@
 // print system's, which the device room installs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,7 @@ private:
 struct PrintJob {
     std::string title, author, subject;
     std::string document_subject;   // a document's subject is this followed by its name
+    std::string document_title;     // and its own PDF's title; the job's title when empty
     std::string documents_subject;  // several's: this, the first's name, " a " and the last's
     const PathList* files = nullptr;
     std::vector<PrintDocument> documents;
@@ -120,10 +122,10 @@ public:
 };
 
 // Starts printing as the thread's settings say now, for a job that says of
-// itself what job says (its subject, documents and files aside); null when
-// the pages are needed more than once (copies into a file), which
-// print_page_files then prints.
-std::unique_ptr<PagePrinter> start_printing(const PrintJob& job);
+// itself what describe tells when the first page comes (its subject,
+// documents and files aside); null when the pages are needed more than once
+// (copies into a file), which print_page_files then prints.
+std::unique_ptr<PagePrinter> start_printing(std::function<PrintJob()> describe);
 
 // The machine's printers (its CUPS queues), by name.
 std::vector<std::string> printer_names();
@@ -136,7 +138,7 @@ public:
     virtual std::string default_printer() const = 0;
     virtual std::vector<std::string> printer_names() const = 0;
     virtual Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const = 0;
-    virtual std::unique_ptr<PagePrinter> start(const PrintJob& job, PrinterSettings& settings) const = 0;
+    virtual std::unique_ptr<PagePrinter> start(std::function<PrintJob()> describe, PrinterSettings& settings) const = 0;
 };
 
 // Installed once, before anything prints, by the room that prints; it must

@@ -63,6 +63,8 @@ void Page::image(const Rect& dest, std::shared_ptr<const Dib> dib) {
     ops.emplace_back(ImageOp{dest, std::move(dib)});
 }
 
+void Page::fill(const Rect& box) { ops.emplace_back(FillOp{box}); }
+
 void Page::clear() {
     fonts.clear();
     ops.clear();
@@ -133,6 +135,10 @@ std::string dump(const Page& page) {
                            out += ' ';
                            if (im.dib) out += std::to_string(im.dib->width) + 'x' + std::to_string(im.dib->height);
                            else out += "none";
+                       },
+                       [&](const FillOp& f) {
+                           out += "fill ";
+                           append_rect(out, f.box);
                        },
                    },
                    op);

@@ -62,7 +62,13 @@ struct ImageOp {
     std::shared_ptr<const Dib> dib;
 };
 
-using DrawOp = std::variant<TextOp, LineOp, ImageOp>;
+// A rectangle filled black, without an outline: a QR code's dark modules,
+// which every reader draws as they are, where a bitmap may be resampled.
+struct FillOp {
+    Rect box;  // right and bottom edges excluded
+};
+
+using DrawOp = std::variant<TextOp, LineOp, ImageOp, FillOp>;
 
 // The handlers of std::visit over a DrawOp, one lambda per kind: a reader that
 // lacks one for a new kind of operation does not compile.
@@ -92,6 +98,7 @@ public:
               const Rect* clip);
     void line(int x1, int y1, int x2, int y2);
     void image(const Rect& dest, std::shared_ptr<const Dib> dib);
+    void fill(const Rect& box);
 
     std::string_view text_of(const TextOp& t) const { return {chars.data() + t.text_at, t.text_len}; }
     std::span<const std::int16_t> dx_of(const TextOp& t) const { return {dx.data() + t.dx_at, t.dx_len}; }

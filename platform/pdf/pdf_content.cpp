@@ -72,6 +72,13 @@ public:
         o_ += " Do Q\n";
     }
 
+    void box(const FillOp& f) {
+        fill(0);
+        const Rect& b = f.box;
+        put_ints(o_, {b.left, b.top, b.right - b.left, b.bottom - b.top});
+        o_ += "re f\n";
+    }
+
     void text(const TextOp& t);
 
     Result<void> placed() const {
@@ -154,8 +161,10 @@ private:
     std::string unplaced_;  // the first thing of the page left out, or empty
 };
 
-// The glyphs of a text gathered and appended to the contents in one go: they
-// are two-byte codes and small numbers, each too small for an append of its own.
+// The codes of a text gathered and appended to the contents in one go: they
+// are single bytes and small numbers, each too small for an append of its own.
+// A literal string is never longer than the hexadecimal one: a byte takes one
+// character, or two where it is escaped.
 class Glyphs {
 public:
     explicit Glyphs(std::string& out) : out_(out) {}
@@ -163,11 +172,10 @@ public:
     Glyphs(const Glyphs&) = delete;
     Glyphs& operator=(const Glyphs&) = delete;
 
-    // A glyph code inside a literal string.
-    void code(std::uint32_t glyph) {
-        room(4);
-        byte(static_cast<unsigned char>(glyph >> 8));
-        byte(static_cast<unsigned char>(glyph));
+    // A code inside a literal string.
+    void code(unsigned char c) {
+        room(2);
+        byte(c);
     }
     // An adjustment between two strings of the array.
     void adjust(long long v) {
@@ -257,8 +265,9 @@ void Content::text(const TextOp& t) {
         o_ += "re W n\n";
     }
     o_ += "BT\n";
-    PdfFonts::Font* current = nullptr;
-    bool first = true;
+    int current = -1;  // the font drawing, its resource number
+    const FontFace* current_face = nullptr;
+    bool first = true, with_ascii = false;
     Glyphs glyphs(o_);
     // Where the next glyph would go by the widths shown so far, and where the
     // page wants it, in thousandths of the em (the unit of widths and adjustments).
@@ -267,14 +276,14 @@ void Content::text(const TextOp& t) {
     spacing(given ? mean_spacing(s, dx, face, size) : 0);
     const double spacing_em = spacing_ * em_per_unit;
     double pen = 0, target = 0;
-    // A blank between two glyphs of the face is its space glyph, two bytes
-    // where a correction by its width took six; the blanks before the first
-    // glyph and after the last only move the pen.
+    // A blank between two glyphs of the face is its space glyph, one byte
+    // where a correction by its width took several; the blanks before the
+    // first glyph and after the last only move the pen.
     const std::size_t last = s.find_last_not_of(' ');
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         const double advance = given ? dx[i] * em_per_unit : face.byte_width(b);
-        if (b == ' ' && (!current || current->face != &face || i > last || face.byte_glyph(b) == 0)) {
+        if (b == ' ' && (current_face != &face || i > last || face.byte_glyph(b) == 0)) {
             target += advance;
             continue;
         }
@@ -287,12 +296,22 @@ void Content::text(const TextOp& t) {
                 glyph = other->glyph(u);
             }
         }
-        if (!current || current->face != drawn) {
+        if (drawn == &face && !with_ascii) {
+            fonts_.include_ascii(face, pdf_);
+            with_ascii = true;
+        }
+        // The code is the byte where the font has it free, so that the string reads as the text.
+        const char32_t shows = glyph != 0 ? cp1252_unicode(b) : 0;
+        PdfFonts::Code coded{current, b};
+        if (const auto& f = fonts_.fonts(); current < 0 || f[current].face != drawn || !f[current].used[b] ||
+                                             f[current].glyph[b] != glyph || f[current].shows[b] != shows)
+            coded = fonts_.code(*drawn, glyph, shows, b, pdf_);
+        if (coded.font != current) {
             glyphs.flush();
-            if (current) o_ += ")]TJ\n";
-            current = &fonts_.font(*drawn, pdf_);
-            if (drawn == &face && !current->ascii) PdfFonts::include_ascii(*current);
-            select(static_cast<int>(current - fonts_.fonts().data()), size);
+            if (current >= 0) o_ += ")]TJ\n";
+            current = coded.font;
+            current_face = drawn;
+            select(current, size);
             if (first) {
                 first = false;
                 o_ += "1 0 ";
@@ -303,8 +322,6 @@ void Content::text(const TextOp& t) {
             }
             o_ += "[(";
         }
-        if (glyph < current->shows.size() && glyph != 0 && !current->shows[glyph])
-            current->shows[glyph] = cp1252_unicode(b);
         // The adjustment that moves the pen to the target, once it has drifted
         // too far; a smaller drift is carried on to the next glyph.
         const long long adjust = std::abs(pen - target) < largest_drift ? 0 : rounded(pen - target);
@@ -312,7 +329,7 @@ void Content::text(const TextOp& t) {
             glyphs.adjust(adjust);
             pen -= static_cast<double>(adjust);
         }
-        glyphs.code(glyph);
+        glyphs.code(coded.code);
         pen += (drawn == &face ? face.byte_width(b) : drawn->width(glyph)) + spacing_em;
         target += advance;
     }
@@ -337,7 +354,7 @@ Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, 
     c.begin();
     for (const DrawOp& op : page.ops)
         std::visit(Overloaded{[&](const TextOp& t) { c.text(t); }, [&](const LineOp& l) { c.line(l); },
-                              [&](const ImageOp& im) { c.image(im); }},
+                              [&](const ImageOp& im) { c.image(im); }, [&](const FillOp& f) { c.box(f); }},
                    op);
     return c.placed();
 }

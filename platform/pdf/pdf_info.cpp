@@ -57,7 +57,10 @@ std::string xmp_packet(const PdfInfo& info, const std::string& producer, const s
         "</rdf:li></rdf:Alt></dc:title>\n"
         "<dc:creator><rdf:Seq><rdf:li>" + xml_escaped(info.author) + "</rdf:li></rdf:Seq></dc:creator>\n"
         "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escaped(info.subject) +
-        "</rdf:li></rdf:Alt></dc:description>\n"
+        "</rdf:li></rdf:Alt></dc:description>\n" +
+        (info.language.empty() ? std::string()
+                               : "<dc:language><rdf:Bag><rdf:li>" + xml_escaped(info.language) +
+                                     "</rdf:li></rdf:Bag></dc:language>\n") +
         "</rdf:Description>\n"
         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
         "<pdf:Producer>" + xml_escaped(producer) + "</pdf:Producer>\n"

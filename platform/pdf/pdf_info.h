@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// What a PDF says about itself, for the archive: title, author, subject and
-// the dates, in the document information and in the XMP metadata, which
-// PDF/A-1b requires to agree.
+// What a PDF says about itself, for the archive: title, author, subject, the
+// dates and its language, in the document information (the catalog for the
+// language) and in the XMP metadata, which PDF/A-1b requires to agree.
 #pragma once
 
 #include <ctime>
@@ -13,6 +13,7 @@ namespace vta {
 struct PdfInfo {
     std::string title, author, subject, creator;  // UTF-8
     bool pdf_a = false;                            // declares PDF/A-1b in the metadata
+    std::string language = "es-CO";               // of the texts, as a language tag; empty for none
 };
 
 // A moment as a PDF date in local time: D:YYYYMMDDHHmmSS and Z or +HH'mm'.

@@ -107,7 +107,7 @@ bool PdfWriter::failed() const { return s_->pdf.failed() || s_->unplaced; }
 
 bool PdfWriter::write_failed() const { return s_->pdf.failed(); }
 
-void PdfWriter::set_subject(std::string subject) { s_->info.subject = std::move(subject); }
+void PdfWriter::set_info(PdfInfo info) { s_->info = std::move(info); }
 
 // A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.
@@ -216,6 +216,13 @@ Result<void> PdfWriter::finish() {
     }
     put_dict(pdf.begin(s.catalog), [&](PdfEntries& d) {
         d.name("Type", "Catalog").ref("Pages", s.pages).ref("Metadata", metadata);
+        if (!s.info.language.empty()) {
+            std::string language;
+            put_string(language, s.info.language);
+            d.value("Lang", language);
+        }
+        // A reader's window shows the title rather than the file's name.
+        d.value("ViewerPreferences", "<</DisplayDocTitle true>>");
         if (intent) {
             std::string intents = "[";
             put_int(intents, intent);

@@ -29,8 +29,12 @@ std::int16_t clamp16(long v) { return static_cast<std::int16_t>(std::clamp<long>
 struct Pen {
     std::uint16_t style = kPenSolid;
 };
+struct Brush {
+    std::uint16_t style = kBrushSolid;
+    std::uint32_t color = kWhite;
+};
 struct OtherObject {};
-using Object = std::variant<std::monostate, FontSpec, Pen, OtherObject>;
+using Object = std::variant<std::monostate, FontSpec, Pen, Brush, OtherObject>;
 
 class Player {
 public:
@@ -121,6 +125,8 @@ private:
             return create(Pen{w(0)});
         case kCreateFontIndirect: return create_font();
         case kCreateBrushIndirect:
+            if (!need(3)) return short_record();
+            return create(Brush{w(0), dw(1) & 0x00FFFFFF});
         case kCreatePalette:
         case kCreatePatternBrush:
         case kDibCreatePatternBrush:
@@ -143,6 +149,17 @@ private:
             if (pen_style_ != kPenNull) page_.line(cur_x_, cur_y_, x, y);
             cur_x_ = x;
             cur_y_ = y;
+            return true;
+        }
+        case kRectangle: {
+            if (!need(4)) return short_record();
+            // Only black without an outline is drawn: a QR code's modules.
+            // The page's white background is the paper itself.
+            if (pen_style_ != kPenNull || brush_.style != kBrushSolid || brush_.color != 0) return true;
+            Rect box{px(s(3)), py(s(2)), px(s(1)), py(s(0))};
+            if (box.left > box.right) std::swap(box.left, box.right);
+            if (box.top > box.bottom) std::swap(box.top, box.bottom);
+            page_.fill(box);
             return true;
         }
         case kExtTextOut: return text_out();
@@ -187,6 +204,8 @@ private:
             has_font_ = true;
         } else if (const auto* pen = std::get_if<Pen>(&objects_[i])) {
             pen_style_ = pen->style;
+        } else if (const auto* brush = std::get_if<Brush>(&objects_[i])) {
+            brush_ = *brush;
         }
         return true;
     }
@@ -286,6 +305,7 @@ private:
     FontSpec font_;
     bool has_font_ = false;
     std::uint16_t pen_style_ = kPenSolid;
+    Brush brush_;
     std::uint32_t text_color_ = 0;
     std::uint16_t align_ = 0;  // TA_TOP | TA_LEFT, the default
     std::int16_t org_x_ = 0, org_y_ = 0, cur_x_ = 0, cur_y_ = 0;

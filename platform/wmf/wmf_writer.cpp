@@ -261,14 +261,36 @@ std::span<const std::uint8_t> encode(const Page& page, ByteBuffer& buffer) {
     w.record(kSelectObject, {brush});
     w.record(kRectangle, {page.height, page.width, 0, 0});
 
-    bool has_lines = false;
-    for (const DrawOp& op : page.ops) has_lines = has_lines || std::holds_alternative<LineOp>(op);
+    bool has_lines = false, has_fills = false;
+    for (const DrawOp& op : page.ops) {
+        has_lines = has_lines || std::holds_alternative<LineOp>(op);
+        has_fills = has_fills || std::holds_alternative<FillOp>(op);
+    }
+    // Filled rectangles keep the null pen, so that no reader adds an outline,
+    // and take a black brush in place of the white one.
+    std::optional<std::uint16_t> solid, black;
+    bool pen_null = true;
     if (has_lines) {
-        if (const auto solid = create_pen(w, objects, kPenSolid)) {
+        solid = create_pen(w, objects, kPenSolid);
+        if (solid) {
             w.record(kSelectObject, {*solid});
-            w.record(kDeleteObject, {pen});
-            objects.release(pen);
+            pen_null = false;
+            if (!has_fills) {
+                w.record(kDeleteObject, {pen});
+                objects.release(pen);
+            }
         }
+    }
+    if (has_fills && !objects.full()) {
+        w.begin(kCreateBrushIndirect);
+        w.u16(kBrushSolid);
+        color_ref(w, 0);
+        w.u16(0);  // hatch
+        w.end();
+        black = objects.create();
+        w.record(kSelectObject, {*black});
+        w.record(kDeleteObject, {brush});
+        objects.release(brush);
     }
 
     // Metrics per page font, looked up once per page and only when a text lacks advances.
@@ -308,11 +330,23 @@ std::span<const std::uint8_t> encode(const Page& page, ByteBuffer& buffer) {
                            text_out(w, page, t, metrics[t.font]);
                        },
                        [&](const LineOp& l) {
+                           if (pen_null && solid) {
+                               w.record(kSelectObject, {*solid});
+                               pen_null = false;
+                           }
                            w.record(kMoveTo, {l.y1, l.x1});
                            w.record(kLineTo, {l.y2, l.x2});
                        },
                        [&](const ImageOp& im) {
                            if (im.dib) stretch_dib(w, im);
+                       },
+                       [&](const FillOp& f) {
+                           if (!black) return;
+                           if (!pen_null) {
+                               w.record(kSelectObject, {pen});
+                               pen_null = true;
+                           }
+                           w.record(kRectangle, {f.box.bottom, f.box.right, f.box.top, f.box.left});
                        },
                    },
                    op);

@@ -44,12 +44,13 @@ TEST(DatosDoc, TheWorkedInvoicePrintsWhatTheDocumentSays) {
           "PAP-001", "RESMA PAPEL CARTA 75 G", "189,000.00", "FLETE Y MANEJO", "85,000.00", "274,000.00", "19 %",
           "52,060.00", "326,060.00", "TRESCIENTOS VEINTISÉIS MIL SESENTA PESOS M/CTE", "2.5 %",
           "Retención en la fuente por compras 2.5%", "$6,850.00", "15 %", "Retención de IVA 15%", "$7,809.00",
-          "Venta de papelería según pedido 4411.", "Pago a 30 días.", "Favor consignar en la cuenta corriente."})
+          "Venta de papelería según pedido 4411.", "Pago a 30 días.", "Favor consignar en la cuenta corriente.",
+          "FORMA DE PAGO : Crédito 30 días", "MEDIO DE PAGO : Consignación bancaria"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     // The observation's line break in the file is a line of its own on the page.
     EXPECT_NE(text.find("Pago a 30 días.\n"), std::string::npos) << text;
     // No text of the module's own defaults reaches the page.
-    for (const char* default_text : {"ORVANTE", "5550102", "IVA REGIMEN COMUN"})
+    for (const char* default_text : {"ORVANTE", "5550102", "IVA REGIMEN COMUN", "CONTADO"})
         EXPECT_EQ(text.find(default_text), std::string::npos) << default_text << "\n" << text;
 }
 

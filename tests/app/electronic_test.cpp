@@ -63,26 +63,22 @@ std::string decoded(const fs::path& picture) {
     return r.out;
 }
 
-// A PDF's first page at 300 dots per inch.
-fs::path pdf_picture(const fs::path& pdf) {
+// A PDF's first page at so many dots per inch.
+fs::path pdf_picture(const fs::path& pdf, int dpi) {
     const fs::path png = pdf.parent_path() / (pdf.stem().string() + "-pagina");
-    const auto r = run_process("pdftoppm -r 300 -png -singlefile " + quoted(pdf.string()) + " " + quoted(png.string()));
+    const auto r = run_process("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile " + quoted(pdf.string()) + " " +
+                               quoted(png.string()));
     EXPECT_EQ(r.status, 0) << r.err;
     return png.string() + ".png";
 }
 
-// The lines drawn in the block's column of the page footer: the caption's
-// joined by blanks, then from "CUFE: " on joined as they are, as a reader
-// copies them off the page.
-std::string column_text(const Page& page) {
-    const int left = test::kFooter.x + kElectronicArea.x, top = test::kFooter.y + kElectronicArea.y;
+// The CUFE as the page shows it: its groups joined in their order.
+std::string cufe_on(const Page& page) {
     std::string s;
     for (const DrawOp& op : page.ops) {
         const auto* t = std::get_if<TextOp>(&op);
-        if (!t || t->x < left || t->y < top) continue;
-        const std::string_view line = page.text_of(*t);
-        if (!s.empty() && s.find(kCufeLabel) == std::string::npos && !line.starts_with(kCufeLabel)) s += ' ';
-        s.append(line);
+        if (!t || t->font >= page.fonts.size() || page.fonts[t->font].face_name() != "Courier New") continue;
+        s.append(page.text_of(*t));
     }
     return s;
 }
@@ -97,13 +93,16 @@ TEST(ElectronicPages, TheQrCodeReadsBackExactlyFromThePdfAndFromTheWmfReaders) {
     const auto printed = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --compania 01 --sin-ventanas --pdf " +
                                            quoted(pdf.string()) + " E1"));
     ASSERT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(decoded(pdf_picture(pdf)), expected) << "PDF";
+    // Our PDF at a modest scan's resolution.
+    EXPECT_EQ(decoded(pdf_picture(pdf, 150)), expected) << "PDF";
 
     const auto exported = test::export_pages(db.path(), db.dir.path(), "E1");
     ASSERT_EQ(exported.process.status, 0) << exported.process.err;
     ASSERT_EQ(exported.pages.size(), 1u);
-    EXPECT_EQ(column_text(exported.pages[0]),
-              std::string(kElectronicCaption) + std::string(kCufeLabel) + kAnnexCufe);
+    EXPECT_EQ(cufe_on(exported.pages[0]), kAnnexCufe);
+    EXPECT_TRUE(test::has_text(exported.pages[0], page_of_pages(1, 1)));
+    EXPECT_TRUE(test::has_text(exported.pages[0], "10:53:10"));
+    EXPECT_FALSE(test::has_text(exported.pages[0], std::string(kTestEnvironment)));  // Fct:Ambiente is 1
     const fs::path wmf = test::copy_name(exported.base, 1);
 
     if (installed("soffice")) {
@@ -112,7 +111,8 @@ TEST(ElectronicPages, TheQrCodeReadsBackExactlyFromThePdfAndFromTheWmfReaders) {
                                    " --headless --convert-to pdf --outdir " + quoted(out.string()) + " " +
                                    quoted(wmf.string()));
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(decoded(pdf_picture(out / (wmf.stem().string() + ".pdf"))), expected) << "LibreOffice";
+        // It shrinks the letter page onto A4 inside margins.
+        EXPECT_EQ(decoded(pdf_picture(out / (wmf.stem().string() + ".pdf"), 300)), expected) << "LibreOffice";
     } else {
         ADD_FAILURE() << "LibreOffice is not installed (scripts/setup)";
     }
@@ -129,11 +129,26 @@ TEST(ElectronicPages, TheQrCodeReadsBackExactlyFromThePdfAndFromTheWmfReaders) {
     ASSERT_TRUE(shown.save(QString::fromStdString(preview.string())));
     EXPECT_EQ(decoded(preview), expected) << "Qt painter, preview";
 
-    const fs::path gd = db.dir / "libwmf.png";
-    const auto r = run_process("wmf2gd -t png --maxpect --maxwidth=2550 --maxheight=3300 -o " + quoted(gd.string()) +
-                               " " + quoted(wmf.string()));
+    // libwmf's two paths and ImageMagick, whose WMF coder stands on libwmf, at 300 dots per inch:
+    // at 150 the first and the last widen every dark rectangle by a pixel.
+    const std::string w = quoted(wmf.string());
+    const fs::path gd = db.dir / "libwmf.png", svg = db.dir / "libwmf.svg", svg_png = db.dir / "libwmf-svg.png",
+                   im = db.dir / "imagemagick.png";
+    const std::string size = " --maxpect --maxwidth=2550 --maxheight=3300 ";
+    auto r = run_process("wmf2gd -t png" + size + "-o " + quoted(gd.string()) + " " + w);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(decoded(gd), expected) << "libwmf";
+    // wmf2svg leaves out the SVG namespace and writes the texts' bytes as they are.
+    const std::string raw = quoted((db.dir / "libwmf-raw.svg").string());
+    r = run_process("wmf2svg --inline" + size + "-o " + raw + " " + w + " && iconv -f CP1252 -t UTF-8 " + raw +
+                    " | sed 's#<svg #<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" #' > " +
+                    quoted(svg.string()) + " && rsvg-convert -b white -o " + quoted(svg_png.string()) + " " +
+                    quoted(svg.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(decoded(svg_png), expected) << "libwmf, SVG";
+    r = run_process("/usr/bin/convert -density 300 " + w + " -background white -flatten " + quoted(im.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(decoded(im), expected) << "ImageMagick";
 }
 
 TEST(ElectronicPages, AProvidersCufePrintsAsItIsOnThePageAndInTheCode) {
@@ -144,9 +159,7 @@ TEST(ElectronicPages, AProvidersCufePrintsAsItIsOnThePageAndInTheCode) {
     const auto exported = test::export_pages(db.path(), db.dir.path(), "E1");
     ASSERT_EQ(exported.process.status, 0) << exported.process.err;
     ASSERT_EQ(exported.pages.size(), 1u);
-    const std::string column = column_text(exported.pages[0]);
-    EXPECT_NE(column.find(std::string(kCufeLabel) + given), std::string::npos) << column;
-    EXPECT_EQ(column.find(kAnnexCufe), std::string::npos);
+    EXPECT_EQ(cufe_on(exported.pages[0]), given);
     if (installed("zbarimg")) {
         const fs::path gd = db.dir / "libwmf.png";
         ASSERT_EQ(run_process("wmf2gd -t png --maxpect --maxwidth=2550 --maxheight=3300 -o " + quoted(gd.string()) + " " +

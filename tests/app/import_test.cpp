@@ -39,9 +39,11 @@ const std::vector<std::pair<std::string, std::string>> kCompanyFiles = {
             "01;Fct:Resolucion;18764000077701\n01;Fct:Fecha_Res;01.02.2026\n01;Fct:Num_Desde;FV-1\n"
             "01;Fct:Num_Hasta;FV-9999\n01;Fct:Telefono;\n01;Fct:Fax;\n01;Fct:Razon_Social_Alt;\n01;Fct:Iva_Reg;IVA RÉGIMEN COMÚN\n"},
     {"PERMISOS", "USUARIO;APLICACION;PROCESO\ntester;VTA;VTA51\n"},
-    {"FCT", "CNSFCT;IDTERCERO;N_FACTURA;F_FACTURA;F_VENCE;OBSERVACIONES;CIUDAD;CONCEPTO\n"
-            "1;900123456;FV-1;2026-03-05;2026-04-04;\"Pago a 30 días.\r\nGracias por su compra\";11001;Venta\n"
-            "2;900123456;FV-2;2026-03-06;;;05001;\n"},
+    // Payment means of 40 characters, three of them two bytes long in UTF-8.
+    {"FCT", "CNSFCT;IDTERCERO;N_FACTURA;F_FACTURA;F_VENCE;OBSERVACIONES;CIUDAD;CONCEPTO;FORMA_PAGO;MEDIO_PAGO\n"
+            "1;900123456;FV-1;2026-03-05;2026-04-04;\"Pago a 30 días.\r\nGracias por su compra\";11001;Venta;"
+            "Crédito 30 días;Consignación a la cuenta de ahorros 4512\n"
+            "2;900123456;FV-2;2026-03-06;;;05001;;;\n"},
     {"FCTI", "CNSFCT;CODIGO;VALOR;NATURALEZA;TASA;CPTORETEN;OMITIR\n1;SERV-1;100000;DB;0;;\n1;IVA19;19000;DB;19;;\n"
              "2;SERV-1;2500.50;DB;0;;\n"},
 };
@@ -68,7 +70,8 @@ void company_from_csv(const std::string& source, const test::TempDir& dir) {
     const std::string text = run_process("pdftotext -layout " + quoted(pdf.string()) + " -").out;
     for (const char* shown : {"ASESORES DEL VALLE S.A.S.", "IVA RÉGIMEN COMÚN", "901.777.123 - 4", "Comercial Andes, S.A.S.", "Medellín",
                               "CONSULTORÍA", "100,000.00", "19,000.00", "119,000.00", "19 %", "2,500.50",
-                              "Gracias por su compra", "FV-1", "FV-2"})
+                              "Gracias por su compra", "FV-1", "FV-2", "FORMA DE PAGO : Crédito 30 días",
+                              "MEDIO DE PAGO : Consignación a la cuenta de ahorros 4512", "FORMA DE PAGO : CONTADO"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
@@ -133,6 +136,15 @@ TEST(Import, AFaultyFileIsRefusedWholeNamingEachFaultByItsLine) {
          {"línea 2: el valor «900123456789012345678» de la columna PRO.IDTERCERO tiene más de los 20 caracteres de su "
           "campo: el módulo no encontraría esta fila.",
           "línea 4: el valor «9002№» de la columna PRO.IDTERCERO lleva caracteres que Windows-1252 no tiene"}},
+        {"payment terms longer than the 40 characters the page shows; trailing blanks do not count", "FCT",
+         "CNSFCT;IDTERCERO;N_FACTURA;F_FACTURA;F_VENCE;OBSERVACIONES;CIUDAD;CONCEPTO;FORMA_PAGO;MEDIO_PAGO\n"
+         "9;800123;FV-9;;;;11001;;Crédito 30 días;Consignación a la cuenta de ahorros 45120\n"
+         "9;800123;FV-9;;;;11001;;Crédito a 30 días desde la fecha emisión   ;Efectivo\n"
+         "9;800123;FV-9;;;;11001;;Crédito a 30 días desde la fecha de emisión;\n",
+         {"línea 2: el valor «Consignación a la cuenta de ahorros 4512…» de la columna FCT.MEDIO_PAGO tiene más de los 40 "
+          "caracteres de su campo: la factura lo imprimiría cortado.",
+          "línea 4: el valor «Crédito a 30 días desde la fecha de emis…» de la columna FCT.FORMA_PAGO tiene más de los "
+          "40 caracteres de su campo: la factura lo imprimiría cortado."}},
         {"keys alike but for trailing blanks, in the file and in the table", "CIU",
          "CODIGO;NOMBRE\n76001;Cali\n76001 ;Cali otra vez\n05001  ;Medellín otra vez\n",
          {"línea 3: la clave «76001» (CIU: CODIGO) ya está en la línea 2; las claves se comparan sin los blancos del "

@@ -100,11 +100,13 @@ TEST(Options, FontOverrideReachesEveryText) {
             ++texts;
             ASSERT_LT(t->font, page.fonts.size());
             EXPECT_EQ(page.fonts[t->font].face_name(), c.face) << page.text_of(*t);
-            EXPECT_EQ(page.fonts[t->font].height, height) << page.text_of(*t);
+            // Its size, or a smaller one of 6 pt at least where the text must end before the next control.
+            EXPECT_GE(page.fonts[t->font].height, height) << page.text_of(*t);
+            EXPECT_LE(page.fonts[t->font].height, -84) << page.text_of(*t);
         }
         EXPECT_GT(texts, 40);
-        // Fixed texts and fields keep their places; a wider font cuts a text
-        // where the next control of its row begins.
+        // Fixed texts and fields keep their places; a wider font is made
+        // smaller where a text would not end before the next control of its row.
         const struct {
             int control;
             test::Origin band;
@@ -114,8 +116,7 @@ TEST(Options, FontOverrideReachesEveryText) {
                      {LOC_COD_IPF, detail_at(2 * kItemHeight), "ART03"}};
         for (const auto& s : shown) {
             const std::string text = text_at(page, s.control, s.band);
-            EXPECT_GE(text.size(), 5u) << s.whole;
-            EXPECT_TRUE(s.whole.starts_with(text)) << text;
+            EXPECT_EQ(text, s.whole);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "form/controls.h"
+#include "form/electronic_block.h"
 #include "platform/page/font_metrics.h"
 #include "tests/support/company_db.h"
 #include "tests/support/pages.h"
@@ -101,16 +102,36 @@ TEST(NoOverlap, DemoCompanyFitsItsOwnForm) {
         }
         for (const char* whole : {"INSUMOS TARMENA S.A.S.", "Suministros de oficina", "18764000055501", "01.12.2025",
                                   "Carrera 43A No. 14 - 109", "Medell\xEDn - Antioquia - Colombia", "FV-1001", "FV-5000",
-                                  "IVA R\xC9GIMEN COM\xDAN", "901.555.218 - 4"})
+                                  "RESPONSABLE DE IVA", "901.555.218 - 9"})
             EXPECT_TRUE(test::has_text(page, whole)) << whole;
     }
 }
 
-// Every setting, customer field, item, concept and observation line as long
+// The longest legal name of wide capitals and item codes of ten characters
+// fit their rows only in a smaller size: whole, and over nothing else.
+TEST(NoOverlap, TextsMadeSmallerToFitMeetNothing) {
+    CompanyDb db;
+    db.sql("UPDATE VSV SET VALOR = 'COMERCIALIZADORA INTERNACIONAL' WHERE CLAVE = 'Fct:Razon_Social';");
+    db.add_invoice("1", "FV-1");
+    std::string sql;
+    for (const char* code : {"SKU-000123", "MWM-450098"})
+        sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" +
+               std::string(code) + "', 'Articulo', 'N', 'DB', '');"
+               "INSERT INTO FCTI(CNSFCT, CODIGO, VALOR, NATURALEZA, TASA, CPTORETEN, OMITIR) VALUES ('1', '" + code +
+               "', 1000, 'DB', 0, '', '');";
+    db.sql(sql);
+    const auto run = test::export_pages(db.path(), db.dir.path(), "1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 1u);
+    for (const char* whole : {"COMERCIALIZADORA INTERNACIONAL", "SKU-000123", "MWM-450098"})
+        EXPECT_TRUE(test::has_text(run.pages[0], whole)) << whole;
+    expect_no_overlaps(run.pages);
+}
+
+// Every setting, customer field, item, concept, observation line and payment term as long
 // as its picture lets it be, in the widest capital; the widest amounts and the
 // longest amount in words.
-TEST(NoOverlap, WorstCaseWidths) {
-    CompanyDb db;
+void widest_company(CompanyDb& db) {
     const std::string w100(100, 'W');
     std::string sql;
     for (const char* key : {"Fct:Resolucion", "Fct:Fecha_Res", "Fct:Razon_Social", "Fct:Razon_Social_Alt", "Fct:Nit",
@@ -125,6 +146,7 @@ TEST(NoOverlap, WorstCaseWidths) {
     sql += "INSERT INTO FCT(CNSFCT, IDTERCERO, N_FACTURA, F_FACTURA, F_VENCE, OBSERVACIONES, CIUDAD, CONCEPTO) "
            "VALUES ('1', '" + std::string(16, 'W') + "', '" + std::string(16, 'W') + "', '2026-12-28', '2026-12-29', '" +
            observations + "', '99999', '" + std::string(99, 'W') + "\r\n" + std::string(99, 'W') + "');";
+    sql += "UPDATE FCT SET FORMA_PAGO = '" + std::string(40, 'W') + "', MEDIO_PAGO = '" + std::string(40, 'W') + "';";
     for (int k = 0; k < 3; ++k) {
         const std::string code = std::string(15, 'W') + std::to_string(k);
         sql += "INSERT INTO IPF(CIAUSR, CODIGO, DESCRIPCION, TIPO, NATURALEZA, CLASE) VALUES ('01', '" + code + "', '" +
@@ -133,10 +155,35 @@ TEST(NoOverlap, WorstCaseWidths) {
                "', 151484818151484.8125, 'DB', 0, '', '');";
     }
     db.sql(sql);
+}
+
+TEST(NoOverlap, WorstCaseWidths) {
+    CompanyDb db;
+    widest_company(db);
     const auto run = test::export_pages(db.path(), db.dir.path(), "1");
     ASSERT_EQ(run.process.status, 0) << run.process.err;
     // Three items of 151,484,818,151,484.81: the total, 454,454,454,454,454.44, has the longest words.
     ASSERT_TRUE(test::has_text(run.pages.back(), "454,454,454,454,454.44"));
+    expect_no_overlaps(run.pages);
+}
+
+// The electronic invoice's texts of its own too, at their widest: the
+// vigencia and the provider as long as a setting, the test environment, the
+// issue time.
+TEST(NoOverlap, WorstCaseWidthsOfAnElectronicInvoice) {
+    CompanyDb db;
+    widest_company(db);
+    const std::string w100(100, 'W');
+    std::string sql = "UPDATE FCT SET H_FACTURA = '23:59:59';";
+    for (const char* key : {"Fct:Vigencia_Res", "Fct:Proveedor"})
+        sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', '" + std::string(key) + "', '" + w100 + "');";
+    sql += "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '1'), ('01', 'Fct:Ambiente', '2');";
+    db.sql(sql);
+    const auto run = test::export_pages(db.path(), db.dir.path(), "1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_TRUE(test::has_text(run.pages.back(), "454,454,454,454,454.44"));
+    ASSERT_TRUE(test::has_text(run.pages.back(), "23:59:59"));
+    ASSERT_TRUE(test::has_text(run.pages.back(), std::string(kTestEnvironment)));
     expect_no_overlaps(run.pages);
 }
 

@@ -158,6 +158,57 @@ TEST(Pdf, OnePdfPerInvoiceNamedSafelyAndNeverTwice) {
     }
 }
 
+// The document catalog as qpdf reads it.
+std::string catalog(const fs::path& pdf) {
+    const std::string trailer = run_process("qpdf --show-object=trailer " + quoted(pdf.string())).out;
+    const std::size_t root = trailer.find("/Root ");
+    if (root == std::string::npos) return trailer;
+    return run_process("qpdf --show-object=" + std::to_string(std::stoi(trailer.substr(root + 6))) + " " +
+                       quoted(pdf.string()))
+        .out;
+}
+
+// Every PDF tells its language and has a reader show its title; the PDF of
+// one invoice is titled with its number, as the form is titled in its mode.
+TEST(Pdf, EveryPdfNamesItsLanguageAndShowsItsTitleWhichCarriesTheInvoicesNumber) {
+    const struct {
+        const char* electronica;
+        std::string title;
+    } modes[] = {{"0", "FACTURA DE VENTA"}, {"1", "FACTURA ELECTR\xC3\x93NICA DE VENTA"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::string("Fct:Electronica = ") + m.electronica);
+        CompanyDb db;
+        company_with_invoices(db, {"FV-5001", "FV-5002"});
+        db.sql(std::string("INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '") +
+               m.electronica + "');");
+        const fs::path all = db.dir / "todas.pdf", folder = db.dir / "por factura";
+        const auto r = run_process(vta51("imprimir --bd " + quoted(db.path()) + " --sin-ventanas --pdf-a --pdf " +
+                                         quoted(all.string()) + " --pdf-por-factura " + quoted(folder.string()) +
+                                         consecutives(2)));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const struct {
+            fs::path pdf;
+            std::string title;
+        } files[] = {{all, m.title}, {folder / "FV-5001.pdf", m.title + " FV-5001"},
+                     {folder / "FV-5002.pdf", m.title + " FV-5002"}};
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.pdf.string());
+            const std::string shown = catalog(f.pdf);
+            EXPECT_NE(shown.find("/Lang (es-CO)"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("/ViewerPreferences << /DisplayDocTitle true >>"), std::string::npos) << shown;
+            EXPECT_EQ(test::pdfinfo_value(pdfinfo(f.pdf), "Title"), f.title);
+            // The metadata says the same.
+            const std::string xmp = pdfinfo(f.pdf, "-meta");
+            EXPECT_NE(xmp.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + f.title + "</rdf:li>"),
+                      std::string::npos)
+                << xmp;
+            EXPECT_NE(xmp.find("<dc:language><rdf:Bag><rdf:li>es-CO</rdf:li></rdf:Bag></dc:language>"),
+                      std::string::npos)
+                << xmp;
+        }
+    }
+}
+
 // Two prefixes may number their invoices alike: one after the other, each
 // still gets a PDF of its own, and neither holds the other's page.
 TEST(Pdf, InvoicesOfOneNumberSideBySideGetAPdfEach) {

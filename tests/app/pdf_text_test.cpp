@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "tests/support/company_db.h"
 #include "tests/support/pages.h"
 #include "tests/support/pdf_words.h"
 
@@ -90,6 +91,49 @@ TEST(PdfText, EveryWordStandsWhereThePageDrawsIt) {
             for (const Glyph& g : line)
                 EXPECT_TRUE(g.seen) << "'" << g.c << "' at " << g.x << ", " << g.y;
     }
+}
+
+// A text made smaller to fit its row is drawn in the PDF at the size the page
+// gives it, on the baseline the page gives it: its box stands to its size as
+// the box of a text of the same face at its own size on that row does to its.
+TEST(PdfText, ATextMadeSmallerStandsOnItsBaselineAtItsSize) {
+    test::CompanyDb db;
+    db.sql("UPDATE VSV SET VALOR = 'COMERCIALIZADORA INTERNACIONAL' WHERE CLAVE = 'Fct:Razon_Social';");
+    db.add_invoice("1", "FV-1");
+    test::add_items(db, "1", 1, 1000);
+    const fs::path pdf = db.dir / "factura.pdf";
+    const auto run = test::export_pages(db.path(), db.dir.path(), "--pdf " + quoted(pdf.string()) + " 1");
+    ASSERT_EQ(run.process.status, 0) << run.process.err;
+    ASSERT_EQ(run.pages.size(), 1u);
+    const Page& page = run.pages[0];
+    const std::vector<Box> words = pdf_words(pdf, 1);
+    struct Measured {
+        double size;            // points
+        double above, below;    // of the word's box from the baseline, in points per point of size
+    };
+    const auto measured = [&](std::string_view text, std::string_view word) {
+        Measured m{};
+        for (const DrawOp& op : page.ops) {
+            const auto* t = std::get_if<TextOp>(&op);
+            if (!t || page.text_of(*t) != text) continue;
+            m.size = std::abs(page.fonts.at(t->font).height) * 0.072;
+            const double baseline = t->y * 0.072;
+            for (const Box& b : words)
+                if (b.text == word && std::abs(b.x_min - t->x * 0.072) < 0.5) {
+                    m.above = (baseline - b.y_min) / m.size;
+                    m.below = (b.y_max - baseline) / m.size;
+                }
+        }
+        return m;
+    };
+    const Measured smaller = measured("COMERCIALIZADORA INTERNACIONAL", "COMERCIALIZADORA");
+    const Measured own = measured("CLL 10 A No. 20 - 30", "CLL");
+    ASSERT_GT(own.size, 0);
+    ASSERT_GT(smaller.size, 0);
+    EXPECT_LT(smaller.size, own.size);
+    ASSERT_GT(own.above, 0.5);
+    EXPECT_NEAR(smaller.above, own.above, 0.01);
+    EXPECT_NEAR(smaller.below, own.below, 0.01);
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ TEST(Controls, EnumerationSpellsTheLabels) {
         {STRING42, "?STRING42"},   {LOGO, "?LOGO"},            {FCT_N_FACTURA, "?FCT:N_FACTURA"},
     };
     for (const auto& c : cases) EXPECT_EQ(control_def(c.number).label, c.label);
-    EXPECT_EQ(kHighestControl, 87);
+    EXPECT_EQ(kHighestControl, 88);
 }
 
 TEST(Controls, BandsHoldTheirControls) {
     struct {
         int band, first, last;
     } const cases[] = {
-        {UNNAMED, 2, 40}, {DETAIL1, 43, 45}, {UNNAMED_2, 47, 47}, {UNNAMED_4, 49, 64}, {UNNAMED_7, 67, 87},
+        {UNNAMED, 2, 40}, {DETAIL1, 43, 45}, {UNNAMED_2, 47, 47}, {UNNAMED_4, 49, 64}, {UNNAMED_7, 67, 88},
     };
     for (const auto& c : cases) {
         const auto controls = controls_of(c.band);
@@ -70,16 +70,27 @@ TEST(Controls, EachBandSaysWhatItIsToThePage) {
     }
 }
 
-// Every field control shows a field under a picture the formatters know, and
-// every field but LOC:FAX is shown once.
+// Every field control, and every text control that gives way to a field,
+// shows a field under a picture the formatters know, and every field but
+// LOC:FAX is shown once.
 TEST(Controls, FieldsAndPictures) {
     std::multiset<Field> shown;
     for (const ControlDef& c : form_controls()) {
-        if (c.kind != ControlKind::field) continue;
+        if (c.kind == ControlKind::text && c.field == Field::none) continue;
+        if (c.kind != ControlKind::field && c.kind != ControlKind::text) continue;
         EXPECT_NE(c.field, Field::none) << c.label;
         EXPECT_NE(parse_picture(c.picture).kind, PictureKind::none) << c.label;
         EXPECT_FALSE(c.face.empty()) << c.label;
         shown.insert(c.field);
+    }
+    // The payment terms and their means each follow their own words.
+    EXPECT_EQ(control_def(STRING49).field, Field::FCT_FORMA_PAGO);
+    EXPECT_EQ(control_def(STRING49).lead, "FORMA DE PAGO : ");
+    EXPECT_EQ(control_def(FCT_MEDIO_PAGO).lead, "MEDIO DE PAGO : ");
+    for (const ControlDef& c : form_controls()) {
+        if (c.number != STRING49 && c.number != FCT_MEDIO_PAGO) {
+            EXPECT_TRUE(c.lead.empty()) << c.label;
+        }
     }
     for (std::size_t i = 0; i < field_count; ++i) {
         const auto f = static_cast<Field>(i);

@@ -111,7 +111,7 @@ struct Invoice {
 };
 
 // The dump of every page of the fixture invoice, read back from its files.
-std::string printed_pages(bool landscape) {
+std::string printed_pages(bool landscape, bool electronic = false) {
     test::TempDir tmp;
     setenv("TMPDIR", tmp.path().c_str(), 1);
     Invoice inv;
@@ -119,6 +119,7 @@ std::string printed_pages(bool landscape) {
     PageImageQueue queue;
     if (landscape) report.set_landscape();
     report.open();
+    if (electronic) report.set_electronic({"24 meses", "Proveedor Ejemplo S.A.S.", true});
     report.attach_page_store(queue);
 
     // 20 items, two concept lines and the totals: the totals band needs a second page.
@@ -139,6 +140,10 @@ std::string printed_pages(bool landscape) {
     inv.OBSERVACIONES[0] = "Favor consignar en la cuenta corriente No. 123-45678-9.";
     inv.OBSERVACIONES[1] = "Esta factura se asimila en sus efectos a una letra de cambio.";
     report.print_band(UNNAMED_4);
+    if (electronic)
+        report.mark_electronic({"NumFac: FV-0042\nCUFE: " + std::string(96, 'c'),
+                                "0123456789abcdef" + std::string(64, 'e') + "fedcba9876543210", "14:05:59"});
+    report.invoice_complete();
     report.end_page();
 
     std::string got;
@@ -165,6 +170,12 @@ TEST(FormGolden, OneInvoiceOverTwoPages) { expect_golden(printed_pages(false), "
 
 // Landscape: nine items a page, the page footer 2500 higher than in portrait.
 TEST(FormGolden, LandscapeInvoice) { expect_golden(printed_pages(true), "invoice_landscape.dump"); }
+
+// Electronic: the title and texts of its own, each page numbered with the
+// CUFE, the QR code's modules on the totals page.
+TEST(FormGolden, ElectronicInvoiceOverTwoPages) {
+    expect_golden(printed_pages(false, true), "electronic_two_pages.dump");
+}
 
 }  // namespace
 }  // namespace vta

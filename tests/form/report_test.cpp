@@ -111,6 +111,9 @@ int text_right(const Page& p, const TextOp& t) {
     return x;
 }
 
+// A text made smaller is never less than 6 pt: 83.3 units of em height, rounded up.
+constexpr int kSixPoints = 84;
+
 const FontMetrics& metrics(std::string_view face, int points, bool bold) {
     return metrics_for(FontSpec::make(face, points, bold));
 }
@@ -355,7 +358,9 @@ TEST_F(ReportTest, FontOverrideSetsEveryControl) {
     for (const TextOp* t : texts(p[1])) {
         const FontSpec& font = p[1].fonts.at(t->font);
         EXPECT_EQ(font.face_name(), "Liberation Mono") << p[1].text_of(*t);
-        EXPECT_EQ(font.height, -125);
+        // Its size, or a smaller one where a text must end before the next control of its row.
+        EXPECT_LE(font.height, -kSixPoints) << p[1].text_of(*t);
+        EXPECT_GE(font.height, -125) << p[1].text_of(*t);
         EXPECT_EQ(font.weight, 600);
         EXPECT_EQ(font.italic, 1);
         EXPECT_EQ(font.underline, 0);
@@ -428,9 +433,9 @@ TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
     const auto p = pages();
     ASSERT_EQ(p.size(), 1u);
 
-    // S10 keeps "CODIGO-DE-"; the description's x cuts it further.
+    // S10 keeps "CODIGO-DE-", whole before the description (in a smaller size where it must be).
     EXPECT_EQ(count_prefix(p[0], "CODIGO-"), 2);
-    EXPECT_EQ(find_text(p[0], "CODIGO-DE-"), nullptr);
+    EXPECT_EQ(count_prefix(p[0], "CODIGO-DE-"), 2);
     const TextOp* desc = nullptr;
     for (const TextOp* t : texts(p[0]))
         if (p[0].text_of(*t).starts_with("WWW")) desc = t;
@@ -457,32 +462,138 @@ TEST_F(ReportTest, FixedWidthControlsClipAtTheirRightEdge) {
     EXPECT_EQ(find_text(p[0], "OTRA EMPRESA"), nullptr);
 }
 
-// An auto-width text ends, in whole characters, where the next control of its
-// row begins, even when that control shows nothing.
-TEST_F(ReportTest, AutoWidthTextsEndWhereTheNextControlOfTheirRowBegins) {
-    f.RAZON = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
-    item("WWWWWWWWWW", 0);
-    report.end_page();
-    const auto p = pages();
-    ASSERT_EQ(p.size(), 1u);
+// Where an auto-width control's text begins on the page, where its row's next
+// control begins, and the font it is drawn in at its own size.
+struct RowPlace {
+    int control;
+    int left, top, next_x;
+    FontSpec font;
+};
+
+RowPlace razon_place(const FontSpec& font) { return {LOC_RAZON, 229 + 1583, 844 + 146, 229 + 3479, font}; }
+RowPlace first_code_place(const FontSpec& font) { return {LOC_COD_IPF, 219 + 448, 3792 + 21, 219 + 1198, font}; }
+
+enum class Drawn { as_is, smaller, cut_at_six_points };
+
+// The control's text on the page, read back from its metafile: on the baseline
+// of its own size, in its font but for the height, and as the rule draws it.
+void expect_drawn(const Page& page, const RowPlace& at, std::string_view whole, Drawn how) {
+    const FontMetrics& full = metrics_for(at.font);
+    const int baseline = at.top + full.ascent;
+    const TextOp* t = nullptr;
+    for (const TextOp* op : texts(page))
+        if (op->x == at.left && op->y == baseline) t = op;
+    ASSERT_NE(t, nullptr) << "nothing at the control's place on its own baseline";
+    const FontSpec& font = page.fonts.at(t->font);
+    FontSpec same_but_height = at.font;
+    same_but_height.height = font.height;
+    EXPECT_EQ(font, same_but_height);
+    const std::string_view shown = page.text_of(*t);
+    const FontMetrics& m = metrics_for(font);
+    ASSERT_EQ(page.dx_of(*t).size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(page.dx_of(*t)[i], m.advance[static_cast<unsigned char>(shown[i])]) << i;
+    EXPECT_FALSE(t->clipped);
+    const int right = text_right(page, *t);
+    EXPECT_LE(right, at.next_x);
+    // A text made smaller keeps a blank of its size before the next control.
+    const auto room = [&at](const FontMetrics& fm) { return at.next_x - fm.advance[static_cast<unsigned char>(' ')]; };
+    switch (how) {
+        case Drawn::as_is:
+            EXPECT_EQ(font, at.font);
+            EXPECT_EQ(shown, whole);
+            break;
+        case Drawn::smaller: {
+            ASSERT_GT(at.left + full.width(whole), at.next_x) << "it would not fit at its own size";
+            EXPECT_EQ(shown, whole);
+            EXPECT_GT(font.height, at.font.height);
+            EXPECT_LE(font.height, -kSixPoints);
+            EXPECT_LE(right, room(m));
+            // The largest that fits: one unit of height more and it would not.
+            FontSpec larger = font;
+            --larger.height;
+            EXPECT_GT(at.left + metrics_for(larger).width(whole), room(metrics_for(larger)));
+            break;
+        }
+        case Drawn::cut_at_six_points:
+            EXPECT_EQ(font.height, -kSixPoints);
+            ASSERT_LT(shown.size(), whole.size());
+            EXPECT_TRUE(whole.starts_with(shown));
+            // Whole characters up to a blank before the next control.
+            EXPECT_LE(right, room(m));
+            EXPECT_GT(right + m.advance[static_cast<unsigned char>(whole[shown.size()])], room(m));
+            break;
+    }
+}
+
+// An auto-width text whose characters do not end before the next control of
+// its row is drawn in the largest smaller size of its face that lets them, on
+// its own baseline; what does not fit even at 6 pt ends there, in whole
+// characters, even when that control shows nothing.
+TEST_F(ReportTest, AutoWidthTextsThatDoNotFitTheirRowAreDrawnSmaller) {
     const struct {
-        int control;
-        int next_x;  // from the page's left edge
-    } cases[] = {{LOC_RAZON, 229 + 3479}, {LOC_COD_IPF, 219 + 1198}};
+        const char* razon;
+        const char* code;
+        Drawn how;
+    } cases[] = {
+        {"EMPRESA DE PRUEBAS LTDA", "SKU-12", Drawn::as_is},
+        {"COMERCIALIZADORA INTERNACIONAL", "SKU-000123", Drawn::smaller},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "WWWWWWWWWW", Drawn::cut_at_six_points},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.control);
-        const ControlDef& def = control_def(c.control);
+        SCOPED_TRACE(c.razon);
+        queue.clear();
+        report.close();
+        report.open();
+        report.attach_page_store(queue);
+        f.RAZON = c.razon;
+        item(c.code, 0);
+        report.end_page();
+        const auto p = pages();
+        ASSERT_EQ(p.size(), 1u);
+        expect_drawn(p[0], razon_place(FontSpec::make("Arial", 8, true)), c.razon, c.how);
+        expect_drawn(p[0], first_code_place(FontSpec::make("Arial", 10, true)), c.code, c.how);
+    }
+}
+
+// A host's font takes the same rule: its face and style, smaller where it must
+// be; a font of 6 pt (83 units) is cut at its own size.
+TEST_F(ReportTest, AHostFontIsMadeSmallerToFitTheSameWay) {
+    const struct {
+        const char* face;
+        int points;
+        const char* razon;
+        bool smaller;
+    } cases[] = {{"Liberation Mono", 9, "COMERCIALIZADORA INTERNACIONAL", true},
+                 {"Arial", 6, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        queue.clear();
+        report.close();
+        report.open();
+        report.attach_page_store(queue);
+        report.set_font(LOC_RAZON, c.face, c.points, 0x00FF0000, Report::kStyleItalic | 700);
+        FontSpec host = FontSpec::make(c.face, c.points, true);
+        host.italic = 1;
+        host.color = 0x00FF0000;
+        f.RAZON = c.razon;
+        items(1);
+        report.end_page();
+        const auto p = pages();
+        ASSERT_EQ(p.size(), 1u);
+        if (c.smaller) {
+            expect_drawn(p[0], razon_place(host), c.razon, Drawn::smaller);
+            continue;
+        }
+        // Already no larger than the smallest size: the text ends where its row's next control begins.
+        const RowPlace at = razon_place(host);
         const TextOp* t = nullptr;
         for (const TextOp* op : texts(p[0]))
-            if (p[0].text_of(*op).starts_with("WWW") && op->x < c.next_x && op->x >= def.x) t = op;
+            if (op->x == at.left && op->y == at.top + metrics_for(host).ascent) t = op;
         ASSERT_NE(t, nullptr);
-        const FontMetrics& m = metrics(def.face, def.points, def.bold);
-        const int w = m.advance[static_cast<unsigned char>('W')];
-        const int n = static_cast<int>(p[0].text_of(*t).size());
-        EXPECT_LT(n, 30);
-        EXPECT_LE(text_right(p[0], *t), c.next_x);
-        EXPECT_GT(text_right(p[0], *t) + w, c.next_x);
-        EXPECT_FALSE(t->clipped);
+        EXPECT_EQ(p[0].fonts.at(t->font), host);
+        EXPECT_LT(p[0].text_of(*t).size(), 30u);
+        EXPECT_LE(text_right(p[0], *t), at.next_x);
     }
 }
 

@@ -282,6 +282,7 @@ TEST(Schema, TellsWhatIsWrongWithASource) {
         // Opened with the others, never read.
         {"DROP TABLE GCSS; DROP TABLE DTS; DROP TABLE WDUM", nullptr},
         {"ALTER TABLE FCT DROP COLUMN CUFE", nullptr},
+        {"ALTER TABLE FCT DROP COLUMN FORMA_PAGO; ALTER TABLE FCT DROP COLUMN MEDIO_PAGO", nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {

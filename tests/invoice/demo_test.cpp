@@ -115,7 +115,7 @@ TEST_F(DemoCompany, SettingsRightAndLogo) {
                             "Fct:Iva_Reg", "Fct:Direccion", "Fct:Ciudad", "Fct:Telefono", "Fct:Fax", "Fct:Num_Desde",
                             "Fct:Num_Hasta"})
         EXPECT_NE(value_of(LEERVSV(key, 1, "", "Alfanumerica", "sin valor")), "sin valor") << key;
-    EXPECT_EQ(value_of(LEERVSV("Fct:Iva_Reg")), "IVA R\xC9GIMEN COM\xDAN");
+    EXPECT_EQ(value_of(LEERVSV("Fct:Iva_Reg")), "RESPONSABLE DE IVA");
     const std::string logo = value_of(LEERVSV("Rpt:logo"));
     const QImage image(QString::fromStdString(logo));
     EXPECT_FALSE(image.isNull()) << logo;

@@ -20,6 +20,7 @@ public:
         if (band == band_ && ++seen_ == nth_) fault_();
     }
     void set_image_file(int control, std::string_view file) override { report_.set_image_file(control, file); }
+    void set_electronic(ElectronicForm form) override { report_.set_electronic(std::move(form)); }
     void mark_electronic(ElectronicMark mark) override { report_.mark_electronic(std::move(mark)); }
     void invoice_complete() override { report_.invoice_complete(); }
     void withdraw_invoice() override { report_.withdraw_invoice(); }

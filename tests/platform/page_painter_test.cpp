@@ -167,6 +167,46 @@ TEST(PagePainter, GaramondDigitsStandAsTallAsCapitals) {
     }
 }
 
+// A smaller size of a face, as a text made to fit its row is drawn, stands on
+// the baseline it is given: its capital ends where the full size's does, in
+// proportion to its height.
+TEST(PagePainter, ASmallerSizeStandsOnTheSameBaseline) {
+    ensure_gui_application();
+    Page page;
+    page.width = 2000;
+    page.height = 1000;
+    constexpr int kBaseline = 600;
+    const std::int16_t heights[] = {-111, -84};
+    for (std::size_t i = 0; i < 2; ++i) {
+        FontSpec font = FontSpec::make("Arial", 8, true);
+        font.height = heights[i];
+        const std::int16_t adv[] = {metrics_for(font).advance[static_cast<unsigned char>('H')]};
+        page.text(static_cast<int>(i) * 1000 + 300, kBaseline, page.font(font), "H", adv, nullptr);
+    }
+    constexpr int kScale = 12;  // pixels per 10 units
+    QImage image(page.width * kScale / 10, page.height * kScale / 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint_page(page, painter, QRectF(0, 0, image.width(), image.height()));
+    }
+    int top[2] = {-1, -1}, bottom[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = i * image.width() / 2; x < (i + 1) * image.width() / 2; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (top[i] < 0) top[i] = y;
+                    bottom[i] = y;
+                    break;
+                }
+    ASSERT_GE(top[0], 0);
+    ASSERT_GE(top[1], 0);
+    EXPECT_LE(std::abs(bottom[0] - bottom[1]), 1);
+    EXPECT_NEAR(kBaseline * kScale / 10, bottom[0], 2);
+    const double ratio = static_cast<double>(bottom[1] - top[1]) / (bottom[0] - top[0]);
+    EXPECT_NEAR(ratio, 84.0 / 111.0, 0.05);
+}
+
 // An underline runs under the whole text, its blanks included, as GDI draws it.
 TEST(PagePainter, UnderlinedTextIsUnderlinedFromEndToEnd) {
     Page page;

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -76,8 +77,8 @@ std::string pdffonts(const fs::path& pdf) { return run_process("pdffonts " + quo
 
 TEST(PdfWriter, TextReadsBackWithItsAccentsEnyeAndEuroInEveryFace) {
     test::TempDir dir;
-    // "Año Ñandú €1.500 ¿Qué? pingüino" in Windows-1252.
-    const std::string text = "A\xF1o \xD1" "and\xFA \x80" "1.500 \xBFQu\xE9? ping\xFCino";
+    // "¡Año Ñandú! «€1.500» ¿Qué más? ají tomó pingüino" in Windows-1252, one byte a character.
+    const std::string text = "\xA1" "A\xF1o \xD1" "and\xFA! \xAB\x80" "1.500\xBB \xBFQu\xE9 m\xE1s? aj\xED tom\xF3 ping\xFCino";
     Page page;
     const struct {
         const char* face;
@@ -201,14 +202,40 @@ TEST(PdfWriter, AdvancesPlaceEachCharacterAndBlanksDrawNothingButTheLinesAcross)
     EXPECT_EQ(dark_pixels(image, 1600, 2990, 2400, 3060), 0);
 }
 
+// The glyph of each one-byte code by the first code map of a PDF, uncompressed.
+std::map<int, int> code_glyphs(const std::string& file) {
+    std::map<int, int> glyphs;
+    const auto hex = [](const std::string& s) { return std::stoi(s.substr(1, s.size() - 2), nullptr, 16); };
+    for (const char* kind : {"cidrange", "cidchar"}) {
+        const std::string begin = std::string("begin") + kind, end = std::string("end") + kind;
+        for (std::size_t at = file.find(begin); at != std::string::npos && at < file.find("endcmap");
+             at = file.find(begin, at + 1)) {
+            std::istringstream entries(file.substr(at + begin.size(), file.find(end, at) - at - begin.size()));
+            for (std::string first, last; entries >> first;) {
+                if (kind == std::string("cidrange")) {
+                    last = first.substr(first.find('>') + 1);
+                    first = first.substr(0, first.find('>') + 1);
+                } else {
+                    last = first;
+                }
+                int glyph = 0;
+                entries >> glyph;
+                for (int c = hex(first); c <= hex(last); ++c) glyphs[c] = glyph++;
+            }
+        }
+    }
+    return glyphs;
+}
+
 // Where a PDF's text puts each glyph, read from the file as a reader does:
-// the first font's widths, then every text matrix, font size, character
-// spacing, two-byte glyph code and correction of the page's content.
+// the first font's code map and widths, then every text matrix, font size,
+// character spacing, one-byte code and correction of the page's content.
 std::vector<double> glyph_positions(const fs::path& pdf) {
     const auto qdf = run_process("qpdf --qdf --object-streams=disable --stream-data=uncompress --normalize-content=n " +
                                  quoted(pdf.string()) + " " + quoted(pdf.string() + ".qdf"));
     EXPECT_EQ(qdf.status, 0) << qdf.err;
     const std::string file = test::read_file(pdf.string() + ".qdf");
+    const std::map<int, int> glyphs = code_glyphs(file);
     std::map<int, double> widths;
     {
         std::istringstream w(file.substr(file.find("/W [") + 4));
@@ -237,10 +264,9 @@ std::vector<double> glyph_positions(const fs::path& pdf) {
                 codes += b;
             }
             ++i;
-            for (std::size_t k = 0; k + 1 < codes.size(); k += 2) {
+            for (const char code : codes) {
                 positions.push_back(x);
-                const int glyph = static_cast<unsigned char>(codes[k]) << 8 | static_cast<unsigned char>(codes[k + 1]);
-                x += widths[glyph] * size / 1000 + spacing;
+                x += widths[glyphs.at(static_cast<unsigned char>(code))] * size / 1000 + spacing;
             }
         } else if (c == '/' || std::isalpha(static_cast<unsigned char>(c))) {
             const std::size_t end = content.find_first_of(" \n[(", i + 1);
@@ -439,6 +465,61 @@ TEST(PdfWriter, WhereNoThreadCanStartThePagesAreReadAndCompressedOnTheWritersThr
         const std::string text = run_process("pdftotext -f " + n + " -l " + n + " " + quoted(pdf.string()) + " -").out;
         EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
     }
+}
+
+// Each font's glyph set against the glyphs its embedded program holds, as
+// fontTools reads them: those its texts draw and the parts of composite
+// glyphs (accented letters) that the subset keeps with them.
+TEST(PdfWriter, EachFontsGlyphSetListsEveryGlyphItsProgramHoldsAndNoOther) {
+    test::TempDir dir;
+    Page page;
+    // "á é í ó ú ñ Ñ Á É Í Ó Ú ¿ ¡ « » €" in Windows-1252, in both faces.
+    const std::string text = "\xE1 \xE9 \xED \xF3 \xFA \xF1 \xD1 \xC1 \xC9 \xCD \xD3 \xDA \xBF \xA1 \xAB \xBB \x80 Factura";
+    measured_text(page, 1000, 1000, FontSpec::make("Arial", 10, false), text);
+    measured_text(page, 1000, 2000, FontSpec::make("Garamond", 10, false), text);
+    ASSERT_TRUE(written(dir / "g.pdf", {page}, true));
+    const std::string raw = test::read_file(dir / "g.pdf");
+    // Object, face, kind of program, program, glyph set.
+    static const std::regex descriptor(
+        R"re((\d+) 0 obj\n<</Type/FontDescriptor/FontName/\w+\+([\w-]+)[^>]*/FontFile(2|3) (\d+) 0 R/CIDSet (\d+) 0 R)re");
+    const auto stream = [&](const std::string& object, const fs::path& into) {
+        const auto r = run_process("qpdf --show-object=" + object + " --filtered-stream-data " +
+                                   quoted((dir / "g.pdf").string()) + " > " + quoted(into.string()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        return test::read_file(into);
+    };
+    int faces = 0;
+    for (auto m = std::sregex_iterator(raw.begin(), raw.end(), descriptor); m != std::sregex_iterator(); ++m) {
+        const std::string face = (*m)[2];
+        SCOPED_TRACE(face);
+        const fs::path program = dir / (face + ".font");
+        stream((*m)[4], program);
+        const std::string bits = stream((*m)[5], dir / (face + ".cidset"));
+        std::set<int> listed;
+        for (std::size_t g = 0; g < bits.size() * 8; ++g)
+            if (static_cast<unsigned char>(bits[g / 8]) & (0x80 >> (g % 8))) listed.insert(static_cast<int>(g));
+        const std::string script = (test::source_dir() / "tests/support/font_glyphs.py").string();
+        const auto glyphs = run_process("/usr/bin/python3 " + quoted(script) + ((*m)[3] == "3" ? " cff " : " truetype ") +
+                                        quoted(program.string()));
+        ASSERT_EQ(glyphs.status, 0) << glyphs.err;
+        std::set<int> held, parts;
+        std::istringstream lines(glyphs.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream numbers(line);
+            int g = 0;
+            numbers >> g;
+            held.insert(g);
+            for (int part; numbers >> part;) parts.insert(part);
+        }
+        EXPECT_EQ(listed, held);
+        // The accents and dotless i of á, í, ñ … are glyphs of the program, listed too.
+        if ((*m)[3] == "2") {
+            EXPECT_GE(parts.size(), 3u) << glyphs.out;
+            for (const int part : parts) EXPECT_EQ(listed.count(part), 1u) << "part " << part;
+        }
+        ++faces;
+    }
+    EXPECT_EQ(faces, 2) << raw.substr(0, 4000);
 }
 
 TEST(PdfWriter, APdfAOneBFileCarriesItsProfileAndGlyphSets) {

@@ -306,7 +306,7 @@ TEST_F(Destinations, PrintingFromThePreviewFillsThePrintFile) {
     host_setup().preview_answer = 1;
     PrintPreviewClass preview;
     ASSERT_NE(run_preview(preview, pages), 0);
-    print_pages(pages, texts({"FV-1", "FV-2"}), {true, true}, "EMPRESA DE PRUEBA   ", outcome);
+    print_pages(pages, texts({"FV-1", "FV-2"}), {true, true}, "EMPRESA DE PRUEBA   ", false, outcome);
     ASSERT_TRUE(outcome.printed);
     EXPECT_TRUE(outcome.printed->to_file);
     EXPECT_EQ(outcome.printed->name, (dir / "impreso.pdf").string());
@@ -329,7 +329,7 @@ TEST_F(Destinations, PrintingFailureReachesTheOutcomeOnce) {
     add_page("page1.wmf", wmf_page("UNO"));
 
     ::testing::internal::CaptureStderr();
-    print_pages(pages, texts({"FV-1"}), {true}, "EMPRESA", outcome);
+    print_pages(pages, texts({"FV-1"}), {true}, "EMPRESA", false, outcome);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the command tells it, from the outcome";
     EXPECT_FALSE(outcome.printed);
     ASSERT_EQ(outcome.output_errors.size(), 1u);
