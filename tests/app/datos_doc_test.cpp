@@ -40,10 +40,10 @@ TEST(DatosDoc, TheWorkedInvoicePrintsWhatTheDocumentSays) {
 
     const std::string text = run_process("pdftotext -layout " + quoted((dir / "factura.pdf").string()) + " -").out;
     for (const char* shown :
-         {"INSUMOS TARMENA S.A.S.", "Suministros de oficina", "IVA RÉGIMEN COMÚN", "Ferretería El Tornillo S.A.S.",
-          "PAP-001", "RESMA PAPEL CARTA 75 G", "189,000.00", "FLETE Y MANEJO", "85,000.00", "274,000.00", "19 %",
-          "52,060.00", "326,060.00", "TRESCIENTOS VEINTISÉIS MIL SESENTA PESOS M/CTE", "2.5 %",
-          "Retención en la fuente por compras 2.5%", "$6,850.00", "15 %", "Retención de IVA 15%", "$7,809.00",
+         {"INSUMOS TARMENA S.A.S.", "Suministros de oficina", "RESPONSABLE DE IVA", "Ferretería El Tornillo S.A.S.",
+          "PAP-001", "RESMA PAPEL CARTA 75 G", "1,890,000.00", "FLETE Y MANEJO", "85,000.00", "1,975,000.00", "19 %",
+          "375,250.00", "2,350,250.00", "DOS MILLONES TRESCIENTOS CINCUENTA MIL DOSCIENTOS CINCUENTA PESOS M/CTE", "2.5 %",
+          "Retención en la fuente por compras 2.5%", "$49,375.00", "15 %", "Retención de IVA 15%", "$56,288.00",
           "Venta de papelería según pedido 4411.", "Pago a 30 días.", "Favor consignar en la cuenta corriente.",
           "FORMA DE PAGO : Crédito 30 días", "MEDIO DE PAGO : Consignación bancaria"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
