@@ -88,13 +88,18 @@ TEST(StreamedPdf, APdfRunCreatesNoPageFileAndMakesThePdfOfThePageFiles) {
         std::string name, args;  // args name @ for the output
         std::string with_export;  // the same output beside an export; args when empty
         bool folder;
+        std::string sql;  // run first
     } cases[] = {
-        {"--pdf", "--pdf @ 1 2 3 4", "", false},
-        {"a print file", "--destino Disco --imprimir --archivo @ --todas", "--pdf @ --todas", false},
-        {"--pdf-por-factura", "--copias 2 --pdf-por-factura @ --todas", "", true},
+        {"--pdf", "--pdf @ 1 2 3 4", "", false, ""},
+        {"a print file", "--destino Disco --imprimir --archivo @ --todas", "--pdf @ --todas", false, ""},
+        {"--pdf-por-factura", "--copias 2 --pdf-por-factura @ --todas", "", true, ""},
+        // Their PDFs' titles say so; the batch finds out only once it has begun.
+        {"electronic invoices", "--pdf-por-factura @ --todas", "", true,
+         "INSERT OR REPLACE INTO VSV(CIAUSR, CLAVE, VALOR) VALUES ('01', 'Fct:Electronica', '1');"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.sql.empty()) db.sql(c.sql);
         const TempDir streamed, from_files, exported;
         const auto output = [&](const TempDir& where, const std::string& args) {
             const fs::path out = c.folder ? where.path() : where / "facturas.pdf";
@@ -115,7 +120,11 @@ TEST(StreamedPdf, APdfRunCreatesNoPageFileAndMakesThePdfOfThePageFiles) {
         const auto made = pdfs_of(c.folder ? streamed.path() : streamed / "facturas.pdf");
         EXPECT_EQ(made.size(), c.folder ? 4u : 1u);
         EXPECT_TRUE(made == pdfs_of(c.folder ? from_files.path() : from_files / "facturas.pdf"));
-        // The logo is in every page and one image of each PDF.
+        if (!c.sql.empty()) {
+            const auto info = run_process("pdfinfo " + quoted((streamed / "FV-7001.pdf").string()));
+            EXPECT_EQ(test::pdfinfo_value(info.out, "Title"), "FACTURA ELECTR\xC3\x93NICA DE VENTA FV-7001") << info.out;
+        }
+        // The logo is in every page and one image of each PDF (an electronic invoice's QR code is drawn, no image).
         for (const auto& [name, bytes] : made) EXPECT_EQ(count_of(bytes, "/Subtype/Image"), 1) << name;
     }
 }
