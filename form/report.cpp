@@ -174,6 +174,14 @@ void Report::find_row_limits() {
 
 void Report::attach_page_store(PageImageQueue& queue, bool kept, PageStore::Written written) {
     store_ = std::make_unique<PageStore>(queue, kept, std::move(written));
+    printer_ = nullptr;
+    page_invoices_.clear();
+    invoice_first_pages_.clear();
+}
+
+void Report::attach_page_printer(PagePrinter& printer) {
+    store_.reset();
+    printer_ = &printer;
     page_invoices_.clear();
     invoice_first_pages_.clear();
 }
@@ -315,6 +323,7 @@ void Report::end_page() {
 void Report::close() {
     reset_pages();
     store_.reset();
+    printer_ = nullptr;
 }
 
 void Report::drop_page_files() {
@@ -345,6 +354,14 @@ void Report::finish_page() {
 }
 
 void Report::store_page(Page& page, std::string invoice, bool invoice_first) {
+    if (printer_) {
+        // The printer tells the invoices apart itself: a batch's list of them
+        // would grow with its pages.
+        printer_->add(page, clip(invoice), invoice_first);
+        // The next page is composed in this one's storage.
+        page.clear();
+        return;
+    }
     if (!store_) return;
     if (auto stored = store_->store(page); !stored) {
         if (pages_not_stored_++ == 0) store_error_ = stored.error();

@@ -12,7 +12,8 @@
 //
 // A finished page that holds bands of an invoice not yet complete waits in
 // memory: it is stored when the invoice is complete (or at end_page), and
-// withdrawn with the invoice when that cannot be printed whole.
+// withdrawn with the invoice when that cannot be printed whole; a printer
+// that takes the pages as they come gets none of a withdrawn invoice either.
 #pragma once
 
 #include <array>
@@ -35,6 +36,7 @@
 #include "form/pictures.h"
 #include "host/page_queue.h"
 #include "platform/base/text_list.h"
+#include "platform/files/print_job.h"
 #include "platform/page/page.h"
 
 namespace vta {
@@ -68,6 +70,9 @@ public:
     // the files will outlive the run, so they start for the disk at once;
     // written: as PageStore's.
     void attach_page_store(PageImageQueue& queue, bool kept = false, PageStore::Written written = {});
+    // Instead, every page finished afterwards goes into printer as it is
+    // stored, and into no file.
+    void attach_page_printer(PagePrinter& printer);
     // The image file of an image control (?LOGO) for every band drawn afterwards;
     // an empty name leaves its rectangle empty.
     void set_image_file(int control, std::string_view file) override;
@@ -90,7 +95,7 @@ public:
     int pages_finished() const { return pages_finished_; }  // since open
     // The invoice number (FCT:N_FACTURA) of each page stored, in the queue's
     // order, and whether the page is its invoice's first: two invoices side
-    // by side may carry one number.
+    // by side may carry one number. Empty with a printer attached.
     const TextList& page_invoices() const { return page_invoices_; }
     const std::vector<bool>& invoice_first_pages() const { return invoice_first_pages_; }
     // Finished pages the attached store could not keep, and why the first could not.
@@ -180,6 +185,7 @@ private:
     // Counts pages cleared, from 1; a control's font index holds for the page it was found on.
     std::uint32_t page_number_ = 1;
     std::unique_ptr<PageStore> store_;
+    PagePrinter* printer_ = nullptr;
     TextList page_invoices_;
     std::vector<bool> invoice_first_pages_;
     // One drawn line: the longest fixed text of the form is 131 characters.

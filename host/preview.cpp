@@ -21,6 +21,8 @@ std::uint8_t PrintPreviewClass::display(int, int, int, int) {
 
 void PrintPreviewClass::close() { queue_ = nullptr; }
 
+bool PrintPreviewClass::prints_unseen() const { return window_system().headless() && host_setup().preview_answer != 0; }
+
 bool PrintPreviewClass::needs_pages() const { return !window_system().headless() || host_setup().preview_answer != 0; }
 
 }  // namespace vta

@@ -24,6 +24,9 @@ public:
     // Whether display will read the pages or answer that they are to be
     // printed: a preview without windows told not to print needs none.
     bool needs_pages() const;
+    // Whether display answers "print" without showing the pages: a preview
+    // without windows told to print.
+    bool prints_unseen() const;
 
 private:
     PageImageQueue* queue_ = nullptr;

@@ -207,36 +207,61 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages) {
     return result;
 }
 
-void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
-                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
-                 RunOutcome& outcome) {
+namespace {
+
+// "FACTURA DE VENTA" of the company, one document per invoice titled with its number.
+PrintJob invoice_job(std::string_view company, bool electronic) {
     // The title the form itself prints (Windows-1252).
     const std::string title = electronic ? "FACTURA ELECTR\xD3NICA DE VENTA" : "FACTURA DE VENTA";
-    PrintJob job{title, std::string(clip(company)), {}, "Factura de venta ", title + " ", &pages.names(), {}};
-    // The pages of one invoice follow each other: the invoice break starts
-    // every invoice on a new page. Counted first, the documents take no more
-    // room than they fill.
+    return {title, std::string(clip(company)), {}, "Factura de venta ", title + " ", "Facturas de venta ", nullptr, {}};
+}
+
+// The job's documents and subject for its pages: page_invoices holds the
+// invoice number of each page, invoice_first_pages whether it begins its
+// invoice. The pages of one invoice follow each other: the invoice break
+// starts every invoice on a new page. Counted first, the documents take no
+// more room than they fill.
+void describe_documents(PrintJob& job, std::size_t pages, const TextList& page_invoices,
+                        const std::vector<bool>& invoice_first_pages) {
     const auto number = [&](std::size_t i) {
         return clip(i < page_invoices.size() ? page_invoices[i] : std::string_view());
     };
-    const auto begins_document = [&](std::size_t i) {
-        return i == 0 || number(i) != number(i - 1) || (i < invoice_first_pages.size() && invoice_first_pages[i]);
-    };
+    const auto first = [&](std::size_t i) { return i < invoice_first_pages.size() && invoice_first_pages[i]; };
     std::size_t documents = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) documents += begins_document(i);
+    DocumentBreaks counted;
+    for (std::size_t i = 0; i < pages; ++i) documents += counted.begins(number(i), first(i));
     job.documents.reserve(documents);
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (begins_document(i)) job.documents.push_back({std::string(number(i)), i, 0});
+    DocumentBreaks breaks;
+    for (std::size_t i = 0; i < pages; ++i) {
+        if (breaks.begins(number(i), first(i))) job.documents.push_back({std::string(number(i)), i, 0});
         ++job.documents.back().count;
     }
-    if (job.documents.size() == 1) job.subject = job.document_subject + job.documents.front().name;
-    else if (!job.documents.empty())
-        job.subject = "Facturas de venta " + job.documents.front().name + " a " + job.documents.back().name;
-    auto printed = print_page_files(job);
+    if (!job.documents.empty())
+        job.subject = job_subject(job, job.documents.size(), job.documents.front().name, job.documents.back().name);
+}
+
+void printed_to(Result<PrintTarget> printed, std::size_t pages, RunOutcome& outcome) {
     if (!printed)
         outcome.output_errors.push_back(printed.error());
-    else if (!pages.empty())
+    else if (pages != 0)
         outcome.printed = *std::move(printed);
 }
+
+}  // namespace
+
+void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
+                 const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
+                 RunOutcome& outcome) {
+    PrintJob job = invoice_job(company, electronic);
+    job.files = &pages.names();
+    describe_documents(job, pages.size(), page_invoices, invoice_first_pages);
+    printed_to(print_page_files(job), pages.size(), outcome);
+}
+
+std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company, const bool& electronic) {
+    return start_printing([company = std::string(company), &electronic] { return invoice_job(company, electronic); });
+}
+
+void finish_printing(PagePrinter& printer, RunOutcome& outcome) { printed_to(printer.finish(), printer.pages(), outcome); }
 
 }  // namespace vta

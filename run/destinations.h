@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "host/run_outcome.h"
 #include "platform/base/text.h"
 #include "platform/base/text_list.h"
+#include "platform/files/print_job.h"
 #include "platform/files/text_file.h"
 
 namespace vta {
@@ -89,5 +91,14 @@ std::uint8_t run_preview(PrintPreviewClass& preview, PageImageQueue& pages);
 void print_pages(const PageImageQueue& pages, const TextList& page_invoices,
                  const std::vector<bool>& invoice_first_pages, std::string_view company, bool electronic,
                  RunOutcome& outcome);
+
+// The same printing with the pages handed over as they are composed, for a
+// run whose pages nothing else reads; null when the printing needs them from
+// their files (print_pages then prints them). electronic is read when the
+// first page comes, once the batch has read its settings, and must outlive
+// the printer.
+std::unique_ptr<PagePrinter> start_invoice_printing(std::string_view company, const bool& electronic);
+// Ends that printing as print_pages ends it, for the pages handed over.
+void finish_printing(PagePrinter& printer, RunOutcome& outcome);
 
 }  // namespace vta

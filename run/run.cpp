@@ -46,8 +46,10 @@ struct Run {
     std::uint8_t preview_result = 1;
     std::int32_t exported_images = 0;
     std::unique_ptr<ProgressWindow> progress;
-    // Outlives the report, whose page store's threads make the copies.
+    // Outlive the report, whose page store's threads make the copies and
+    // which hands its pages to the printer.
     std::unique_ptr<PreparedCopies> copies;
+    std::unique_ptr<PagePrinter> printer;
     std::unique_ptr<Report> report;
 };
 
@@ -78,6 +80,7 @@ void close_and_return(Run& run) {
     run.preview.reset();
     run.pages.reset();
     run.report.reset();
+    run.printer.reset();
     run.copies.reset();
     run.progress.reset();
     run.state.reset();
@@ -160,14 +163,25 @@ void run_vta51() {
         for (int control = 1; control <= Report::highest_control(); ++control)
             report.set_font(control, KRX.TYPEFACE.clip(), KRX.FONTSIZE, KRX.FONTCOLOR, KRX.FONTSTYLE);
     if (KRX.LANDSCAPE != 0) report.set_landscape();
-    // The export keeps the pages themselves, under second names, which each
-    // page gets as soon as its file is written.
-    PageStore::Written written;
-    if (destination_of(KRX.DESTINO.view()) == Destination::metafile) {
-        run.copies = std::make_unique<PreparedCopies>();
-        written = [copies = run.copies.get()](std::size_t entry, const std::string& page) { copies->make(entry, page); };
+    const bool exported = destination_of(KRX.DESTINO.view()) == Destination::metafile;
+    // Pages that nothing but the printing reads go into it as they are
+    // composed, and into no file.
+    if (!exported && run.preview->prints_unseen())
+        run.printer = start_invoice_printing(state.LOC.RAZON.view(), state.electronic.on);
+    if (run.printer) {
+        report.attach_page_printer(*run.printer);
+    } else {
+        // The export keeps the pages themselves, under second names, which each
+        // page gets as soon as its file is written.
+        PageStore::Written written;
+        if (exported) {
+            run.copies = std::make_unique<PreparedCopies>();
+            written = [copies = run.copies.get()](std::size_t entry, const std::string& page) {
+                copies->make(entry, page);
+            };
+        }
+        report.attach_page_store(*run.pages, exported, std::move(written));
     }
-    report.attach_page_store(*run.pages, destination_of(KRX.DESTINO.view()) == Destination::metafile, std::move(written));
 
     if (!outcome.failed()) run_batch(state);
     run.local_response = 1;
@@ -191,7 +205,9 @@ void run_vta51() {
         }
         run.preview_result = run_preview(*run.preview, *run.pages);
         outcome.print_asked = run.preview_result != 0;
-        if (run.preview_result != 0)
+        if (run.preview_result != 0 && run.printer)
+            finish_printing(*run.printer, outcome);
+        else if (run.preview_result != 0)
             print_pages(*run.pages, report.page_invoices(), report.invoice_first_pages(), state.LOC.RAZON.view(),
                         state.electronic.on, outcome);
     }

@@ -88,6 +88,16 @@ PrinterSettings& printer_settings() {
 
 std::vector<std::string> printer_names() { return print_system().printer_names(); }
 
+std::string job_subject(const PrintJob& job, std::size_t documents, std::string_view first, std::string_view last) {
+    if (documents == 0) return {};
+    if (documents == 1) return job.document_subject + std::string(first);
+    return job.documents_subject + std::string(first) + " a " + std::string(last);
+}
+
 Result<PrintTarget> print_page_files(const PrintJob& job) { return print_system().print(job, printer_settings()); }
+
+std::unique_ptr<PagePrinter> start_printing(std::function<PrintJob()> describe) {
+    return print_system().start(std::move(describe), printer_settings());
+}
 
 }  // namespace vta

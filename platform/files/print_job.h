@@ -5,12 +5,15 @@
 // print system's, which the device room installs.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/path_list.h"
 #include "platform/base/result.h"
+#include "platform/page/page.h"
 
 namespace vta {
 
@@ -54,16 +57,39 @@ struct PrintDocument {
     std::size_t first = 0, count = 0;
 };
 
+// Tells, page by page in order, which pages begin a document: the first, one
+// of another invoice than the page before, and the first page of an invoice
+// (two invoices side by side may carry one number).
+class DocumentBreaks {
+public:
+    // number: the page's invoice, without trailing blanks.
+    bool begins(std::string_view number, bool invoice_first) {
+        const bool begins = first_ || number != last_ || invoice_first;
+        first_ = false;
+        if (number != last_) last_.assign(number);
+        return begins;
+    }
+
+private:
+    bool first_ = true;
+    std::string last_;
+};
+
 // The page images in order, held by the caller, and what a PDF says about
 // itself; texts are Windows-1252. A batch's job holds no copy of its page
 // names and a few dozen bytes per document.
 struct PrintJob {
     std::string title, author, subject;
-    std::string document_subject;  // a document's subject is this followed by its name
-    std::string document_title;    // and its own PDF's title; the job's title when empty
+    std::string document_subject;   // a document's subject is this followed by its name
+    std::string document_title;     // and its own PDF's title; the job's title when empty
+    std::string documents_subject;  // several's: this, the first's name, " a " and the last's
     const PathList* files = nullptr;
     std::vector<PrintDocument> documents;
 };
+
+// The subject of a job's pages that make `documents` documents, the first and
+// the last of them named so.
+std::string job_subject(const PrintJob& job, std::size_t documents, std::string_view first, std::string_view last);
 
 // Where printing sent the pages: the print file and the folder of one PDF per
 // document, or the printer (Windows-1252).
@@ -80,6 +106,27 @@ struct PrintTarget {
 // printer when something could not be printed or a page could not be read.
 Result<PrintTarget> print_page_files(const PrintJob& job);
 
+// A print job that takes its pages while they are composed, so that they need
+// no file of their own: each page goes into the PDFs as it comes.
+class PagePrinter {
+public:
+    virtual ~PagePrinter() = default;
+    // The next page: number is its invoice's (without trailing blanks),
+    // invoice_first whether it begins that invoice.
+    virtual void add(const Page& page, std::string_view number, bool invoice_first) = 0;
+    virtual std::size_t pages() const = 0;
+    // Prints the pages added as print_page_files prints the job of the same
+    // pages. Without this call nothing is printed and nothing of the job
+    // stays behind.
+    virtual Result<PrintTarget> finish() = 0;
+};
+
+// Starts printing as the thread's settings say now, for a job that says of
+// itself what describe tells when the first page comes (its subject,
+// documents and files aside); null when the pages are needed more than once
+// (copies into a file), which print_page_files then prints.
+std::unique_ptr<PagePrinter> start_printing(std::function<PrintJob()> describe);
+
 // The machine's printers (its CUPS queues), by name.
 std::vector<std::string> printer_names();
 
@@ -91,6 +138,7 @@ public:
     virtual std::string default_printer() const = 0;
     virtual std::vector<std::string> printer_names() const = 0;
     virtual Result<PrintTarget> print(const PrintJob& job, PrinterSettings& settings) const = 0;
+    virtual std::unique_ptr<PagePrinter> start(std::function<PrintJob()> describe, PrinterSettings& settings) const = 0;
 };
 
 // Installed once, before anything prints, by the room that prints; it must

@@ -226,6 +226,12 @@ void WholeFileSet::add_made(std::string_view name, std::uint32_t suffix) {
     suffixes_.push_back(suffix);
 }
 
+void WholeFileSet::add_all(WholeFileSet& other) {
+    for (std::size_t i = 0; i < other.names_.size(); ++i) add_made(other.names_[i], other.suffixes_[i]);
+    other.names_.clear();
+    other.suffixes_.clear();
+}
+
 Result<void> WholeFileSet::add_copy(std::string_view name, std::string_view source) {
     WholeFile copy;
     if (auto made = copy.create_copy(name, source); !made) return made;

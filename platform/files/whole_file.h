@@ -89,6 +89,8 @@ public:
     Result<void> add_copy(std::string_view name, std::string_view source);
     // Takes over the temporary for name that a WholeFile finished and released.
     void add_made(std::string_view name, std::uint32_t suffix);
+    // Takes over every member of other, after this set's own; other is empty afterwards.
+    void add_all(WholeFileSet& other);
     std::size_t size() const { return names_.size(); }
     std::string name(std::size_t i) const { return names_[i]; }
 

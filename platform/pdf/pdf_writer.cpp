@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -105,6 +106,8 @@ PdfWriter::~PdfWriter() = default;
 bool PdfWriter::failed() const { return s_->pdf.failed() || s_->unplaced; }
 
 bool PdfWriter::write_failed() const { return s_->pdf.failed(); }
+
+void PdfWriter::set_info(PdfInfo info) { s_->info = std::move(info); }
 
 // A page's contents are compressed on other threads while the next pages are
 // read and drawn; the objects go into the file in the same order either way.

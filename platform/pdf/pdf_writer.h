@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -30,6 +31,8 @@ public:
     bool failed() const;
     // Whether a write failed so far: the file, not a page, is at fault.
     bool write_failed() const;
+    // What the document tells of itself, for one known only once its pages are in.
+    void set_info(PdfInfo info);
     // Writes what completes the document; the first failure of any write.
     Result<void> finish();
 

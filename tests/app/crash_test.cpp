@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/company_db.h"
+#include "tests/support/created_files.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/pages.h"
 #include "tests/support/test_env.h"
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 using test::CompanyDb;
 using test::quoted;
 using test::run_process;
-
-bool strace_found() { return run_process("command -v strace >/dev/null").status == 0; }
 
 // The page names a list file gives, after its first line.
 std::vector<std::string> listed(const fs::path& list) {
@@ -42,7 +41,7 @@ std::vector<std::string> listed(const fs::path& list) {
 // printed four invoices, the later one three, backwards, so that the list
 // tells its run and a page its invoice.
 TEST(Crash, AnExportKilledAtAnyRenameLeavesNoListOverPagesOfAnotherRun) {
-    if (!strace_found()) GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    if (!test::strace_found()) GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
     CompanyDb db;
     test::add_many_invoices(db, 4);
     const fs::path reference = db.dir / "referencia";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/company_db.h"
+#include "tests/support/created_files.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/pages.h"
 #include "tests/support/pdf_words.h"
@@ -144,6 +145,40 @@ TEST(Cups, AQueueThatRefusesTheJobIsAFailure) {
     EXPECT_EQ(r.out.find("Enviado a la impresora"), std::string::npos) << r.out;
     EXPECT_EQ(count_of(r.err, "La impresora " + cups.queue() + " no acept\xC3\xB3 el trabajo: la cola no acepta trabajos."), 1) << r.err;
     EXPECT_TRUE(cups.page_log().empty()) << cups.page_log();
+}
+
+// The job's pages go into its PDF as they are composed: the one file the run
+// creates in TMPDIR, beside the lock that marks its temporaries, is that PDF,
+// and it is gone once the queue has it.
+TEST(Cups, AJobCreatesNoPageFileOnlyItsOwnPdf) {
+    if (!test::strace_found()) GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    test::CupsServer cups;
+    std::string why;
+    if (!cups.start(why)) GTEST_SKIP() << "No private CUPS daemon here, so nothing is printed: " << why;
+    CompanyDb db;
+    for (const char* n : {"1", "2", "3"}) {
+        db.add_invoice(n, std::string("FV-420") + n);
+        test::add_items(db, n, 2, 1500);
+    }
+    const test::TempDir tmp, runtime, trace;
+    const auto r = run_process(cups.environment() + " TMPDIR=" + test::quoted(tmp.path().string()) +
+                               " XDG_RUNTIME_DIR=" + test::quoted(runtime.path().string()) + " " +
+                               test::tracing_creations(trace / "log") +
+                               test::vta51("imprimir --bd " + test::quoted(db.path()) + " --sin-ventanas --impresora " +
+                                           cups.queue() + " --copias 2 1 2 3"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(cups.wait_for_jobs(1)) << cups.error_log();
+    std::vector<std::string> in_tmp;
+    for (const std::string& p : test::created_paths(trace / "log"))
+        if (p.starts_with(tmp.path().string() + "/") && !p.ends_with(".lock"))
+            in_tmp.push_back(fs::path(p).filename().string());
+    ASSERT_EQ(in_tmp.size(), 1u) << ::testing::PrintToString(in_tmp);
+    EXPECT_NE(in_tmp[0].find(".pdf."), std::string::npos) << in_tmp[0];
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    const std::vector<fs::path> pdfs = queue_pdfs(cups);
+    ASSERT_EQ(pdfs.size(), 1u);
+    const std::string text = run_process("pdftotext " + test::quoted(pdfs[0].string()) + " -").out;
+    EXPECT_EQ(count_of(text, "FV-4203"), 2) << text;
 }
 
 }  // namespace

@@ -180,10 +180,16 @@ TEST(WholeOutput, ASignalEndsTheRunCleanlyWithAnInterruptedStatus) {
                                   test::vta51(print_args(db, destination_args(destination, base) + " --todas")),
                                   kProgressRoom);
             run.wait_until_blocked();
-            // Held in the middle of the batch, with pages already stored.
+            // Held in the middle of the batch, with pages already stored: the
+            // export's in their files, the PDF's in its temporary beside it.
             const fs::path folder = page_folder_of(pages.path());
-            ASSERT_FALSE(folder.empty()) << run.err();
-            EXPECT_FALSE(fs::is_empty(folder));
+            if (destination == "MetaFile") {
+                ASSERT_FALSE(folder.empty()) << run.err();
+                EXPECT_FALSE(fs::is_empty(folder));
+            } else {
+                EXPECT_TRUE(folder.empty()) << folder;
+                EXPECT_NE(listing(out.path()), before);
+            }
             run.signal(sig);
             EXPECT_EQ(run.finish(), 128 + sig) << run.err();
             EXPECT_NE(run.err().find("vta51: Se interrumpió la impresión (señal SIG" + std::string(sigabbrev_np(sig)) + ")"),
