@@ -46,13 +46,6 @@ Box extent(const Page& page, const DrawOp& op) {
     return {d.left, d.top, d.right, d.bottom};
 }
 
-std::string joined_texts(const Page& page, std::size_t from) {
-    std::string s;
-    for (std::size_t i = from; i < page.ops.size(); ++i)
-        if (const auto* t = std::get_if<TextOp>(&page.ops[i])) s.append(page.text_of(*t)).append("|");
-    return s;
-}
-
 // The longest texts a run can give: invoice number and customer at their
 // widths, amounts of fifteen digits, the search address as long as the
 // settings keep it.
@@ -145,10 +138,14 @@ void expect_apart(const Page& page) {
     constexpr int quiet = kQrQuietModules * kQrModule;
     if (qr.right > qr.left) qr = {qr.left - quiet, qr.top - quiet, qr.right + quiet, qr.bottom + quiet};
     for (std::size_t i = 0; i < inked.size(); ++i) {
-        if (qr.right > qr.left) EXPECT_FALSE(inked[i].first.meets(qr)) << inked[i].second;
-        for (std::size_t j = i + 1; j < inked.size(); ++j)
-            if (inked[i].second != "(línea)" && inked[j].second != "(línea)")
+        if (qr.right > qr.left) {
+            EXPECT_FALSE(inked[i].first.meets(qr)) << inked[i].second;
+        }
+        for (std::size_t j = i + 1; j < inked.size(); ++j) {
+            if (inked[i].second != "(línea)" && inked[j].second != "(línea)") {
                 EXPECT_FALSE(inked[i].first.meets(inked[j].first)) << inked[i].second << " | " << inked[j].second;
+            }
+        }
     }
 }
 
