@@ -113,11 +113,14 @@ void put_real(std::string& out, double v) {
     if (thousandths < 0) out += '-';
     const long long a = std::llabs(thousandths);
     put_int(out, a / 1000);
-    char frac[5];
-    std::snprintf(frac, sizeof frac, ".%03lld", a % 1000);
-    std::string_view f(frac);
-    while (f.back() == '0') f.remove_suffix(1);
-    out += f;
+    // The fraction's digits without its trailing zeros, written in place: a
+    // page holds thousands of these numbers.
+    int frac = static_cast<int>(a % 1000);
+    char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                      static_cast<char>('0' + frac % 10)};
+    std::size_t n = 4;
+    for (; frac % 10 == 0; frac /= 10) --n;
+    out.append(digits, n);
 }
 
 void put_string(std::string& out, std::string_view bytes) {
