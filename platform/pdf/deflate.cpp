@@ -34,6 +34,15 @@ void flate(std::string_view bytes, std::string& out, int level) {
     out.resize(n);
 }
 
+namespace {
+
+void flate_all(const std::vector<std::string>& in, std::vector<std::string>& out) {
+    out.resize(in.size());
+    for (std::size_t k = 0; k < in.size(); ++k) flate(in[k], out[k]);
+}
+
+}  // namespace
+
 BackgroundFlate::BackgroundFlate() = default;
 
 BackgroundFlate::~BackgroundFlate() {
@@ -46,12 +55,12 @@ BackgroundFlate::~BackgroundFlate() {
     thread_.join();
 }
 
-void BackgroundFlate::start(std::string& bytes) {
+void BackgroundFlate::start(std::vector<std::string>& pieces) {
     if (!thread_.joinable()) {
         if (!start_worker(thread_, [this] { run(); })) {
-            // Without a thread to be had, the piece is compressed here and now.
-            in_.swap(bytes);
-            flate(in_, out_);
+            // Without a thread to be had, the batch is compressed here and now.
+            in_.swap(pieces);
+            flate_all(in_, out_);
             pending_ = true;
             ready_ = true;
             return;
@@ -59,14 +68,14 @@ void BackgroundFlate::start(std::string& bytes) {
     }
     {
         const std::lock_guard lock(mutex_);
-        in_.swap(bytes);
+        in_.swap(pieces);
         pending_ = true;
         ready_ = false;
     }
     changed_.notify_all();
 }
 
-const std::string& BackgroundFlate::collect() {
+std::vector<std::string>& BackgroundFlate::collect() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return ready_; });
     pending_ = false;
@@ -78,9 +87,9 @@ void BackgroundFlate::run() {
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || (pending_ && !ready_); });
         if (stop_) return;
-        // The piece is the thread's alone until it says it is ready.
+        // The batch is the thread's alone until it says it is ready.
         lock.unlock();
-        flate(in_, out_);
+        flate_all(in_, out_);
         lock.lock();
         ready_ = true;
         changed_.notify_all();
