@@ -29,9 +29,13 @@ libdeflate_compressor* compressor(int level) {
 
 void flate(std::string_view bytes, std::string& out, int level) {
     libdeflate_compressor* c = compressor(level < 0 ? 0 : level > 12 ? 12 : level);
-    out.resize(libdeflate_zlib_compress_bound(c, bytes.size()));
-    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
-    out.resize(n);
+    // Compressed into room that only grows, so that no piece pays for
+    // clearing room for its worst case: the result is a fraction of it.
+    thread_local std::string room;
+    if (const std::size_t bound = libdeflate_zlib_compress_bound(c, bytes.size()); room.size() < bound)
+        room.resize(bound);
+    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), room.data(), room.size());
+    out.assign(room.data(), n);
 }
 
 namespace {
