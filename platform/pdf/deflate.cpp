@@ -29,10 +29,23 @@ libdeflate_compressor* compressor(int level) {
 
 void flate(std::string_view bytes, std::string& out, int level) {
     libdeflate_compressor* c = compressor(level < 0 ? 0 : level > 12 ? 12 : level);
-    out.resize(libdeflate_zlib_compress_bound(c, bytes.size()));
-    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
-    out.resize(n);
+    // Compressed into room that only grows, so that no piece pays for
+    // clearing room for its worst case: the result is a fraction of it.
+    thread_local std::string room;
+    if (const std::size_t bound = libdeflate_zlib_compress_bound(c, bytes.size()); room.size() < bound)
+        room.resize(bound);
+    const std::size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), room.data(), room.size());
+    out.assign(room.data(), n);
 }
+
+namespace {
+
+void flate_all(const std::vector<std::string>& in, std::vector<std::string>& out) {
+    out.resize(in.size());
+    for (std::size_t k = 0; k < in.size(); ++k) flate(in[k], out[k]);
+}
+
+}  // namespace
 
 BackgroundFlate::BackgroundFlate() = default;
 
@@ -46,12 +59,12 @@ BackgroundFlate::~BackgroundFlate() {
     thread_.join();
 }
 
-void BackgroundFlate::start(std::string& bytes) {
+void BackgroundFlate::start(std::vector<std::string>& pieces) {
     if (!thread_.joinable()) {
         if (!start_worker(thread_, [this] { run(); })) {
-            // Without a thread to be had, the piece is compressed here and now.
-            in_.swap(bytes);
-            flate(in_, out_);
+            // Without a thread to be had, the batch is compressed here and now.
+            in_.swap(pieces);
+            flate_all(in_, out_);
             pending_ = true;
             ready_ = true;
             return;
@@ -59,14 +72,14 @@ void BackgroundFlate::start(std::string& bytes) {
     }
     {
         const std::lock_guard lock(mutex_);
-        in_.swap(bytes);
+        in_.swap(pieces);
         pending_ = true;
         ready_ = false;
     }
     changed_.notify_all();
 }
 
-const std::string& BackgroundFlate::collect() {
+std::vector<std::string>& BackgroundFlate::collect() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return ready_; });
     pending_ = false;
@@ -78,9 +91,9 @@ void BackgroundFlate::run() {
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || (pending_ && !ready_); });
         if (stop_) return;
-        // The piece is the thread's alone until it says it is ready.
+        // The batch is the thread's alone until it says it is ready.
         lock.unlock();
-        flate(in_, out_);
+        flate_all(in_, out_);
         lock.lock();
         ready_ = true;
         changed_.notify_all();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vta {
 
@@ -18,9 +19,10 @@ inline constexpr int kFlateLevel = 2;
 // Compresses bytes into out, replacing what it held.
 void flate(std::string_view bytes, std::string& out, int level = kFlateLevel);
 
-// Compresses one piece at a time on a thread of its own, started with the
-// first piece, so that the next piece is made meanwhile; where no thread can
-// be started, each piece is compressed as it is given.
+// Compresses a batch of pieces at a time on a thread of its own, started with
+// the first batch, so that the next batch is made meanwhile: a page alone was
+// too small a piece for the waking of a thread it cost. Where no thread can be
+// started, each batch is compressed as it is given.
 class BackgroundFlate {
 public:
     BackgroundFlate();
@@ -28,12 +30,13 @@ public:
     BackgroundFlate(const BackgroundFlate&) = delete;
     BackgroundFlate& operator=(const BackgroundFlate&) = delete;
 
-    // Starts compressing bytes, whose contents it takes in exchange for the
-    // storage of an earlier piece. The piece before must have been collected.
-    void start(std::string& bytes);
-    // Waits for the piece started last and gives its compressed bytes.
-    const std::string& collect();
-    // A piece was started and not collected yet.
+    // Starts compressing pieces, whose contents it takes in exchange for the
+    // storage of an earlier batch. The batch before must have been collected.
+    void start(std::vector<std::string>& pieces);
+    // Waits for the batch started last and gives its compressed pieces, in
+    // order, to be taken until the next batch starts.
+    std::vector<std::string>& collect();
+    // A batch was started and not collected yet.
     bool pending() const { return pending_; }
 
 private:
@@ -41,7 +44,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::string in_, out_;
+    std::vector<std::string> in_, out_;
     bool pending_ = false, ready_ = false, stop_ = false;
     std::thread thread_;
 };

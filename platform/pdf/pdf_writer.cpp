@@ -22,6 +22,10 @@ namespace vta {
 
 namespace {
 
+// Pages given to a compressing thread at once: a page alone was too small a
+// piece for the waking of a thread it cost.
+constexpr std::size_t kBatch = 8;
+
 // Sixteen random bytes in hexadecimal, from a generator each thread seeds once.
 std::string random_id() {
     thread_local std::mt19937_64 random{std::random_device{}()};
@@ -48,6 +52,7 @@ struct PdfWriter::State final : PdfImages {
         const auto stream = image_stream(dib);
         if (!stream) return Error{"una imagen cuyo mapa de bits no se puede leer", {}};
         const std::uint32_t n = pdf.reserve();
+        catch_up();
         std::string entries, predictor;
         put_dict(predictor, [&](PdfEntries& d) {
             d.number("Predictor", 15).number("Colors", 3).number("Columns", stream->width);
@@ -79,24 +84,38 @@ struct PdfWriter::State final : PdfImages {
     std::vector<Image> images;
     const std::uint32_t catalog = pdf.reserve(), pages = pdf.reserve(), resources = pdf.reserve();
     std::deque<std::uint32_t> kids;  // grows without copying itself
-    // The page being drawn, the last one drawn (held until another comes,
-    // so that a document of one page is compressed here and needs no
-    // thread), and the two before, being compressed by turns on two threads:
-    // compressing takes longer than drawing.
-    std::string drawing, held;
-    bool holding = false;
-    Rect held_size;
-    struct Compressing {
-        BackgroundFlate flate;
+    // Pages are drawn, held until a batch of them is full and another page
+    // comes (so that a short document is compressed here and needs no
+    // thread), compressed by turns on two threads (compressing takes longer
+    // than drawing), and written in their order. A page's objects take their
+    // numbers three pages after it was drawn, and are in the file before a
+    // bitmap a later page brings, as when every page went to compress alone.
+    std::string drawing;
+    std::vector<std::string> held;  // the first holding are pages; the rest is storage to reuse
+    std::size_t holding = 0;
+    BackgroundFlate compressing[2];
+    std::size_t started = 0;  // batches given to compress; the next goes to compressing[started % 2]
+    std::deque<std::string> compressed;  // the first pages not written, in order
+    std::vector<std::string> spare;      // the storage of pages written, for the compressors to reuse
+    struct Unwritten {
         Rect size;
-    } compressing[2];
-    std::size_t started = 0;  // pages given to compress; the next goes to compressing[started % 2]
+        std::uint32_t contents = 0, object = 0;
+    };
+    std::deque<Unwritten> unwritten;  // every page drawn and not written, in order
+    std::size_t numbered = 0;         // the first pages of unwritten that have their numbers
 
-    // Hands the held page to the next thread, first writing the page that thread had.
+    // Numbers the pages drawn more than behind pages before the last.
+    void number(std::size_t behind);
+    // Hands the held pages to the next thread, first taking the pages that thread had.
     void compress_held();
-    // Writes the pages being compressed, in their order.
-    void write_compressed();
-    void write_page(std::string_view compressed, const Rect& size);
+    void take(BackgroundFlate& flate);
+    // Compresses every page drawn, the held ones here.
+    void compress_all();
+    // Writes the pages that have their numbers and are compressed, in their order.
+    void write_ready();
+    // Writes every page that has its numbers, as the file must hold them before what comes next.
+    void catch_up();
+    void write_page(std::string_view compressed, const Unwritten& page);
 };
 
 PdfWriter::PdfWriter(WholeFile& file, PdfInfo info) : s_(std::make_unique<State>(file, std::move(info))) {}
@@ -119,52 +138,85 @@ void PdfWriter::add(const Page& page) {
         s.unplaced = Error{"No se pudo escribir el PDF " + s.shown + ": la página " + std::to_string(s.pages_added) +
                                " lleva " + placed.error().message + ".",
                            s.shown};
-    if (s.holding) s.compress_held();
-    std::swap(s.held, s.drawing);
-    s.holding = true;
-    s.held_size = Rect{0, 0, page.width, page.height};
+    s.unwritten.push_back({Rect{0, 0, page.width, page.height}});
+    s.number(3);
+    if (s.holding == kBatch) s.compress_held();
+    if (s.holding == s.held.size()) s.held.emplace_back();
+    std::swap(s.held[s.holding], s.drawing);
+    ++s.holding;
+    s.write_ready();
+}
+
+void PdfWriter::State::number(std::size_t behind) {
+    for (; numbered + behind < unwritten.size(); ++numbered) {
+        Unwritten& u = unwritten[numbered];
+        u.contents = pdf.reserve();
+        u.object = pdf.reserve();
+    }
 }
 
 void PdfWriter::State::compress_held() {
-    Compressing& c = compressing[started % 2];
-    if (c.flate.pending()) write_page(c.flate.collect(), c.size);
-    c.size = held_size;
-    c.flate.start(held);
+    BackgroundFlate& flate = compressing[started % 2];
+    take(flate);
+    held.resize(holding);
+    flate.start(held);
+    holding = 0;
     ++started;
 }
 
-void PdfWriter::State::write_compressed() {
-    for (std::size_t k = started; k < started + 2; ++k)
-        if (Compressing& c = compressing[k % 2]; c.flate.pending()) write_page(c.flate.collect(), c.size);
+void PdfWriter::State::take(BackgroundFlate& flate) {
+    if (!flate.pending()) return;
+    for (std::string& page : flate.collect()) {
+        compressed.emplace_back().swap(page);
+        if (!spare.empty()) {
+            page.swap(spare.back());
+            spare.pop_back();
+        }
+    }
 }
 
-void PdfWriter::State::write_page(std::string_view compressed, const Rect& size) {
-    const std::uint32_t contents = pdf.reserve(), object = pdf.reserve();
-    pdf.stream(contents, "", compressed, true);
+void PdfWriter::State::compress_all() {
+    for (std::size_t k = started; k < started + 2; ++k) take(compressing[k % 2]);
+    for (std::size_t k = 0; k < holding; ++k) flate(held[k], compressed.emplace_back());
+    holding = 0;
+}
+
+void PdfWriter::State::write_ready() {
+    for (; numbered > 0 && !compressed.empty(); --numbered) {
+        write_page(compressed.front(), unwritten.front());
+        spare.push_back(std::move(compressed.front()));
+        compressed.pop_front();
+        unwritten.pop_front();
+    }
+}
+
+void PdfWriter::State::catch_up() {
+    if (compressed.size() < numbered) compress_all();
+    write_ready();
+}
+
+void PdfWriter::State::write_page(std::string_view bytes, const Unwritten& page) {
+    pdf.stream(page.contents, "", bytes, true);
     std::string box = "[0 0 ";
-    put_real(box, size.right * 0.072);
+    put_real(box, page.size.right * 0.072);
     box += ' ';
-    put_real(box, size.bottom * 0.072);
+    put_real(box, page.size.bottom * 0.072);
     box += ']';
-    put_dict(pdf.begin(object), [&](PdfEntries& d) {
+    put_dict(pdf.begin(page.object), [&](PdfEntries& d) {
         d.name("Type", "Page").ref("Parent", pages).value("MediaBox", box);
-        d.ref("Resources", resources).ref("Contents", contents);
+        d.ref("Resources", resources).ref("Contents", page.contents);
     });
     pdf.end();
-    kids.push_back(object);
+    kids.push_back(page.object);
 }
 
 Result<void> PdfWriter::finish() {
     State& s = *s_;
     if (s.unplaced) return *s.unplaced;
     PdfFile& pdf = s.pdf;
-    s.write_compressed();
-    if (s.holding) {
-        std::string compressed;
-        flate(s.held, compressed);
-        s.write_page(compressed, s.held_size);
-        s.holding = false;
-    }
+    s.compress_all();
+    s.number(0);
+    s.write_ready();
     s.fonts.write(pdf);
 
     // The resources every page shares: /F<k> and /I<k> as the contents name them.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Pages into a PDF file, written as they come: each page's contents go out
-// compressed (on a thread of the writer's own, while the next page is drawn),
+// compressed (in batches on threads of the writer's own, while the next pages are drawn),
 // the bitmaps once per document, the fonts (subsets of what the pages used)
 // and the document's information at its end. PDF/A-1b when the information asks for it.
 #pragma once

@@ -404,6 +404,33 @@ TEST(PdfWriter, ManyPagesKeepTheirOrderAndMakeTheSameBytesEachTime) {
     }
 }
 
+// A bitmap that a later page brings goes into the file after the pages its
+// number follows and before those that follow it, however many pages are
+// still being compressed when it comes: the objects of pages and bitmaps
+// stand in the file in the order of their numbers.
+TEST(PdfWriter, ABitmapALaterPageBringsStandsAmongThePagesInTheOrderOfItsNumber) {
+    test::TempDir dir;
+    std::vector<Page> pages;
+    for (int i = 1; i <= 40; ++i) {
+        Page page = test::sample_page();
+        page.image(Rect{115, 177, 115 + 1365, 177 + 740}, test::two_colour_dib(45, i < 21 ? 24 : 26));
+        measured_text(page, 1000, 5000, FontSpec::make("Arial", 10, false), "PAGINA " + std::to_string(i));
+        pages.push_back(std::move(page));
+    }
+    ASSERT_TRUE(written(dir / "b.pdf", pages));
+    const std::string pdf = test::read_file(dir / "b.pdf");
+    static const std::regex object(R"re((\d+) 0 obj\s*<<(/Type/Page/|/Type/XObject/Subtype/Image))re");
+    std::vector<int> numbers;
+    int images = 0;
+    for (auto m = std::sregex_iterator(pdf.begin(), pdf.end(), object); m != std::sregex_iterator(); ++m) {
+        numbers.push_back(std::stoi((*m)[1]));
+        images += (*m)[2].str().find("Image") != std::string::npos;
+    }
+    EXPECT_EQ(images, 2);
+    EXPECT_EQ(numbers.size(), 42u);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << testing::PrintToString(numbers);
+}
+
 // In a child process whose user may run one task alone (root, whom the limit
 // does not bind, becomes nobody first): the page files read and made a PDF at
 // pdf, as the print file is made. 0 when it is whole, 3 when a thread could
@@ -434,7 +461,8 @@ TEST(PdfWriter, WhereNoThreadCanStartThePagesAreReadAndCompressedOnTheWritersThr
     test::TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
     PathList files;
-    for (int i = 1; i <= 5; ++i) {
+    // Enough pages that batches of them go to compress before the last.
+    for (int i = 1; i <= 20; ++i) {
         Page page;
         measured_text(page, 1000, 5000, FontSpec::make("Arial", 10, false), "PAGINA " + std::to_string(i));
         page.line(1000, 5200, 7000, 5200);
@@ -460,7 +488,7 @@ TEST(PdfWriter, WhereNoThreadCanStartThePagesAreReadAndCompressedOnTheWritersThr
     ASSERT_EQ(WEXITSTATUS(status), 0);
     const auto check = run_process("qpdf --check " + quoted(pdf.string()));
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    for (int k = 1; k <= 5; ++k) {
+    for (const int k : {1, 2, 8, 9, 16, 17, 20}) {
         const std::string n = std::to_string(k);
         const std::string text = run_process("pdftotext -f " + n + " -l " + n + " " + quoted(pdf.string()) + " -").out;
         EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
