@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/files/cache_file.h"
 #include "tests/support/pages.h"
 
 namespace vta {
@@ -125,9 +127,45 @@ TEST_F(KeptMeasures, ATornOrForeignFileInTheCacheChangesNothing) {
         std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
         EXPECT_EQ(pages(warm_), measured) << name;
     }
-    // A cache folder others may write is not read at all.
+}
+
+// The file of the logo's pixels with its last pixels turned over and its
+// check sum made right again: what a run reads back from it is drawn.
+void turn_over_kept_pixels(const fs::path& cache) {
+    constexpr std::size_t magic = 14, sum = sizeof(std::uint64_t);
+    for (const auto& e : fs::directory_iterator(cache / "vta51")) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("imagen-") || name.starts_with("imagen-pdf-")) continue;
+        const std::string bytes = test::read_file(e.path());
+        ASSERT_GT(bytes.size(), magic + sum + 30000);
+        std::string body = bytes.substr(magic, bytes.size() - magic - sum);
+        for (std::size_t i = body.size() - 30000; i < body.size(); ++i) body[i] = static_cast<char>(~body[i]);
+        const std::uint64_t h = fnv1a(body);
+        std::ofstream(e.path(), std::ios::binary)
+            << bytes.substr(0, magic) << body << std::string(reinterpret_cast<const char*>(&h), sizeof h);
+        return;
+    }
+    FAIL() << "no kept pixels";
+}
+
+TEST_F(KeptMeasures, AWellSummedFileOthersCouldHaveWrittenChangesNothing) {
+    const auto measured = pages(warm_);
+    turn_over_kept_pixels(warm_);
+    // The user's own file is taken as it is: the pages show that it is read.
+    ASSERT_FALSE(pages(warm_).at("f001.wmf") == measured.at("f001.wmf"));
+    for (const auto& e : fs::directory_iterator(warm_ / "vta51")) {
+        // Another user's file, and one of the user's that others may write.
+        if (::geteuid() == 0) ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        else fs::permissions(e.path(), fs::perms::group_write, fs::perm_options::add);
+    }
+    EXPECT_TRUE(pages(warm_) == measured);
+}
+
+TEST_F(KeptMeasures, ACacheFolderOthersMayWriteIsNotRead) {
+    const auto measured = pages(warm_);
+    turn_over_kept_pixels(warm_);
     fs::permissions(warm_ / "vta51", fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
-    EXPECT_EQ(pages(warm_), measured);
+    EXPECT_TRUE(pages(warm_) == measured);
 }
 
 }  // namespace
