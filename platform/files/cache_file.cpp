@@ -141,7 +141,8 @@ std::optional<std::string> read_cache_file(std::string_view name) {
     const std::optional<std::string> folder = cache_folder();
     if (!folder) return std::nullopt;
     const std::string path = *folder + '/' + std::string(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: a pipe there would wait for a writer, and no signal to stop ends that wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,10 +62,11 @@ protected:
 
     // The exported pages of a run with the cache folder given, by name, and
     // the PDF of another, without the moment it was made and its /ID.
-    std::map<std::string, std::string> pages(const fs::path& cache) {
+    // launcher: what the runs are started with.
+    std::map<std::string, std::string> pages(const fs::path& cache, const std::string& launcher = "") {
         const fs::path out = dir_ / ("out" + std::to_string(++runs_));
         fs::create_directories(out);
-        const std::string run_on = environment(cache) + test::vta51("imprimir --bd " +
+        const std::string run_on = launcher + environment(cache) + test::vta51("imprimir --bd " +
                                                                     quoted((dir_ / "demo" / "empresa.db").string()) +
                                                                     " --todas --sin-ventanas ");
         const auto exported =
@@ -166,6 +168,17 @@ TEST_F(KeptMeasures, ACacheFolderOthersMayWriteIsNotRead) {
     turn_over_kept_pixels(warm_);
     fs::permissions(warm_ / "vta51", fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
     EXPECT_TRUE(pages(warm_) == measured);
+}
+
+TEST_F(KeptMeasures, APipeInTheCacheIsNotWaitedFor) {
+    const auto measured = pages(warm_);
+    for (const auto& [name, inode] : kept_files(warm_)) {
+        const fs::path file = warm_ / "vta51" / name;
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << name;
+    }
+    // A run that waited for a writer would be killed, and signals to stop do not reach a waiting open.
+    EXPECT_TRUE(pages(warm_, "timeout -s KILL 60 env ") == measured);
 }
 
 }  // namespace
