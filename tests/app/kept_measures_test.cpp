@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/files/cache_file.h"
 #include "tests/support/pages.h"
 
 namespace vta {
@@ -59,10 +62,11 @@ protected:
 
     // The exported pages of a run with the cache folder given, by name, and
     // the PDF of another, without the moment it was made and its /ID.
-    std::map<std::string, std::string> pages(const fs::path& cache) {
+    // launcher: what the runs are started with.
+    std::map<std::string, std::string> pages(const fs::path& cache, const std::string& launcher = "") {
         const fs::path out = dir_ / ("out" + std::to_string(++runs_));
         fs::create_directories(out);
-        const std::string run_on = environment(cache) + test::vta51("imprimir --bd " +
+        const std::string run_on = launcher + environment(cache) + test::vta51("imprimir --bd " +
                                                                     quoted((dir_ / "demo" / "empresa.db").string()) +
                                                                     " --todas --sin-ventanas ");
         const auto exported =
@@ -125,9 +129,56 @@ TEST_F(KeptMeasures, ATornOrForeignFileInTheCacheChangesNothing) {
         std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
         EXPECT_EQ(pages(warm_), measured) << name;
     }
-    // A cache folder others may write is not read at all.
+}
+
+// The file of the logo's pixels with its last pixels turned over and its
+// check sum made right again: what a run reads back from it is drawn.
+void turn_over_kept_pixels(const fs::path& cache) {
+    constexpr std::size_t magic = 14, sum = sizeof(std::uint64_t);
+    for (const auto& e : fs::directory_iterator(cache / "vta51")) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with("imagen-") || name.starts_with("imagen-pdf-")) continue;
+        const std::string bytes = test::read_file(e.path());
+        ASSERT_GT(bytes.size(), magic + sum + 30000);
+        std::string body = bytes.substr(magic, bytes.size() - magic - sum);
+        for (std::size_t i = body.size() - 30000; i < body.size(); ++i) body[i] = static_cast<char>(~body[i]);
+        const std::uint64_t h = fnv1a(body);
+        std::ofstream(e.path(), std::ios::binary)
+            << bytes.substr(0, magic) << body << std::string(reinterpret_cast<const char*>(&h), sizeof h);
+        return;
+    }
+    FAIL() << "no kept pixels";
+}
+
+TEST_F(KeptMeasures, AWellSummedFileOthersCouldHaveWrittenChangesNothing) {
+    const auto measured = pages(warm_);
+    turn_over_kept_pixels(warm_);
+    // The user's own file is taken as it is: the pages show that it is read.
+    ASSERT_FALSE(pages(warm_).at("f001.wmf") == measured.at("f001.wmf"));
+    for (const auto& e : fs::directory_iterator(warm_ / "vta51")) {
+        // Another user's file, and one of the user's that others may write.
+        if (::geteuid() == 0) ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        else fs::permissions(e.path(), fs::perms::group_write, fs::perm_options::add);
+    }
+    EXPECT_TRUE(pages(warm_) == measured);
+}
+
+TEST_F(KeptMeasures, ACacheFolderOthersMayWriteIsNotRead) {
+    const auto measured = pages(warm_);
+    turn_over_kept_pixels(warm_);
     fs::permissions(warm_ / "vta51", fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
-    EXPECT_EQ(pages(warm_), measured);
+    EXPECT_TRUE(pages(warm_) == measured);
+}
+
+TEST_F(KeptMeasures, APipeInTheCacheIsNotWaitedFor) {
+    const auto measured = pages(warm_);
+    for (const auto& [name, inode] : kept_files(warm_)) {
+        const fs::path file = warm_ / "vta51" / name;
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << name;
+    }
+    // A run that waited for a writer would be killed, and signals to stop do not reach a waiting open.
+    EXPECT_TRUE(pages(warm_, "timeout -s KILL 60 env ") == measured);
 }
 
 }  // namespace
