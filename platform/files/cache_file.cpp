@@ -22,9 +22,15 @@ namespace {
 constexpr std::string_view kMagic = "vta51 cache 1\n";
 
 // Only a folder of this user's that no one else may write keeps what is read
-// back as measures and pixels.
+// back as measures and pixels. It is made only where this user may make it his
+// own: in a folder of his, or in a shared one with the sticky bit such as /tmp;
+// never in another's home, as a run under sudo with that home would.
 bool own_folder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string parent = path.substr(0, std::max<std::size_t>(path.rfind('/'), 1));
+    struct stat above {};
+    const bool may_make = ::stat(parent.c_str(), &above) == 0 && S_ISDIR(above.st_mode) &&
+                          (above.st_uid == ::geteuid() || (above.st_mode & S_ISVTX) != 0);
+    if (may_make && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;

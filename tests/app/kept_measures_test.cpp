@@ -131,6 +131,20 @@ TEST_F(KeptMeasures, ATornOrForeignFileInTheCacheChangesNothing) {
     }
 }
 
+// A run whose home is another account's, as under sudo, makes no cache folder
+// there: the account would find a folder of someone else's in its home.
+TEST_F(KeptMeasures, ARunMakesNoCacheFolderInAnotherAccountsHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another account";
+    const fs::path home = dir_ / "home";
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    const auto run = test::run_process("env -u XDG_CACHE_HOME HOME=" + quoted(home.string()) + " " +
+                                       test::vta51("imprimir --bd " + quoted((dir_ / "demo" / "empresa.db").string()) +
+                                                   " --todas --sin-ventanas --pdf " + quoted((dir_ / "a.pdf").string())));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(home / ".cache"));
+}
+
 // The file of the logo's pixels with its last pixels turned over and its
 // check sum made right again: what a run reads back from it is drawn.
 void turn_over_kept_pixels(const fs::path& cache) {
