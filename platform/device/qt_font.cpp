@@ -65,13 +65,9 @@ public:
     void add(const FontSpec& font, const FontMetrics& m) {
         const std::lock_guard lock(mutex_);
         use(picture_setup());
-        if (fonts_.empty()) fonts_ = font_setup();
         records_ += key_of(font);
         records_.append(reinterpret_cast<const char*>(&m), sizeof m);
-        std::string bytes;
-        put_cache_text(bytes, libraries_);
-        put_cache_text(bytes, fonts_);
-        write_cache_file(file_name(), bytes + records_);
+        write_cache_file(file_name(), font_setup_head(libraries_, fonts_) + records_);
     }
 
 private:
@@ -104,10 +100,8 @@ private:
         const std::optional<std::string> bytes = read_cache_file(file_name());
         if (!bytes) return;
         std::size_t at = 0;
-        const std::optional<std::string> kept_libraries = take_cache_text(*bytes, at);
-        if (!kept_libraries || *kept_libraries != libraries_) return;
-        std::optional<std::string> kept_fonts = take_cache_text(*bytes, at);
-        if (!kept_fonts || (bytes->size() - at) % kRecord != 0 || !font_setup_holds(*kept_fonts)) return;
+        std::optional<std::string> kept_fonts = take_font_setup_head(*bytes, at, libraries_);
+        if (!kept_fonts || (bytes->size() - at) % kRecord != 0) return;
         fonts_ = std::move(*kept_fonts);
         records_ = bytes->substr(at);
     }

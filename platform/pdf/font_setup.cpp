@@ -119,4 +119,21 @@ bool font_setup_holds(const std::string& earlier) {
     return now == earlier;
 }
 
+std::string font_setup_head(const std::string& libraries, std::string& fonts) {
+    if (fonts.empty()) fonts = font_setup();
+    std::string head;
+    put_cache_text(head, libraries);
+    put_cache_text(head, fonts);
+    return head;
+}
+
+std::optional<std::string> take_font_setup_head(const std::string& bytes, std::size_t& at,
+                                                const std::string& libraries) {
+    const std::optional<std::string> kept_libraries = take_cache_text(bytes, at);
+    if (!kept_libraries || *kept_libraries != libraries) return std::nullopt;
+    std::optional<std::string> fonts = take_cache_text(bytes, at);
+    if (!fonts || !font_setup_holds(*fonts)) return std::nullopt;
+    return fonts;
+}
+
 }  // namespace vta

@@ -44,11 +44,8 @@ public:
 
     void add(std::string_view key, const KeptMatch& m) {
         load();
-        if (fonts_.empty()) fonts_ = font_setup();
         matches_[std::string(key)] = text_of(m);
-        std::string bytes;
-        put_cache_text(bytes, libraries_);
-        put_cache_text(bytes, fonts_);
+        std::string bytes = font_setup_head(libraries_, fonts_);
         for (const auto& [k, v] : matches_) {
             put_cache_text(bytes, k);
             put_cache_text(bytes, v);
@@ -71,10 +68,8 @@ private:
         const std::optional<std::string> bytes = read_cache_file(name());
         if (!bytes) return;
         std::size_t at = 0;
-        const std::optional<std::string> libraries = take_cache_text(*bytes, at);
-        if (!libraries || *libraries != libraries_) return;
-        std::optional<std::string> fonts = take_cache_text(*bytes, at);
-        if (!fonts || !font_setup_holds(*fonts)) return;
+        std::optional<std::string> fonts = take_font_setup_head(*bytes, at, libraries_);
+        if (!fonts) return;
         std::map<std::string, std::string> matches;
         while (at < bytes->size()) {
             std::optional<std::string> k = take_cache_text(*bytes, at), v = take_cache_text(*bytes, at);
