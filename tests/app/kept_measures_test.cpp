@@ -38,11 +38,13 @@ std::map<std::string, ino_t> kept_files(const fs::path& cache) {
     return files;
 }
 
-// The inode of the file of the fonts' measures.
-ino_t measures_file(const std::map<std::string, ino_t>& files) {
-    for (const auto& [name, inode] : files)
-        if (name.starts_with("medidas-")) return inode;
-    return 0;
+// The bytes of the file of the fonts' measures, empty when there is none.
+// Its inode would not do: a file written twice may get the first one's back.
+std::string measures_file(const fs::path& cache) {
+    if (!fs::exists(cache / "vta51")) return {};
+    for (const auto& e : fs::directory_iterator(cache / "vta51"))
+        if (e.path().filename().string().starts_with("medidas-")) return test::read_file(e.path());
+    return {};
 }
 
 class KeptMeasures : public ::testing::Test {
@@ -99,7 +101,7 @@ TEST_F(KeptMeasures, AWarmRunDrawsTheColdRunsPagesAndTakesThemFromTheCache) {
 
 TEST_F(KeptMeasures, AFontConfigurationThatAppearsIsMeasuredAnew) {
     const auto before = pages(warm_);
-    const auto kept = kept_files(warm_);
+    const std::string measures = measures_file(warm_);
     // A file of the user's that fontconfig looks for and did not find before:
     // no file it read changes, and yet Arial is another face now.
     fs::create_directories(dir_ / "config" / "fontconfig");
@@ -112,8 +114,8 @@ TEST_F(KeptMeasures, AFontConfigurationThatAppearsIsMeasuredAnew) {
     EXPECT_NE(after.at("f001.wmf"), before.at("f001.wmf"));
     EXPECT_NE(after.at("f.pdf").find("DejaVuSans"), std::string::npos);
     EXPECT_EQ(after, pages(dir_ / "fresh"));
-    ASSERT_NE(measures_file(kept), 0u);
-    EXPECT_NE(measures_file(kept_files(warm_)), measures_file(kept)) << "the measures were not written anew";
+    ASSERT_FALSE(measures.empty());
+    EXPECT_NE(measures_file(warm_), measures) << "the measures were not written anew";
 }
 
 TEST_F(KeptMeasures, ATornOrForeignFileInTheCacheChangesNothing) {
