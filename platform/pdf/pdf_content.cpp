@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/pdf/appender.h"
 #include "platform/pdf/font_face.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/pdf_font.h"
@@ -29,13 +30,13 @@ constexpr double kSyntheticBoldStroke = 1.0 / 64;
 // at every glyph took two fifths of a page's content.
 constexpr double kLargestDrift = 0.5;
 
-void put_colour(std::string& o, std::uint32_t c, const char* op) {
+void put_colour(Appender& o, std::uint32_t c, std::string_view op) {
     for (int shift = 0; shift <= 16; shift += 8) {
-        put_real(o, ((c >> shift) & 0xFF) / 255.0);
-        o += ' ';
+        o.put_real(((c >> shift) & 0xFF) / 255.0);
+        o.put(' ');
     }
-    o += op;
-    o += '\n';
+    o.put(op);
+    o.put('\n');
 }
 
 class Content {
@@ -44,19 +45,19 @@ public:
         : page_(page), fonts_(fonts), images_(images), pdf_(pdf), o_(out), resolved_(page.fonts.size()) {}
 
     void begin() {
-        o_ += "0.072 0 0 -0.072 0 ";
-        put_real(o_, page_.height * 0.072);
+        o_.put("0.072 0 0 -0.072 0 ");
+        o_.put_real(page_.height * 0.072);
         // Lines end square, as the painter draws them.
-        o_ += " cm\n2 J\n";
+        o_.put(" cm\n2 J\n");
     }
 
     void line(const LineOp& l) {
         stroke(0);
         width(1);
-        put_ints(o_, {l.x1, l.y1});
-        o_ += "m ";
-        put_ints(o_, {l.x2, l.y2});
-        o_ += "l S\n";
+        o_.put_ints({l.x1, l.y1});
+        o_.put("m ");
+        o_.put_ints({l.x2, l.y2});
+        o_.put("l S\n");
     }
 
     void image(const ImageOp& im) {
@@ -65,18 +66,18 @@ public:
         if (!n) return unplaced(n.error().message);
         const Rect& d = im.dest;
         // The image's unit square, its first row on top, onto the rectangle.
-        o_ += "q ";
-        put_ints(o_, {d.right - d.left, 0, 0, d.top - d.bottom, d.left, d.bottom});
-        o_ += "cm/I";
-        put_int(o_, *n);
-        o_ += " Do Q\n";
+        o_.put("q ");
+        o_.put_ints({d.right - d.left, 0, 0, d.top - d.bottom, d.left, d.bottom});
+        o_.put("cm/I");
+        o_.put_int(*n);
+        o_.put(" Do Q\n");
     }
 
     void box(const FillOp& f) {
         fill(0);
         const Rect& b = f.box;
-        put_ints(o_, {b.left, b.top, b.right - b.left, b.bottom - b.top});
-        o_ += "re f\n";
+        o_.put_ints({b.left, b.top, b.right - b.left, b.bottom - b.top});
+        o_.put("re f\n");
     }
 
     void text(const TextOp& t);
@@ -100,33 +101,55 @@ private:
     }
     void width(double w) {
         if (w == width_) return;
-        put_real(o_, w);
-        o_ += " w\n";
+        o_.put_real(w);
+        o_.put(" w\n");
         width_ = w;
     }
     // The font and size, kept from one text to the next like the colours.
     void select(int font, double size) {
         if (font == font_ && size == size_) return;
-        o_ += "/F";
-        put_int(o_, font);
-        o_ += ' ';
-        put_real(o_, size);
-        o_ += " Tf\n";
+        o_.put("/F");
+        o_.put_int(font);
+        o_.put(' ');
+        o_.put_real(size);
+        o_.put(" Tf\n");
         font_ = font;
         size_ = size;
     }
     // The character spacing, in thousandths of an inch, kept like the font.
     void spacing(double v) {
         if (v == spacing_) return;
-        put_real(o_, v);
-        o_ += " Tc\n";
+        o_.put_real(v);
+        o_.put(" Tc\n");
         spacing_ = v;
     }
     void render(int mode) {
         if (mode == render_) return;
-        put_int(o_, mode);
-        o_ += " Tr\n";
+        o_.put_int(mode);
+        o_.put(" Tr\n");
         render_ = mode;
+    }
+    // A code inside a literal string, which is never longer than the
+    // hexadecimal one: a byte takes one character, or two where it is escaped.
+    void code(unsigned char c) {
+        // The bytes a literal string escapes: its delimiters, the escape and a carriage return.
+        static constexpr std::array<bool, 256> escaped = [] {
+            std::array<bool, 256> e{};
+            for (const unsigned char c : {'(', ')', '\\', '\r'}) e[c] = true;
+            return e;
+        }();
+        o_.room(2);
+        char*& at = o_.next();
+        if (escaped[c]) *at++ = '\\';
+        *at++ = c == '\r' ? 'r' : static_cast<char>(c);
+    }
+    // An adjustment between two strings of a text's array.
+    void adjustment(long long v) {
+        o_.room(kNumberRoom + 2);
+        char*& at = o_.next();
+        *at++ = ')';
+        at = write_int(at, v);
+        *at++ = '(';
     }
     const ResolvedFont& resolved(std::uint16_t font) {
         std::optional<ResolvedFont>& r = resolved_[font];
@@ -136,21 +159,21 @@ private:
     // A filled bar across the text, centred at offset (thousandths of the em, up).
     void bar(double x, double y, double length, double size, int offset, int thickness) {
         const double h = std::max(1.0, thickness * size / 1000);
-        put_real(o_, x);
-        o_ += ' ';
-        put_real(o_, y - offset * size / 1000 - h / 2);
-        o_ += ' ';
-        put_real(o_, length);
-        o_ += ' ';
-        put_real(o_, h);
-        o_ += " re f\n";
+        o_.put_real(x);
+        o_.put(' ');
+        o_.put_real(y - offset * size / 1000 - h / 2);
+        o_.put(' ');
+        o_.put_real(length);
+        o_.put(' ');
+        o_.put_real(h);
+        o_.put(" re f\n");
     }
 
     const Page& page_;
     PdfFonts& fonts_;
     PdfImages& images_;
     PdfFile& pdf_;
-    std::string& o_;
+    Appender o_;
     std::vector<std::optional<ResolvedFont>> resolved_;  // by page font, looked up on first use
     std::uint32_t fill_ = 0, stroke_ = 0;
     double width_ = 1;
@@ -159,62 +182,6 @@ private:
     double size_ = 0;
     double spacing_ = 0;
     std::string unplaced_;  // the first thing of the page left out, or empty
-};
-
-// The codes of a text gathered and appended to the contents in one go: they
-// are single bytes and small numbers, each too small for an append of its own.
-// A literal string is never longer than the hexadecimal one: a byte takes one
-// character, or two where it is escaped.
-class Glyphs {
-public:
-    explicit Glyphs(std::string& out) : out_(out) {}
-    ~Glyphs() { flush(); }
-    Glyphs(const Glyphs&) = delete;
-    Glyphs& operator=(const Glyphs&) = delete;
-
-    // A code inside a literal string.
-    void code(unsigned char c) {
-        room(2);
-        byte(c);
-    }
-    // An adjustment between two strings of the array.
-    void adjust(long long v) {
-        room(24);
-        bytes_[n_++] = ')';
-        if (v < 0) bytes_[n_++] = '-';
-        char digits[20];
-        int k = 0;
-        unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        do {
-            digits[k++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        while (k > 0) bytes_[n_++] = digits[--k];
-        bytes_[n_++] = '(';
-    }
-    void flush() {
-        out_.append(bytes_, n_);
-        n_ = 0;
-    }
-
-private:
-    void room(std::size_t k) {
-        if (n_ + k > sizeof bytes_) flush();
-    }
-    void byte(unsigned char c) {
-        // The bytes a literal string escapes: its delimiters, the escape and a carriage return.
-        static constexpr std::array<bool, 256> escaped = [] {
-            std::array<bool, 256> e{};
-            for (const unsigned char c : {'(', ')', '\\', '\r'}) e[c] = true;
-            return e;
-        }();
-        if (escaped[c]) bytes_[n_++] = '\\';
-        bytes_[n_++] = c == '\r' ? 'r' : static_cast<char>(c);
-    }
-
-    std::string& out_;
-    char bytes_[2048];
-    std::size_t n_ = 0;
 };
 
 long long rounded(double v) { return static_cast<long long>(v < 0 ? v - 0.5 : v + 0.5); }
@@ -260,15 +227,14 @@ void Content::text(const TextOp& t) {
     const double size_before = size_, spacing_before = spacing_;
     if (t.clipped) {
         // Right and bottom edges are outside the rectangle, as in GDI.
-        o_ += "q ";
-        put_ints(o_, {t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top});
-        o_ += "re W n\n";
+        o_.put("q ");
+        o_.put_ints({t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top});
+        o_.put("re W n\n");
     }
-    o_ += "BT\n";
+    o_.put("BT\n");
     int current = -1;  // the font drawing, its resource number
     const FontFace* current_face = nullptr;
     bool first = true, with_ascii = false;
-    Glyphs glyphs(o_);
     // Where the next glyph would go by the widths shown so far, and where the
     // page wants it, in thousandths of the em (the unit of widths and adjustments).
     const double em_per_unit = 1000 / size;
@@ -307,40 +273,38 @@ void Content::text(const TextOp& t) {
                                              f[current].glyph[b] != glyph || f[current].shows[b] != shows)
             coded = fonts_.code(*drawn, glyph, shows, b, pdf_);
         if (coded.font != current) {
-            glyphs.flush();
-            if (current >= 0) o_ += ")]TJ\n";
+            if (current >= 0) o_.put(")]TJ\n");
             current = coded.font;
             current_face = drawn;
             select(current, size);
             if (first) {
                 first = false;
-                o_ += "1 0 ";
-                put_real(o_, r.synthetic_italic ? kSyntheticSlant : 0);
-                o_ += " -1 ";
-                put_ints(o_, {t.x, t.y});
-                o_ += "Tm\n";
+                o_.put("1 0 ");
+                o_.put_real(r.synthetic_italic ? kSyntheticSlant : 0);
+                o_.put(" -1 ");
+                o_.put_ints({t.x, t.y});
+                o_.put("Tm\n");
             }
-            o_ += "[(";
+            o_.put("[(");
         }
         // The adjustment that moves the pen to the target, once it has drifted
         // too far; a smaller drift is carried on to the next glyph.
         const long long adjust = std::abs(pen - target) < largest_drift ? 0 : rounded(pen - target);
         if (adjust != 0) {
-            glyphs.adjust(adjust);
+            adjustment(adjust);
             pen -= static_cast<double>(adjust);
         }
-        glyphs.code(coded.code);
+        code(coded.code);
         pen += (drawn == &face ? face.byte_width(b) : drawn->width(glyph)) + spacing_em;
         target += advance;
     }
-    glyphs.flush();
-    o_ += ")]TJ\nET\n";
+    o_.put(")]TJ\nET\n");
     const FontFace::Metrics& m = face.metrics();
     const double length = target / em_per_unit;
     if (font_spec.underline) bar(t.x, t.y, length, size, m.underline_offset, m.underline_size);
     if (font_spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
     if (t.clipped) {
-        o_ += "Q\n";
+        o_.put("Q\n");
         font_ = font_before;
         size_ = size_before;
         spacing_ = spacing_before;

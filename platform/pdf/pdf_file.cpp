@@ -1,26 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/pdf/pdf_file.h"
 
-#include <cmath>
 #include <cstdio>
+
+#include "platform/pdf/pdf_number.h"
 
 namespace vta {
 
 namespace {
 
 constexpr std::size_t kPiece = 256 * 1024;
-
-// Writes v's digits to end at end and gives where they begin.
-char* digits_of(long long v, char* end) {
-    char* p = end;
-    unsigned long long u = v < 0 ? 0 - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-        *--p = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (v < 0) *--p = '-';
-    return p;
-}
 
 }  // namespace
 
@@ -100,44 +89,20 @@ Result<void> PdfFile::finish(std::uint32_t root, std::uint32_t info, std::string
 }
 
 void put_int(std::string& out, long long v) {
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    const char* const p = digits_of(v, end);
-    out.append(p, static_cast<std::size_t>(end - p));
+    char digits[kNumberRoom];
+    out.append(digits, write_int(digits, v));
 }
 
 void put_ints(std::string& out, std::initializer_list<long long> v) {
-    // Gathered and appended in one go: the numbers of a page's coordinates
-    // are each too small for an append of their own.
-    char gathered[8 * 24];
-    char* at = gathered;
     for (const long long n : v) {
-        if (at + 24 > gathered + sizeof gathered) {
-            out.append(gathered, static_cast<std::size_t>(at - gathered));
-            at = gathered;
-        }
-        char digits[24];
-        char* const end = digits + sizeof digits;
-        for (const char* p = digits_of(n, end); p < end;) *at++ = *p++;
-        *at++ = ' ';
+        put_int(out, n);
+        out += ' ';
     }
-    out.append(gathered, static_cast<std::size_t>(at - gathered));
 }
 
 void put_real(std::string& out, double v) {
-    const long long thousandths = std::llround(v * 1000);
-    if (thousandths % 1000 == 0) return put_int(out, thousandths / 1000);
-    if (thousandths < 0) out += '-';
-    const long long a = std::llabs(thousandths);
-    put_int(out, a / 1000);
-    // The fraction's digits without its trailing zeros, written in place: a
-    // page holds thousands of these numbers.
-    int frac = static_cast<int>(a % 1000);
-    char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
-                      static_cast<char>('0' + frac % 10)};
-    std::size_t n = 4;
-    for (; frac % 10 == 0; frac /= 10) --n;
-    out.append(digits, n);
+    char digits[kNumberRoom];
+    out.append(digits, write_real(digits, v));
 }
 
 void put_string(std::string& out, std::string_view bytes) {
