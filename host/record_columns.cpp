@@ -179,15 +179,25 @@ std::vector<std::string_view> missing_columns(const RecordLayout& layout, const 
     return missing;
 }
 
+bool ColumnMap::bound_to(const RecordLayout& layout, const db::Rows& rows) const {
+    if (layout_ != &layout || names_.size() != static_cast<std::size_t>(rows.column_count())) return false;
+    for (std::size_t c = 0; c < names_.size(); ++c)
+        if (rows.column_name(static_cast<int>(c)) != names_[c]) return false;
+    return true;
+}
+
 Result<void> ColumnMap::bind(const RecordLayout& layout, const db::Rows& rows) {
+    if (bound_to(layout, rows)) return {};
     if (const std::vector<std::string_view> missing = missing_columns(layout, rows); !missing.empty())
         return Error{"La tabla " + std::string(layout.table) + " no tiene la columna " + std::string(missing.front()) +
                          ", que el módulo lee.",
                      {}};
     layout_ = &layout;
     field_of_column_.assign(static_cast<std::size_t>(rows.column_count()), -1);
+    names_.clear();
     for (int c = 0; c < rows.column_count(); ++c) {
         const std::string_view name = rows.column_name(c);
+        names_.emplace_back(name);
         for (std::size_t f = 0; f < layout.fields.size(); ++f) {
             if (same_name(name, layout.fields[f].column)) {
                 field_of_column_[static_cast<std::size_t>(c)] = static_cast<int>(f);

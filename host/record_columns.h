@@ -72,9 +72,14 @@ public:
 
 private:
     Result<void> bind(const RecordLayout& layout, const db::Rows& rows);
+    bool bound_to(const RecordLayout& layout, const db::Rows& rows) const;
 
     const RecordLayout* layout_ = nullptr;
     std::vector<int> field_of_column_;  // -1 for an ignored column
+    // The columns the map was made for, in their order: the same names again
+    // make the same map, so that a statement run once per invoice matches
+    // its names to the fields only when they change.
+    std::vector<std::string> names_;
 };
 
 }  // namespace vta
