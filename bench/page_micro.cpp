@@ -86,12 +86,10 @@ void WriteIntoPdf(benchmark::State& state) {
     if (!file.create(name)) state.SkipWithError("no temporary file");
     vta::PdfWriter pdf(file, {"Factura", "Demo", "Factura de venta", "vta51", false});
     for (auto _ : state) pdf.add(demo_page());
-    state.PauseTiming();
-    const bool written = static_cast<bool>(pdf.finish());
-    state.ResumeTiming();
-    if (!written) state.SkipWithError("the PDF could not be written");
+    // The timing ends with the loop: the document's end is not timed.
+    if (!pdf.finish()) state.SkipWithError("the PDF could not be written");
 }
-BENCHMARK(WriteIntoPdf);
+BENCHMARK(WriteIntoPdf)->MeasureProcessCPUTime();
 
 }  // namespace
 
