@@ -7,15 +7,10 @@ namespace vta {
 
 namespace {
 
-// Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves it undefined.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 char to_cp1252(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (int i = 0; i < 32; ++i)
-        if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<char>(0x80 + i);
+        if (kCp1252High[i] != 0 && kCp1252High[i] == cp) return static_cast<char>(0x80 + i);
     return '?';
 }
 
@@ -85,7 +80,7 @@ void append_cp1252_as_utf8(std::string_view in, std::string& out) {
     for (char c : in) {
         const auto b = static_cast<unsigned char>(c);
         char32_t cp = b;
-        if (b >= 0x80 && b < 0xA0) cp = kHigh[b - 0x80] ? kHigh[b - 0x80] : 0xFFFD;
+        if (b >= 0x80 && b < 0xA0) cp = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : 0xFFFD;
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -106,10 +101,6 @@ std::string cp1252_to_utf8(std::string_view in) {
     return out;
 }
 
-char16_t cp1252_unicode(unsigned char byte) {
-    if (byte < 0x80 || byte >= 0xA0) return byte;
-    return kHigh[byte - 0x80] ? kHigh[byte - 0x80] : u'\uFFFD';
-}
 
 std::u16string utf8_to_utf16(std::string_view in) {
     std::u16string out;

@@ -26,8 +26,17 @@ std::string cp1252_to_utf8(std::string_view in);
 // own. The same bytes are control characters in UTF-8 and in Windows-1252.
 std::string shown_controls(std::string_view text);
 
-// The Unicode character of a Windows-1252 byte (U+FFFD where the code page has none).
-char16_t cp1252_unicode(unsigned char byte);
+// Code points of 0x80-0x9F in Windows-1252; 0 where the code page leaves it undefined.
+inline constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// The Unicode character of a Windows-1252 byte (U+FFFD where the code page
+// has none). Inline: the PDF's contents ask it of every glyph.
+inline char16_t cp1252_unicode(unsigned char byte) {
+    if (byte < 0x80 || byte >= 0xA0) return byte;
+    return kCp1252High[byte - 0x80] ? kCp1252High[byte - 0x80] : u'\uFFFD';
+}
 
 // UTF-16 code units of a UTF-8 text; a malformed sequence becomes U+FFFD.
 std::u16string utf8_to_utf16(std::string_view in);

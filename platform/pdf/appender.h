@@ -65,7 +65,7 @@ public:
 private:
     static constexpr std::size_t kFirstRoom = 4096;
 
-    [[gnu::noinline]] void grow(std::size_t n) {
+    [[gnu::cold, gnu::noinline]] void grow(std::size_t n) {
         const auto used = static_cast<std::size_t>(at_ - out_.data());
         out_.resize(std::max(out_.size() * 2, used + n));
         at_ = out_.data() + used;
