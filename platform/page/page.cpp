@@ -29,8 +29,11 @@ FontSpec FontSpec::make(std::string_view face_name, int points, bool bold) {
 }
 
 std::uint16_t Page::font(const FontSpec& f) {
+    // A page's fonts mostly differ by size or weight: those are compared
+    // before the face's name, which takes longer.
     for (std::size_t i = 0; i < fonts.size(); ++i)
-        if (fonts[i] == f) return static_cast<std::uint16_t>(i);
+        if (fonts[i].height == f.height && fonts[i].weight == f.weight && fonts[i] == f)
+            return static_cast<std::uint16_t>(i);
     fonts.push_back(f);
     return static_cast<std::uint16_t>(fonts.size() - 1);
 }
