@@ -56,6 +56,10 @@ public:
         at_ = write_real(at_, v);
     }
 
+    // What was appended so far, and since it held `from` bytes.
+    std::size_t size() const { return static_cast<std::size_t>(at_ - out_.data()); }
+    std::string_view since(std::size_t from) const { return {out_.data() + from, size() - from}; }
+
     // Makes room for n bytes, to be written through next() without a check.
     [[gnu::always_inline]] void room(std::size_t n) {
         if (static_cast<std::size_t>(end_ - at_) < n) grow(n);

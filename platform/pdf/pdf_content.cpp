@@ -12,6 +12,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/pdf/appender.h"
+#include "platform/pdf/drawn_texts.h"
 #include "platform/pdf/font_face.h"
 #include "platform/pdf/pdf_file.h"
 #include "platform/pdf/pdf_font.h"
@@ -41,8 +42,8 @@ void put_colour(Appender& o, std::uint32_t c, std::string_view op) {
 
 class Content {
 public:
-    Content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out)
-        : page_(page), fonts_(fonts), images_(images), pdf_(pdf), o_(out), resolved_(page.fonts.size()) {}
+    Content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, DrawnTexts& drawn, std::string& out)
+        : page_(page), fonts_(fonts), images_(images), pdf_(pdf), o_(out), resolved_(page.fonts.size()), drawn_(drawn) {}
 
     void begin() {
         o_.put("0.072 0 0 -0.072 0 ");
@@ -88,46 +89,48 @@ public:
     }
 
 private:
+    void draw(const TextOp& t, std::string_view s, std::span<const std::int16_t> dx, const FontSpec& font_spec,
+              const ResolvedFont& r);
     void unplaced(std::string what) {
         if (unplaced_.empty()) unplaced_ = std::move(what);
     }
     void fill(std::uint32_t c) {
-        if (c != fill_) put_colour(o_, c, "rg");
-        fill_ = c;
+        if (c != st_.fill) put_colour(o_, c, "rg");
+        st_.fill = c;
     }
     void stroke(std::uint32_t c) {
-        if (c != stroke_) put_colour(o_, c, "RG");
-        stroke_ = c;
+        if (c != st_.stroke) put_colour(o_, c, "RG");
+        st_.stroke = c;
     }
     void width(double w) {
-        if (w == width_) return;
+        if (w == st_.width) return;
         o_.put_real(w);
         o_.put(" w\n");
-        width_ = w;
+        st_.width = w;
     }
     // The font and size, kept from one text to the next like the colours.
     void select(int font, double size) {
-        if (font == font_ && size == size_) return;
+        if (font == st_.font && size == st_.size) return;
         o_.put("/F");
         o_.put_int(font);
         o_.put(' ');
         o_.put_real(size);
         o_.put(" Tf\n");
-        font_ = font;
-        size_ = size;
+        st_.font = font;
+        st_.size = size;
     }
     // The character spacing, in thousandths of an inch, kept like the font.
     void spacing(double v) {
-        if (v == spacing_) return;
+        if (v == st_.spacing) return;
         o_.put_real(v);
         o_.put(" Tc\n");
-        spacing_ = v;
+        st_.spacing = v;
     }
     void render(int mode) {
-        if (mode == render_) return;
+        if (mode == st_.render) return;
         o_.put_int(mode);
         o_.put(" Tr\n");
-        render_ = mode;
+        st_.render = mode;
     }
     // A code inside a literal string, which is never longer than the
     // hexadecimal one: a byte takes one character, or two where it is escaped.
@@ -175,12 +178,8 @@ private:
     PdfFile& pdf_;
     Appender o_;
     std::vector<std::optional<ResolvedFont>> resolved_;  // by page font, looked up on first use
-    std::uint32_t fill_ = 0, stroke_ = 0;
-    double width_ = 1;
-    int render_ = 0;
-    int font_ = -1;
-    double size_ = 0;
-    double spacing_ = 0;
+    DrawingState st_;
+    DrawnTexts& drawn_;
     std::string unplaced_;  // the first thing of the page left out, or empty
 };
 
@@ -207,11 +206,25 @@ void Content::text(const TextOp& t) {
     if (s.find_first_not_of(' ') == std::string_view::npos) return;
     if (t.font >= page_.fonts.size()) return unplaced("un texto sin fuente: «" + cp1252_to_utf8(s) + "»");
     const FontSpec& font_spec = page_.fonts[t.font];
+    const auto dx = page_.dx_of(t);
+    if (const DrawnText* before = drawn_.find(t.x, t.y); before && before->is(t, s, dx, font_spec, st_)) {
+        o_.put(before->bytes);
+        st_ = before->after;
+        return;
+    }
     const ResolvedFont& r = resolved(t.font);
     if (!r.face)
         return unplaced("el texto «" + cp1252_to_utf8(s) + "» en " + cp1252_to_utf8(font_spec.face_name()) +
                         ", y no hay en este equipo ninguna fuente que el PDF pueda incluir");
-    const auto dx = page_.dx_of(t);
+    DrawnText* const keeper = drawn_.keeper(t.x, t.y);
+    const std::size_t from = o_.size();
+    const DrawingState state = st_;
+    draw(t, s, dx, font_spec, r);
+    if (keeper) keeper->keep(t, s, dx, font_spec, state, st_, o_.since(from));
+}
+
+void Content::draw(const TextOp& t, std::string_view s, std::span<const std::int16_t> dx, const FontSpec& font_spec,
+                   const ResolvedFont& r) {
     const FontFace& face = *r.face;
     const double size = std::max(1, std::abs(static_cast<int>(font_spec.height)));
     const bool given = dx.size() >= s.size();
@@ -223,8 +236,8 @@ void Content::text(const TextOp& t) {
     }
     render(r.synthetic_bold ? 2 : 0);
     // The clip's state ends with it, the font selected within it too.
-    const int font_before = font_;
-    const double size_before = size_, spacing_before = spacing_;
+    const int font_before = st_.font;
+    const double size_before = st_.size, spacing_before = st_.spacing;
     if (t.clipped) {
         // Right and bottom edges are outside the rectangle, as in GDI.
         o_.put("q ");
@@ -240,7 +253,7 @@ void Content::text(const TextOp& t) {
     const double em_per_unit = 1000 / size;
     const double largest_drift = kLargestDrift * em_per_unit;
     spacing(given ? mean_spacing(s, dx, face, size) : 0);
-    const double spacing_em = spacing_ * em_per_unit;
+    const double spacing_em = st_.spacing * em_per_unit;
     double pen = 0, target = 0;
     // A blank between two glyphs of the face is its space glyph, one byte
     // where a correction by its width took several; the blanks before the
@@ -305,16 +318,18 @@ void Content::text(const TextOp& t) {
     if (font_spec.strikeout) bar(t.x, t.y, length, size, m.ascent / 3, m.underline_size);
     if (t.clipped) {
         o_.put("Q\n");
-        font_ = font_before;
-        size_ = size_before;
-        spacing_ = spacing_before;
+        st_.font = font_before;
+        st_.size = size_before;
+        st_.spacing = spacing_before;
     }
 }
 
 }  // namespace
 
-Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out) {
-    Content c(page, fonts, images, pdf, out);
+Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, DrawnTexts& drawn,
+                          std::string& out) {
+    drawn.next_page();
+    Content c(page, fonts, images, pdf, drawn, out);
     c.begin();
     for (const DrawOp& op : page.ops)
         std::visit(Overloaded{[&](const TextOp& t) { c.text(t); }, [&](const LineOp& l) { c.line(l); },

@@ -12,6 +12,7 @@
 
 namespace vta {
 
+class DrawnTexts;
 class PdfFile;
 class PdfFonts;
 
@@ -28,7 +29,9 @@ public:
 // reserved in pdf), its bitmaps to images. What the page holds and the PDF
 // cannot show (a bitmap that cannot be read, a text whose face has no font
 // file here) is an error whose message is a phrase saying what it is; the
-// first such is told and the rest of the page still drawn.
-Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, std::string& out);
+// first such is told and the rest of the page still drawn. A text drawn before
+// in the document where it stands, from the same state, is drawn as it was then.
+Result<void> page_content(const Page& page, PdfFonts& fonts, PdfImages& images, PdfFile& pdf, DrawnTexts& drawn,
+                          std::string& out);
 
 }  // namespace vta

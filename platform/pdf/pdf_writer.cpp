@@ -12,6 +12,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/pdf/deflate.h"
+#include "platform/pdf/drawn_texts.h"
 #include "platform/pdf/pdf_dict.h"
 #include "platform/pdf/pdf_content.h"
 #include "platform/pdf/pdf_file.h"
@@ -91,6 +92,7 @@ struct PdfWriter::State final : PdfImages {
     // numbers three pages after it was drawn, and are in the file before a
     // bitmap a later page brings, as when every page went to compress alone.
     std::string drawing;
+    DrawnTexts drawn;
     std::vector<std::string> held;  // the first holding are pages; the rest is storage to reuse
     std::size_t holding = 0;
     BackgroundFlate compressing[2];
@@ -134,7 +136,7 @@ void PdfWriter::add(const Page& page) {
     State& s = *s_;
     s.drawing.clear();
     ++s.pages_added;
-    if (auto placed = page_content(page, s.fonts, s, s.pdf, s.drawing); !placed && !s.unplaced)
+    if (auto placed = page_content(page, s.fonts, s, s.pdf, s.drawn, s.drawing); !placed && !s.unplaced)
         s.unplaced = Error{"No se pudo escribir el PDF " + s.shown + ": la página " + std::to_string(s.pages_added) +
                                " lleva " + placed.error().message + ".",
                            s.shown};

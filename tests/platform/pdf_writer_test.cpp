@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <regex>
@@ -401,6 +402,73 @@ TEST(PdfWriter, ManyPagesKeepTheirOrderAndMakeTheSameBytesEachTime) {
         const std::string text =
             run_process("pdftotext -f " + n + " -l " + n + " " + quoted((dir / "1.pdf").string()) + " -").out;
         EXPECT_NE(text.find("PAGINA " + n + "\n"), std::string::npos) << text;
+    }
+}
+
+// The contents of each page, uncompressed, in the order of the pages.
+std::vector<std::string> page_contents(const fs::path& pdf) {
+    const auto qdf = run_process("qpdf --qdf --object-streams=disable --stream-data=uncompress --normalize-content=n " +
+                                 quoted(pdf.string()) + " " + quoted(pdf.string() + ".qdf"));
+    EXPECT_EQ(qdf.status, 0) << qdf.err;
+    const std::string file = test::read_file(pdf.string() + ".qdf");
+    std::vector<std::string> contents;
+    for (std::size_t at = file.find("%% Contents for page "); at != std::string::npos;
+         at = file.find("%% Contents for page ", at + 1)) {
+        const std::size_t from = file.find("stream\n", at) + 7;
+        contents.push_back(file.substr(from, file.find("endstream", from) - from));
+    }
+    return contents;
+}
+
+// A page draws a text where the pages before drew one as they drew it only
+// when all it depends on is the same, the state the page's drawing is in
+// too; else it is drawn anew: a third page after two alike equals the third
+// page of a document whose first two drew the text elsewhere.
+TEST(PdfWriter, ATextWhereEarlierPagesDrewOneIsDrawnAsThePageHasIt) {
+    test::TempDir dir;
+    const FontSpec plain = FontSpec::make("Garamond", 12, false);
+    FontSpec red = plain;
+    red.color = 0x0000FF;
+    const Rect clip{1000, 1300, 1300, 1600}, other_clip{1000, 1300, 1250, 1600};
+    const FontMetrics& m = metrics_for(plain);
+    std::vector<std::int16_t> advances;
+    for (const char c : std::string_view("Fecha :")) advances.push_back(m.advance[static_cast<unsigned char>(c)]);
+    const auto label = [&](Page& p, int y) { measured_text(p, 1000, y, plain, "Fecha :"); };
+    const auto clipped = [&](Page& p, int y) { measured_text(p, 1000, y, plain, "Fecha :", &clip); };
+    const struct {
+        const char* what;
+        std::function<void(Page&, int)> first;  // what the first two pages draw, at the height given
+        std::function<void(Page&)> last;        // what the third draws where the first two did
+    } cases[] = {
+        {"the same text", label, [&](Page& p) { label(p, 1500); }},
+        {"after a text in another colour", label,
+         [&](Page& p) {
+             measured_text(p, 3000, 500, red, "Total");
+             label(p, 1500);
+         }},
+        {"other characters of the same advances", label,
+         [&](Page& p) { p.text(1000, 1500, p.font(plain), "Fecho :", advances, nullptr); }},
+        {"other advances", label,
+         [&](Page& p) {
+             const std::vector<std::int16_t> dx(7, 60);
+             p.text(1000, 1500, p.font(plain), "Fecha :", dx, nullptr);
+         }},
+        {"in bold", label,
+         [&](Page& p) { measured_text(p, 1000, 1500, FontSpec::make("Garamond", 12, true), "Fecha :"); }},
+        {"clipped", label, [&](Page& p) { clipped(p, 1500); }},
+        {"clipped otherwise", clipped, [&](Page& p) { measured_text(p, 1000, 1500, plain, "Fecha :", &other_clip); }},
+    };
+    for (const auto& c : cases) {
+        Page here, elsewhere, last;
+        c.first(here, 1500);
+        c.first(elsewhere, 2500);
+        c.last(last);
+        ASSERT_TRUE(written(dir / "batch.pdf", {here, here, last}));
+        ASSERT_TRUE(written(dir / "fresh.pdf", {elsewhere, elsewhere, last}));
+        const std::vector<std::string> batch = page_contents(dir / "batch.pdf"), fresh = page_contents(dir / "fresh.pdf");
+        ASSERT_EQ(batch.size(), 3u);
+        ASSERT_EQ(fresh.size(), 3u);
+        EXPECT_EQ(batch[2], fresh[2]) << c.what;
     }
 }
 
