@@ -227,6 +227,12 @@ void WholeFileSet::add_made(std::string_view name, std::uint32_t suffix) {
 }
 
 void WholeFileSet::add_all(WholeFileSet& other) {
+    // A set of its own members takes the other's whole, rather than hold its
+    // hundreds of thousands of names twice until it lets go of them.
+    if (names_.empty()) {
+        std::swap(names_, other.names_);
+        std::swap(suffixes_, other.suffixes_);
+    }
     for (std::size_t i = 0; i < other.names_.size(); ++i) add_made(other.names_[i], other.suffixes_[i]);
     other.names_.clear();
     other.suffixes_.clear();
