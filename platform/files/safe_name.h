@@ -3,9 +3,10 @@
 // file system and for mail attachments, and never the same twice.
 #pragma once
 
-#include <set>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vta {
 
@@ -18,7 +19,16 @@ public:
     std::string next(std::string_view text, std::string_view suffix, std::string_view fallback);
 
 private:
-    std::set<std::string> taken_;
+    // Takes the folded name; false when it was taken before.
+    bool take(std::string_view folded);
+    void grow();
+
+    // A batch of a hundred thousand invoices gives as many names: each is
+    // kept as its bytes and a NUL, found through an open table of their
+    // offsets (plus one; 0 for a free slot) that is never more than half full.
+    std::string names_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace vta

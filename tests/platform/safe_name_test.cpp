@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vta {
 namespace {
 
@@ -33,6 +35,16 @@ TEST(SafeNames, NeverGivesANameTwiceWhateverTheCase) {
     const char* texts[] = {"FV-1", "fv-1", "FV/1", "FV_1", "FV-1-2", "FV-1"};
     const char* expected[] = {"FV-1.pdf", "fv-1-2.pdf", "FV_1.pdf", "FV_1-2.pdf", "FV-1-2-2.pdf", "FV-1-3.pdf"};
     for (std::size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(names.next(texts[i], ".pdf", "x"), expected[i]);
+}
+
+// A batch's thousands of names: each new one is taken as it is, and every
+// one asked again gets the next number, however far the names have grown.
+TEST(SafeNames, ThousandsOfNamesStayTakenAsTheyGrow) {
+    SafeNames names;
+    for (int k = 0; k < 5000; ++k) ASSERT_EQ(names.next("FV-" + std::to_string(k), ".pdf", "x"), "FV-" + std::to_string(k) + ".pdf");
+    for (int k = 0; k < 5000; k += 7) EXPECT_EQ(names.next("fv-" + std::to_string(k), ".pdf", "x"), "fv-" + std::to_string(k) + "-2.pdf");
+    EXPECT_EQ(names.next("FV-4999", ".pdf", "x"), "FV-4999-2.pdf");
+    EXPECT_EQ(names.next("FV-5000", ".pdf", "x"), "FV-5000.pdf");
 }
 
 }  // namespace
