@@ -24,8 +24,9 @@ private:
     void grow();
 
     // A batch of a hundred thousand invoices gives as many names: each is
-    // kept as its bytes and a NUL, found through an open table of their
-    // offsets (plus one; 0 for a free slot) that is never more than half full.
+    // kept as its bytes and a NUL (a name holds no control character),
+    // found through an open table of their offsets (plus one; 0 for a free
+    // slot) that is never more than half full.
     std::string names_;
     std::vector<std::uint32_t> slots_;
     std::size_t count_ = 0;
