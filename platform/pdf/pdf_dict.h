@@ -18,17 +18,23 @@ public:
     PdfEntries& number(std::string_view key, long long value);
     // An indirect reference: /Key n 0 R.
     PdfEntries& ref(std::string_view key, std::uint32_t object);
-    // An array of indirect references: /Key[a 0 R b 0 R ].
-    template <class Objects>
-    PdfEntries& refs(std::string_view key, const Objects& objects) {
+    // An array of indirect references: /Key[a 0 R b 0 R ]; after each one,
+    // spill() may write out what the output holds so far.
+    template <class Objects, class Spill>
+    PdfEntries& refs(std::string_view key, const Objects& objects, Spill spill) {
         key_of(key);
         out_ += '[';
         for (const std::uint32_t object : objects) {
             put_ref(object);
             out_ += ' ';
+            spill();
         }
         out_ += ']';
         return *this;
+    }
+    template <class Objects>
+    PdfEntries& refs(std::string_view key, const Objects& objects) {
+        return refs(key, objects, [] {});
     }
     // A value already in PDF's syntax: a string, an array, a dictionary.
     PdfEntries& value(std::string_view key, std::string_view written);

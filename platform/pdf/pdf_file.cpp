@@ -31,9 +31,13 @@ std::string& PdfFile::begin(std::uint32_t n) {
     return pending_;
 }
 
+void PdfFile::spill() {
+    if (pending_.size() >= kPiece) put();
+}
+
 void PdfFile::end() {
     pending_ += "\nendobj\n";
-    if (pending_.size() >= kPiece) put();
+    spill();
 }
 
 void PdfFile::stream(std::uint32_t n, std::string_view entries, std::string_view bytes, bool flate) {

@@ -26,6 +26,9 @@ public:
     // Starts object n ("n 0 obj"); the text of the object follows in out().
     std::string& begin(std::uint32_t n);
     std::string& out() { return pending_; }
+    // Writes out what is pending once it fills a piece, also within an
+    // object: a document's list of pages grows with its pages.
+    void spill();
     void end();
     // Object n as a stream: the dictionary's entries (without << >> and
     // /Length) and the stream's bytes; flate says the bytes are compressed.

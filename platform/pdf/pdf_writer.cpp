@@ -236,7 +236,9 @@ Result<void> PdfWriter::finish() {
     pdf.end();
 
     put_dict(pdf.begin(s.pages), [&](PdfEntries& d) {
-        d.name("Type", "Pages").number("Count", static_cast<long long>(s.kids.size())).refs("Kids", s.kids);
+        d.name("Type", "Pages")
+            .number("Count", static_cast<long long>(s.kids.size()))
+            .refs("Kids", s.kids, [&] { s.pdf.spill(); });
     });
     pdf.end();
 
