@@ -50,7 +50,8 @@ struct DrawnText {
     }
     void keep(const TextOp& t, std::string_view s, std::span<const std::int16_t> advances, const FontSpec& f,
               const DrawingState& state, const DrawingState& left, std::string_view contents) {
-        kept = true;
+        // Kept only once whole: a copy that fails leaves no half of it.
+        kept = false;
         x = t.x;
         y = t.y;
         clipped = t.clipped;
@@ -61,6 +62,7 @@ struct DrawnText {
         before = state;
         after = left;
         bytes.assign(contents);
+        kept = true;
     }
 };
 
